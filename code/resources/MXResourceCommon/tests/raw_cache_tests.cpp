@@ -2,6 +2,7 @@
 // the queue the loader threads take entries from, and whole start-ups that write, trust, refuse and
 // rewrite "tmp\rawcache.dat".
 #include "DamageSweep.h"
+#include "IO/MXIOStream_File.h"
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "IO/MXPackFile.h"
@@ -26,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <sched.h>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -38,12 +40,12 @@ namespace
 using tRawCacheThing = MXProjectData_Core_Raw_TestThing;
 
 // Raw loads of the cached type record their thread; with the barrier up, each waits (within a bound)
-// until four different threads are loading at once.
+// until that many different threads are loading at once.
 std::mutex g_LoadLock;
 std::condition_variable g_LoadArrived;
 std::set<std::thread::id> g_aLoadThreads;
 std::multiset<std::string> g_aLoadedNames;
-bool g_bFourThreadBarrier = false;
+std::size_t g_uThreadBarrier = 0;
 // Raw loads of the cached type wait while it is up (within a bound): a start-up caught half way.
 bool g_bHoldRawLoads = false;
 std::condition_variable g_RawLoadsReleased;
@@ -61,9 +63,9 @@ class MXResourcePlugin_Core_Cached : public MXResource
             g_aLoadedNames.insert(GetName());
             g_LoadArrived.notify_all();
             g_RawLoadsReleased.wait_for(lock, std::chrono::seconds(20), [] { return !g_bHoldRawLoads; });
-            if (g_bFourThreadBarrier)
+            if (g_uThreadBarrier)
                 g_LoadArrived.wait_for(lock, std::chrono::seconds(20),
-                                       [] { return g_aLoadThreads.size() >= 4; });
+                                       [] { return g_aLoadThreads.size() >= g_uThreadBarrier; });
         }
         const int32_t result = MXResource::OnLoadPhase(context);
         if (context->m_iPart == RESOURCE_PART_RAW && context->m_iPhase == PHASE_LOAD_INITIAL_OFFTHREAD)
@@ -221,7 +223,7 @@ public:
         std::lock_guard lock(g_LoadLock);
         g_aLoadThreads.clear();
         g_aLoadedNames.clear();
-        g_bFourThreadBarrier = false;
+        g_uThreadBarrier = 0;
     }
 
     std::string DataFolder() { return (m_Folder.Path() / m_strGame / "Data").string(); }
@@ -354,6 +356,85 @@ TEST(RawCacheFormat, LengthsBeyondTheFileAreRefusedBeforeAnythingIsAllocated)
     EXPECT_FALSE(ReadAll(longer).m_bAccepted) << "bytes after the end marker: not a file we wrote";
 }
 
+TEST(RawCacheFormat, EveryStreamIsTakenWholeAndItsEntriesShareTheBytesUntilTheLastLetsGo)
+{
+    // Larger than a stdio buffer: a file shortened after opening reads short.
+    const std::vector<uint8_t> cache =
+        HandWrittenCache({{"crate", "Testing_Cached", 9, {1, 2, 3}},
+                          {"barrel", "Testing_Cached", 8, {4, 5, 6, 7}},
+                          {"big", "Testing_Cached", 7, std::vector<uint8_t>(3 * 4096, 0xB1)}});
+    tScratchFolder folder;
+    const std::string prefix = "some bytes before the cache";
+    std::vector<uint8_t> behind(prefix.begin(), prefix.end());
+    behind.insert(behind.end(), cache.begin(), cache.end());
+    WriteBytesTo(folder / "plain.dat", cache);
+    WriteBytesTo(folder / "behind.dat", behind);
+    WriteBytesTo(folder / "shortened.dat", cache);
+
+    struct tCase
+    {
+        const char* m_szWhat;
+        std::function<MXRefPtr<MXIOStream>()> m_Open;
+        bool m_bAccepted;
+    };
+    auto open = [&](const char* name, uint64_t position)
+    {
+        MXRefPtr<MXIOStream_File> file = new MXIOStream_File;
+        EXPECT_TRUE(file->Open((folder / name).c_str(), MXIOStream::OPEN_READ));
+        file->Seek(position);
+        return MXRefPtr<MXIOStream>(file.get());
+    };
+    std::vector<uint8_t> memory = cache;
+    const tCase cases[] = {
+        {"memory", [&] { return MXRefPtr<MXIOStream>(new MXIOStream_Memory(memory.data(), memory.size())); },
+         true},
+        {"a file", [&] { return open("plain.dat", 0); }, true},
+        {"a file read from a position", [&] { return open("behind.dat", prefix.size()); }, true},
+        // Reads short: refused whole, never an entry cut at the new end.
+        {"a file shortened after it was opened",
+         [&]
+         {
+             MXRefPtr<MXIOStream> stream = open("shortened.dat", 0);
+             std::filesystem::resize_file(folder / "shortened.dat", cache.size() / 2);
+             return stream;
+         },
+         false},
+    };
+    for (const tCase& source : cases)
+    {
+        SCOPED_TRACE(source.m_szWhat);
+        MXRefPtr<MXIOStream> stream = source.m_Open();
+        std::vector<MXRawCacheEntry> entries(3);
+        {
+            MXRawCacheReader reader(stream.get());
+            stream->Close();
+            uint32_t version = 0;
+            uint32_t count = 0;
+            uint32_t check = 0;
+            const bool accepted = reader.ReadVersion(version) && reader.ReadEntryCount(count) &&
+                                  reader.ReadEntry(entries[0]) && reader.ReadEntry(entries[1]) &&
+                                  reader.ReadEntry(entries[2]) && reader.ReadTrailer(check);
+            ASSERT_EQ(accepted, source.m_bAccepted);
+            if (!accepted)
+                continue;
+        }
+        // One block: the second entry's bytes lie where the file has them, behind its own header.
+        const uint8_t* first = entries[0].m_pData.get();
+        EXPECT_EQ(entries[1].m_pData.get(), first + 3 + 4 + 6 + 4 + 14 + 4 + 8);
+        EXPECT_THAT(std::vector<uint8_t>(first, first + 3), ElementsAre(1, 2, 3));
+        // The reader is gone; the bytes stay while an entry still holds them, and go with the last one.
+        const std::weak_ptr<const uint8_t[]> bytes = entries[0].m_pData;
+        entries[0].m_pData.reset();
+        EXPECT_EQ(entries[2].m_pData[3 * 4096 - 1], 0xB1);
+        entries[2].m_pData.reset();
+        ASSERT_FALSE(bytes.expired());
+        const uint8_t* second = entries[1].m_pData.get();
+        EXPECT_THAT(std::vector<uint8_t>(second, second + 4), ElementsAre(4, 5, 6, 7));
+        entries[1].m_pData.reset();
+        EXPECT_TRUE(bytes.expired());
+    }
+}
+
 // --- The queue ------------------------------------------------------------------------------------------
 
 TEST(LockFreeQueue, LastInFirstOutAndGrowsInsteadOfOverrunningItsPool)
@@ -433,7 +514,7 @@ TEST_F(RawCacheTest, FirstStartWritesTheCacheAndTheSecondLoadsTheSameDataFromItO
     const std::vector<uint8_t> written = RawCacheReadBytes(CacheFile());
 
     g_aLoadThreads.clear();
-    g_bFourThreadBarrier = true;
+    g_uThreadBarrier = 4;
     MXTestLogInterface log;
     StartAndInitialize();
     EXPECT_EQ(log.Count(0, "Cache File Write Count"), 0) << "a current cache is not rewritten";
@@ -895,6 +976,55 @@ TEST_F(RawCacheTest, StartedOnItsOwnThreadTheStartUpLoadsWhatInitializeLoadsAndW
     }
 }
 
+TEST_F(RawCacheTest, StartedBesideTheMainThreadTheLoadLeavesItAProcessor)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            processors.push_back(cpu);
+    struct tCase
+    {
+        std::size_t m_uProcessors;
+        std::size_t m_uLoadingThreads; // the start-up thread alone when there are no loader threads
+    };
+    const tCase cases[] = {{2, 1}, {3, 1}, {4, 2}, {6, 4}};
+    WriteItems(16);
+    StartAndInitialize();
+    MoveCacheAhead();
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(test.m_uProcessors);
+        if (processors.size() < test.m_uProcessors)
+            continue; // this machine cannot show it
+        // The threads this one starts inherit its processors.
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (std::size_t i = 0; i < test.m_uProcessors; ++i)
+            CPU_SET(processors[i], &fewer);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(fewer), &fewer), 0);
+        {
+            std::lock_guard lock(g_LoadLock);
+            g_aLoadThreads.clear();
+            g_uThreadBarrier = test.m_uLoadingThreads;
+        }
+        MXTestLogInterface log;
+        MXResourceSystem_Impl& system = StartCached();
+        MXResourceInitOptions options;
+        options.m_bLoadRawAndCritical = 1;
+        system.StartInitialize(options);
+        system.FinishInitialize();
+        ASSERT_EQ(sched_setaffinity(0, sizeof(allowed), &allowed), 0);
+        EXPECT_EQ(log.Count(0, "Cache File Write Count"), 0) << "served from the cache";
+        EXPECT_EQ(LoadedValues(), Expected(16));
+        std::lock_guard lock(g_LoadLock);
+        EXPECT_EQ(g_aLoadThreads.size(), test.m_uLoadingThreads);
+        EXPECT_EQ(g_aLoadThreads.count(std::this_thread::get_id()), 0u);
+    }
+}
+
 TEST_F(RawCacheTest, AFatalErrorOnTheStartUpThreadEndsTheProcessAsOnTheMainThread)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -997,8 +1127,9 @@ TEST_F(RawCacheTest, IdleLoaderThreadsAndTheUpdaterWaitInsteadOfSpinning)
         ASSERT_NE(entry->m_pResource, nullptr);
         const std::vector<uint8_t> data = RawArchive(static_cast<uint32_t>(50 + i));
         entry->m_ulDataLength = static_cast<uint32_t>(data.size());
-        entry->m_pData = std::make_unique<uint8_t[]>(data.size());
-        std::copy(data.begin(), data.end(), entry->m_pData.get());
+        auto bytes = std::make_unique<uint8_t[]>(data.size());
+        std::copy(data.begin(), data.end(), bytes.get());
+        entry->m_pData = std::move(bytes);
         feed.m_ulRemaining.fetch_add(1);
         feed.Push(entry.get());
         entries.push_back(std::move(entry));

@@ -99,6 +99,15 @@ std::size_t MXThread::GetMinimumStackSize()
     return PageRoundUp(std::max(minimum, kStackFloor));
 }
 
+uint32_t MXThread::GetUsableProcessorCount()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return 1;
+    return static_cast<uint32_t>(std::max(CPU_COUNT(&allowed), 1));
+}
+
 void MXThread::Start(Runnable* runnable)
 {
     if (!runnable)

@@ -1,4 +1,4 @@
-// The start-up threads of the raw-cache load: four loader threads that load cache entries from memory,
+// The start-up threads of the raw-cache load: the loader threads that load cache entries from memory,
 // each through a loader of its own, and the resource updater that keeps stepping the resource system
 // while the main thread finishes the raw phase. None of them polls: each waits on a signal when it has
 // nothing to do. Also the thread that runs the device-free half of the start-up for StartInitialize.

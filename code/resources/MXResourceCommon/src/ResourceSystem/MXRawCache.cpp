@@ -6,7 +6,6 @@
 #include "Foundation/MXRefCounter.h"
 #include "Foundation/MXStringUtils.h"
 #include "IO/MXFileSystem.h"
-#include "IO/MXIOStream_CachedReader.h"
 #include "IO/MXIOStream_File.h"
 #include "MXLoadThread.h"
 #include "MemoryManager/MXMemoryManager.h"
@@ -21,11 +20,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <unordered_set>
+#include <utility>
 
 namespace
 {
-constexpr uint32_t kLoaderThreadCount = 4;
-constexpr uint32_t kCacheReadWindow = 0xA00000;
 constexpr uint32_t kRawAreaSize = 83'886'080;
 constexpr uint64_t kLoaderBufferSize = 1024;
 
@@ -58,6 +56,14 @@ bool ReadWholeFile(const std::string& relativePath, std::vector<uint8_t>& bytes)
     }
     file->Close();
     return read;
+}
+// A loader of the feed's entries with a memory area of its own.
+std::unique_ptr<MXLoadThread> MakeLoadThread(MXResourceSystem_Impl* system, MXRawCacheFeed& feed)
+{
+    const uint32_t area = MXMemoryManager::GetInstance()->CreateMemoryArea(
+        "RAW_RESOURCES", nullptr, kRawAreaSize, MXMemoryManager::ALLOC_CPU, false, false);
+    return std::make_unique<MXLoadThread>(
+        system, std::make_unique<MXResourceLoader>(system, system, kLoaderBufferSize, false), &feed, area);
 }
 } // namespace
 
@@ -237,8 +243,9 @@ void MXResourceSystem_Impl::LoadFromCacheIfPossible()
     if (pack)
         StartLoaderThreads(*feed);
 
-    MXIOStream_CachedReader window(source, kCacheReadWindow);
-    MXRawCacheReader reader(&window);
+    // The whole file in one read: entries point into it, and no entry's bytes are copied again.
+    MXRawCacheReader reader(source);
+    source->Close();
     bool valid = true;
     uint32_t version = 0;
     if (!reader.ReadVersion(version))
@@ -318,7 +325,6 @@ void MXResourceSystem_Impl::LoadFromCacheIfPossible()
             queuedCheck ^= MXRawCacheNameHash(request.m_pResource->GetName());
         valid = queuedCheck == storedCheck;
     }
-    window.Close(); // closes the file under it too
 
     if (!valid && regenerationAllowed)
     {
@@ -339,6 +345,15 @@ void MXResourceSystem_Impl::LoadFromCacheIfPossible()
     MXLogInfo("Default", "Populate table in %f seconds", SecondsSince(start));
     if (!pack)
         StartLoaderThreads(*feed);
+    if (m_apLoaderThreads.empty())
+    {
+        // No loader threads: this thread loads the entries, as one of them would (its requests wait for
+        // the next Update).
+        feed->Stop(1);
+        const uint8_t outside = std::exchange(t_bOutsideMXThread, 0);
+        MakeLoadThread(this, *feed)->Run();
+        t_bOutsideMXThread = outside;
+    }
 
     const auto loadStart = std::chrono::steady_clock::now();
     {
@@ -374,16 +389,12 @@ void MXResourceSystem_Impl::LoadFromCacheIfPossible()
 
 void MXResourceSystem_Impl::StartLoaderThreads(MXRawCacheFeed& feed)
 {
-    MXMemoryManager* memory = MXMemoryManager::GetInstance();
-    for (uint32_t i = 0; i < kLoaderThreadCount; ++i)
+    for (uint32_t i = 0; i < m_ulLoaderThreadCount; ++i)
     {
         char name[32];
         std::snprintf(name, sizeof(name), "MX_LOADER(%i)", static_cast<int>(i));
         m_apLoaderThreads.push_back(std::make_unique<MXThread>(-1, -1, name));
-        const uint32_t area = memory->CreateMemoryArea("RAW_RESOURCES", nullptr, kRawAreaSize,
-                                                       MXMemoryManager::ALLOC_CPU, false, false);
-        m_apLoaderRunnables.push_back(std::make_unique<MXLoadThread>(
-            this, std::make_unique<MXResourceLoader>(this, this, kLoaderBufferSize, false), &feed, area));
+        m_apLoaderRunnables.push_back(MakeLoadThread(this, feed));
         m_apLoaderThreads.back()->Start(m_apLoaderRunnables.back().get());
     }
 }

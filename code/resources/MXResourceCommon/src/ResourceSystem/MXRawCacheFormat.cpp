@@ -1,6 +1,8 @@
 #include "IO/MXIOStream.h"
 #include "ResourceSystem/MXRawCache.h"
 
+#include <cstdint>
+
 namespace
 {
 // Name length, type length, data length and stamp: the least an entry takes.
@@ -32,24 +34,36 @@ uint32_t MXRawCacheNameHash(std::string_view name)
     return hash;
 }
 
-MXRawCacheReader::MXRawCacheReader(MXIOStream* stream) : m_pStream(stream)
+tRawCacheBytes MXTakeRawCacheBytes(MXIOStream& stream, uint64_t& size)
 {
-    const int64_t size = stream ? stream->GetSize() : -1;
-    const int64_t position = stream ? stream->Tell() : -1;
-    if (size < 0 || position < 0 || position > size)
-    {
-        m_bFailed = true;
-        return;
-    }
-    m_uqSize = static_cast<uint64_t>(size);
-    m_uqPosition = static_cast<uint64_t>(position);
+    size = 0;
+    const int64_t total = stream.GetSize();
+    const int64_t position = stream.Tell();
+    if (total < 0 || position < 0 || position >= total)
+        return nullptr;
+    const auto length = static_cast<uint64_t>(total - position);
+    // One block filled by one read, not a mapping: releasing a block this large also lifts the allocator's
+    // threshold for fresh mappings, which the renderer's large buffers, made on the main thread meanwhile,
+    // would otherwise pay for in page faults. A short read refuses the whole.
+    std::shared_ptr<uint8_t[]> bytes(new uint8_t[length]);
+    if (stream.Read(bytes.get(), length) != static_cast<int64_t>(length))
+        return nullptr;
+    size = length;
+    return bytes;
+}
+
+MXRawCacheReader::MXRawCacheReader(MXIOStream* stream)
+{
+    if (stream)
+        m_pBytes = MXTakeRawCacheBytes(*stream, m_uqSize);
+    m_bFailed = !m_pBytes;
 }
 
 bool MXRawCacheReader::ReadU32(uint32_t& value)
 {
-    uint8_t bytes[4];
-    if (m_bFailed || Remaining() < 4 || m_pStream->Read(bytes, 4) != 4)
+    if (m_bFailed || Remaining() < 4)
         return !(m_bFailed = true);
+    const uint8_t* bytes = Here();
     m_uqPosition += 4;
     value =
         uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -73,9 +87,7 @@ bool MXRawCacheReader::ReadText(std::string& text)
         return false;
     if (length > Remaining())
         return !(m_bFailed = true);
-    text.resize(length);
-    if (length && m_pStream->Read(text.data(), length) != static_cast<int64_t>(length))
-        return !(m_bFailed = true);
+    text.assign(reinterpret_cast<const char*>(Here()), length);
     m_uqPosition += length;
     return true;
 }
@@ -102,15 +114,11 @@ bool MXRawCacheReader::ReadEntry(MXRawCacheEntry& entry)
     if (!ReadText(entry.m_strName) || !ReadText(entry.m_strTypeName) || !ReadU32(entry.m_ulDataLength) ||
         !ReadU64(entry.m_uqStamp))
         return false;
-    // Checked before the buffer exists: a damaged length never becomes a huge allocation.
+    // Checked before the entry points anywhere: a damaged length never reaches past the file's bytes.
     if (entry.m_ulDataLength > Remaining())
         return !(m_bFailed = true);
-    // Not zeroed first: the read fills it, and a short read fails the entry.
-    entry.m_pData =
-        std::make_unique_for_overwrite<uint8_t[]>(entry.m_ulDataLength ? entry.m_ulDataLength : 1);
-    if (entry.m_ulDataLength && m_pStream->Read(entry.m_pData.get(), entry.m_ulDataLength) !=
-                                    static_cast<int64_t>(entry.m_ulDataLength))
-        return !(m_bFailed = true);
+    // Shares the file's bytes rather than copying them out.
+    entry.m_pData = tRawCacheBytes(m_pBytes, Here());
     m_uqPosition += entry.m_ulDataLength;
     return true;
 }

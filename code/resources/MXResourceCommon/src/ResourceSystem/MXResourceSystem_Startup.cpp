@@ -8,6 +8,7 @@
 #include "ResourceSystem/MXResourceLoader.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -121,6 +122,10 @@ void MXResourceSystem_Impl::StartInitialize(const MXResourceInitOptions& options
     MXMemoryManager::GetInstance();
     // The splash is the main thread's (its window and events): no text while the thread runs.
     m_bProgressHeld.store(true, std::memory_order_release);
+    // The caller makes the render device meanwhile: it and the start-up thread keep a processor each, and the
+    // loaders take what is left, never more than a load on its own uses.
+    const uint32_t processors = MXThread::GetUsableProcessorCount();
+    m_ulLoaderThreadCount = std::min(kLoaderThreadCount, processors > 2 ? processors - 2 : 0);
     m_pStartupRun = std::make_unique<MXResourceStartupRun>(this, options);
     m_pStartupThread = std::make_unique<MXThread>(-1, -1, "ResourceStartup");
     m_pStartupThread->Start(m_pStartupRun.get());
@@ -132,6 +137,7 @@ void MXResourceSystem_Impl::WaitForStartedInitialize()
         return;
     m_pStartupThread->Join();
     m_pStartupThread.reset();
+    m_ulLoaderThreadCount = kLoaderThreadCount;
     m_bProgressHeld.store(false, std::memory_order_release);
 }
 

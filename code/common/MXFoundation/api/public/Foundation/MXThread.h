@@ -45,6 +45,8 @@ public:
     // Stacks below this are raised to it: deep library calls and sanitizer frames need more than the
     // smallest requests (0x8000) give.
     static std::size_t GetMinimumStackSize();
+    // The processors this process may run on (its affinity, not the machine's count); at least 1.
+    static uint32_t GetUsableProcessorCount();
 
     struct tThreadRecord;
 

@@ -23,6 +23,10 @@ constexpr const char* kRawCacheFileName = "rawcache.dat";
 // h = ((h >> 25) + c) ^ (h * 65) over the name's bytes taken as signed.
 uint32_t MXRawCacheNameHash(std::string_view name);
 
+// The bytes of a cache file in memory, shared by the reader and the entries that point into them: freed
+// when the last of them lets go.
+using tRawCacheBytes = std::shared_ptr<const uint8_t[]>;
+
 // One entry as read; the loader threads release the data once it is loaded.
 struct MXRawCacheEntry
 {
@@ -31,14 +35,21 @@ struct MXRawCacheEntry
     std::string m_strTypeName;
     MXResource* m_pResource = nullptr; // none until found or created
     uint32_t m_ulDataLength = 0;
-    std::unique_ptr<uint8_t[]> m_pData;
+    tRawCacheBytes m_pData; // into the file's bytes, which it keeps alive
 };
 
-// Reads the fields in file order. Every call answers false, and reads nothing further, once the stream
-// holds fewer bytes than the field claims.
+// The rest of the stream (from its position) in memory in one piece, read in one call. Null, with size 0,
+// when it cannot be had whole.
+tRawCacheBytes MXTakeRawCacheBytes(MXIOStream& stream, uint64_t& size);
+
+// Reads the fields in file order from bytes in memory; entries point into those bytes rather than copy
+// them. Every call answers false, and reads nothing further, once fewer bytes are left than the field
+// claims.
 class MXRawCacheReader
 {
 public:
+    // The rest of the stream, taken whole by MXTakeRawCacheBytes; a stream it cannot take reads as an
+    // unreadable file.
     explicit MXRawCacheReader(MXIOStream* stream);
 
     // False for an unreadable size or a file too short for its header.
@@ -54,8 +65,9 @@ private:
     bool ReadU64(uint64_t& value);
     bool ReadText(std::string& text);
     uint64_t Remaining() const { return m_uqSize - m_uqPosition; }
+    const uint8_t* Here() const { return m_pBytes.get() + m_uqPosition; }
 
-    MXIOStream* m_pStream;
+    tRawCacheBytes m_pBytes;
     uint64_t m_uqSize = 0;
     uint64_t m_uqPosition = 0;
     bool m_bFailed = false;

@@ -143,11 +143,12 @@ public:
     // Initialize in two halves, for a caller that makes the render device meanwhile. StartInitialize runs
     // what needs no device (the resource table, import, cooking, the raw data) on a thread of its own and
     // returns at once; until that thread is waited for nothing else may use the system, and no progress
-    // text is shown. WaitForStartedInitialize waits for it (nothing when none runs). FinishInitialize, on
-    // the main thread once the device and the renderer process exist (the shaders bind to its shader
-    // system), waits likewise and loads the critical and static data. The same data in the same order as
-    // Initialize; a fatal error on the thread ends the process as it would on the main thread. No start-up
-    // list (fullscreen splash).
+    // text is shown. Its raw load leaves the caller's processor alone: fewer loader threads (none on two
+    // processors, where that thread loads the entries itself). WaitForStartedInitialize waits for it (nothing
+    // when none runs). FinishInitialize, on the main thread once the device and the renderer process exist
+    // (the shaders bind to its shader system), waits likewise and loads the critical and static data. The
+    // same data in the same order as Initialize; a fatal error on the thread ends the process as it would on
+    // the main thread. No start-up list (fullscreen splash).
     void StartInitialize(const MXResourceInitOptions& options);
     void WaitForStartedInitialize();
     void FinishInitialize();
@@ -164,8 +165,8 @@ public:
     void RegenerateRawCache();
     // Rewrites the working cache when it is missing, malformed or older than a queued raw file.
     void CheckRawCacheFreshness();
-    // Loads the raw parts of the queued raw requests from a cache on four loader threads; the requests
-    // it serves leave the main queue, the others stay queued for Update.
+    // Loads the raw parts of the queued raw requests from a cache on the loader threads (on this thread
+    // when there are none); the requests it serves leave the main queue, the others stay queued for Update.
     void LoadFromCacheIfPossible();
     // True while the start-up updater thread runs.
     bool HasResourceUpdater() const { return m_pUpdaterThread != nullptr; }
@@ -265,6 +266,9 @@ private:
     std::unique_ptr<MXSplashScreen> m_pSplash;
     std::string m_strFullscreenSplashName;     // a render pipeline; from Initialize
     void* m_pFullscreenSplashDevice = nullptr; // a native window; none: window splash
+    // A cache load's loader threads: four, fewer while the load runs beside the main thread's start-up.
+    static constexpr uint32_t kLoaderThreadCount = 4;
+    uint32_t m_ulLoaderThreadCount = kLoaderThreadCount;
     std::vector<std::unique_ptr<MXThread>> m_apLoaderThreads;
     std::vector<std::unique_ptr<MXLoadThread>> m_apLoaderRunnables;
     std::unique_ptr<MXThread> m_pUpdaterThread;
