@@ -1,6 +1,7 @@
 // The program's entry: builds the engine, activates the framework instance "Kelvaran", brings the data in,
 // pushes the start state and runs the frame loop until SIGINT or SIGTERM (or, for bounded runs,
 // KELVARAN_FRAME_LIMIT frames), then exits with 0 (1 when a screenshot asked for was not written).
+#include "Audio/MXOpenALLibraryWrapper.h"
 #include "Foundation/MXError.h"
 #include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
@@ -92,6 +93,9 @@ int main(int argc, char** argv)
     RegisterRenderer(context);
     RegisterCodeLibraries(context);
     StartInitializeResources(resources);
+    // The sound back ends are probed on a thread of their own while the driver loads; the audio process
+    // takes the device found.
+    MXOpenALLibraryWrapper::OpenDeviceAhead();
     CreateRenderDevice();
     WaitForResourceThread(resources);
     MXFramework* framework = CreateFramework(context);

@@ -14,11 +14,12 @@ template <typename T> T Proc(const char* name)
 }
 
 void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+} // namespace
 
 // Looking for a device, OpenAL Soft logs each back end it could not open and the ALSA library prints its
 // own errors to standard error. A machine without sound gets our one warning instead of their lines; a
 // log level the user set stays.
-void QuietTheDeviceSearch()
+void MXOpenALDevice::QuietTheDeviceSearch()
 {
     static const bool s_bQuiet = []
     {
@@ -35,6 +36,8 @@ void QuietTheDeviceSearch()
     (void)s_bQuiet;
 }
 
+namespace
+{
 constexpr uint32_t kMaxSampleRate = 44100;
 // OpenAL Soft's default source limit is 256; more stay unused rather than failing mid-game.
 constexpr uint32_t kMaxSources = 255;
@@ -118,9 +121,6 @@ std::unique_ptr<MXOpenALDevice> MXOpenALDevice::Open(const tOpenALDeviceSettings
         device->m_pfnGenFilters(1, &device->m_uScratchFilter);
         device->m_pfnFilteri(device->m_uScratchFilter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
     }
-    else
-        MXWarningOn("Audio",
-                    "OpenAL has no effects extension (ALC_EXT_EFX): no low-pass filtering and no reverb");
     // Distance, cone and doppler are computed by the back end.
     alDistanceModel(AL_NONE);
     alDopplerFactor(0.0f);

@@ -12,10 +12,33 @@
 #include "ResourceSystem/MXResourceSystem.h"
 
 #include <algorithm>
+#include <future>
 
 namespace
 {
 MXOpenALLibraryWrapper* s_pActive = nullptr;
+
+// One further attempt after a failure.
+std::unique_ptr<MXOpenALDevice> OpenWithRetry(const tOpenALDeviceSettings& settings)
+{
+    std::unique_ptr<MXOpenALDevice> device;
+    for (int attempt = 0; attempt < 2 && !device; ++attempt)
+        device = MXOpenALDevice::Open(settings);
+    return device;
+}
+
+// The search OpenDeviceAhead started, until a wrapper takes its result.
+struct tDeviceAhead
+{
+    tOpenALDeviceSettings m_Settings;
+    std::future<std::unique_ptr<MXOpenALDevice>> m_Device;
+};
+
+tDeviceAhead& DeviceAhead()
+{
+    static tDeviceAhead s_Ahead;
+    return s_Ahead;
+}
 
 constexpr float kListenerResetSquared = 160000.0f; // a listener move of more than 400 units
 
@@ -114,11 +137,34 @@ bool MXOpenALLibraryWrapper::Initialize(MXSoundSampleDatabase* sampleDatabase,
     return true;
 }
 
+void MXOpenALLibraryWrapper::OpenDeviceAhead()
+{
+    tDeviceAhead& ahead = DeviceAhead();
+    if (ahead.m_Device.valid())
+        return;
+    MXOpenALDevice::QuietTheDeviceSearch();
+    ahead.m_Settings = GetDeviceSettings();
+    // Where no thread can be made, the search runs when its result is asked for, as it did before.
+    ahead.m_Device = std::async(std::launch::async | std::launch::deferred, &OpenWithRetry, ahead.m_Settings);
+}
+
 bool MXOpenALLibraryWrapper::OpenDevice()
 {
-    // One further attempt after a failure.
-    for (int attempt = 0; attempt < 2 && !m_pDevice; ++attempt)
-        m_pDevice = MXOpenALDevice::Open(GetDeviceSettings());
+    tDeviceAhead& ahead = DeviceAhead();
+    bool searched = false;
+    if (ahead.m_Device.valid())
+    {
+        std::unique_ptr<MXOpenALDevice> found = ahead.m_Device.get();
+        searched = ahead.m_Settings == GetDeviceSettings();
+        // A search with other settings is of no use: its device, if any, closes before another opens.
+        if (searched)
+            m_pDevice = std::move(found);
+    }
+    if (!searched)
+        m_pDevice = OpenWithRetry(GetDeviceSettings());
+    if (m_pDevice && !m_pDevice->m_bHasEFX)
+        MXWarningOn("Audio",
+                    "OpenAL has no effects extension (ALC_EXT_EFX): no low-pass filtering and no reverb");
     return m_pDevice != nullptr;
 }
 

@@ -396,3 +396,51 @@ TEST_F(OpenALBackEnd, AStreamWithoutADeviceHoldsNoSamples)
     EXPECT_EQ(live.GetPendingSampleCount(), 0u);
     EXPECT_GT(Render(2048).Peak(), 0.1f);
 }
+
+TEST_F(OpenALBackEnd, ADeviceFoundAheadIsTakenOnlyWithTheSettingsItWasLookedForWith)
+{
+    // The loopback rate tells which search a process's device came from.
+    struct tCase
+    {
+        const char* m_szName;
+        tOpenALDeviceSettings m_Ahead;
+        tOpenALDeviceSettings m_Process;
+        uint32_t m_ulExpectedRate; // 0: no device, the silent back end
+    };
+    const tCase cases[] = {
+        {"same settings: the device found ahead", {true, 22050, false}, {true, 22050, false}, 22050},
+        {"other settings: opened anew", {true, 22050, false}, {true, 44100, false}, 44100},
+        {"a failed search with other settings: opened anew",
+         {true, 44100, true},
+         {true, 44100, false},
+         44100},
+        {"a failed search with the same settings: silent", {true, 44100, true}, {true, 44100, true}, 0},
+    };
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        m_pProcess.reset();
+        MXOpenALLibraryWrapper::SetDeviceSettings(test.m_Ahead);
+        MXOpenALLibraryWrapper::OpenDeviceAhead();
+        MXOpenALLibraryWrapper::SetDeviceSettings(test.m_Process);
+        MXTestLogInterface log;
+        m_pProcess = std::make_unique<MXAudioProcess>();
+        if (test.m_ulExpectedRate == 0)
+        {
+            EXPECT_EQ(OpenAL(), nullptr);
+            EXPECT_EQ(log.Count(MX_LOG_WARNING, "No audio device could be opened"), 1);
+            continue;
+        }
+        ASSERT_NE(OpenAL(), nullptr);
+        EXPECT_EQ(OpenAL()->GetDevice()->m_ulSampleRate, test.m_ulExpectedRate);
+        // The search's result is taken once: the next process looks again.
+        m_pProcess.reset();
+        MXOpenALLibraryWrapper::SetDeviceSettings({true, 32000, false});
+        m_pProcess = std::make_unique<MXAudioProcess>();
+        ASSERT_NE(OpenAL(), nullptr);
+        EXPECT_EQ(OpenAL()->GetDevice()->m_ulSampleRate, 32000u);
+    }
+    MXOpenALLibraryWrapper::SetDeviceSettings({true, 44100, false});
+    m_pProcess.reset();
+    m_pProcess = std::make_unique<MXAudioProcess>();
+}

@@ -25,6 +25,8 @@ struct tOpenALDeviceSettings
     uint32_t m_ulLoopbackRate = 44100;
     // Every device open fails while set: stands for a machine whose sound device went away.
     bool m_bFailOpen = false;
+
+    bool operator==(const tOpenALDeviceSettings&) const = default;
 };
 
 class MXOpenALLibraryWrapper final : public MXAudioLibraryWrapperInterface
@@ -38,6 +40,10 @@ public:
     static tOpenALDeviceSettings& GetDeviceSettings();
     // The live wrapper that opened a device, or null.
     static MXOpenALLibraryWrapper* GetActive();
+    // Starts looking for a device with the current settings on a thread of its own (once; main thread):
+    // the search probes every sound back end, which takes milliseconds, longer without a sound card. The
+    // next wrapper to open a device with the same settings takes what it found, waiting for it if need be.
+    static void OpenDeviceAhead();
 
     MXOpenALLibraryWrapper();
     ~MXOpenALLibraryWrapper() override;
