@@ -191,7 +191,8 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context, bool w
         MXFileSystemInterface::DoOneTimeInit();
     // The engine's forced registrations come before any resource type.
     MXRegisterAnimationTypes();
-    auto* system = new MXResourceSystem_Impl("linux", "ogl", "..\\project.xml");
+    // The data folder is scanned while the types register: nothing before the start-up reads the table.
+    auto* system = new MXResourceSystem_Impl("linux", "ogl", "..\\project.xml", true);
     system->FillPluginContext(context);
     // The core types first: their registration order is their type index. What it registers stays with
     // the system; the plug-in object itself is needed no longer.

@@ -43,13 +43,13 @@ public:
     std::string DataRoot() { return GameFolder() + "Data\\"; }
 
     MXResourceSystem_Impl& Start(const char* platform = "linux", const char* renderApi = "",
-                                 const char* project = "..\\project.xml")
+                                 const char* project = "..\\project.xml", bool scanAside = false)
     {
         m_pSystem.reset();
         m_pFiles.reset();
         m_pFiles = std::make_unique<MXFileSystemManager>();
         m_pFiles->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, (DataRoot() + "exe\\").c_str());
-        m_pSystem = std::make_unique<MXResourceSystem_Impl>(platform, renderApi, project);
+        m_pSystem = std::make_unique<MXResourceSystem_Impl>(platform, renderApi, project, scanAside);
         m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_TestThing::GetInstance());
         m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_BadlyTagged::GetInstance());
         return *m_pSystem;

@@ -299,6 +299,29 @@ TEST_F(ResourceSystemTest, FileTableKeysKeepTheRootAndLowerCaseTheRest)
         << "the root is a folder of its own case";
 }
 
+TEST_F(ResourceSystemTest, AFileTableScannedAsideIsTheOneScannedInPlace)
+{
+    WriteFile("Data/raw/TestThing/Barrel.rawTestThing");
+    WriteFile("Data/raw/testthing/sub/Crate.rawtestthing");
+    WriteFile("Data/import/common/things/lamp.tga");
+    const std::string barrel = DataRoot() + "raw\\testthing\\barrel.rawtestthing";
+    const std::vector<std::string> inPlace = Start().GetFileList();
+    uint64_t inPlaceStamp = 0;
+    ASSERT_TRUE(m_pSystem->LookupFileStamp(inPlaceStamp, barrel.c_str()));
+
+    // Gone before anything used its table: the scan is waited for, not left writing into freed memory.
+    Start("linux", "", "..\\project.xml", true);
+    MXTestLogInterface log;
+    MXResourceSystem_Impl& system = Start("linux", "", "..\\project.xml", true);
+    uint64_t stamp = 0;
+    ASSERT_TRUE(system.LookupFileStamp(stamp, barrel.c_str()));
+    EXPECT_EQ(stamp, inPlaceStamp);
+    EXPECT_EQ(system.GetFileList(), inPlace);
+    EXPECT_EQ(log.Count(MX_LOG_INFO, "Finished creating file table"), 1) << "logged once, on first use";
+    system.PopulateResourceTable(false);
+    EXPECT_THAT(ThingNames(), UnorderedElementsAre("barrel", "sub\\crate"));
+}
+
 TEST_F(ResourceSystemTest, RawPartSavedToItsPathReloadsEqual)
 {
     MXResourceSystem_Impl& system = Start();

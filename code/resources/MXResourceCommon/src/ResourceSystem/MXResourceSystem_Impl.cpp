@@ -88,7 +88,7 @@ MXSplashScreen* MakeWindowSplash(const std::string& dataRoot)
 } // namespace
 
 MXResourceSystem_Impl::MXResourceSystem_Impl(const char* platformName, const char* renderApiName,
-                                             const char* projectFile)
+                                             const char* projectFile, bool scanAside)
 {
     m_SystemCell.Set(this);
     CreatePlatformsAndRenderApis();
@@ -154,7 +154,13 @@ MXResourceSystem_Impl::MXResourceSystem_Impl(const char* platformName, const cha
 
     m_pSplash.reset(MakeWindowSplash(m_strDataRoot));
     m_bRunningFromPackFiles = AnyPackFileMounted() ? 1 : 0;
-    GetFileTable();
+    // Begun only once the splash is up: starting the display layer may fork a helper, and a child forked
+    // while the scan holds an allocator lock would never get it. The scan reads only the file system
+    // manager's roots, which stay as they are from here on.
+    if (scanAside && !m_bRunningFromPackFiles)
+        m_FileTableScan = std::thread([this] { m_fFileTableScanSeconds = ScanFileTable(); });
+    else
+        GetFileTable();
 }
 
 bool MXResourceSystem_Impl::ShowSplashScreen()
@@ -175,6 +181,8 @@ void MXResourceSystem_Impl::CloseSplashScreen()
 
 MXResourceSystem_Impl::~MXResourceSystem_Impl()
 {
+    if (m_FileTableScan.joinable())
+        m_FileTableScan.join();
     // A start-up begun and never finished still uses the system.
     if (m_pStartupThread)
         m_pStartupThread->Join();
@@ -973,6 +981,13 @@ void MXResourceSystem_Impl::GetFileTable()
 {
     if (m_bRunningFromPackFiles)
         return;
+    WaitForFileTable();
+    const double seconds = ScanFileTable();
+    MXLogInfo("Default", "Finished creating file table - %f\n", seconds);
+}
+
+double MXResourceSystem_Impl::ScanFileTable()
+{
     const auto start = std::chrono::steady_clock::now();
     m_astrFileList.clear();
     std::vector<uint64_t> stamps;
@@ -987,12 +1002,21 @@ void MXResourceSystem_Impl::GetFileTable()
         // Two files differing only in case share a key: the first listed gives the stamp.
         table.Insert(m_strDataRoot + relative, i < stamps.size() ? stamps[i] : 0);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    MXLogInfo("Default", "Finished creating file table - %f\n", seconds);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void MXResourceSystem_Impl::WaitForFileTable() const
+{
+    if (!m_FileTableScan.joinable())
+        return;
+    m_FileTableScan.join();
+    // Logged here, on the thread that uses the table: log listeners are not made for other threads.
+    MXLogInfo("Default", "Finished creating file table - %f\n", m_fFileTableScanSeconds);
 }
 
 bool MXResourceSystem_Impl::LookupFileStamp(uint64_t& stamp, const char* path)
 {
+    WaitForFileTable();
     std::string key = path ? path : "";
     // Keys hold the data root as it is and the rest in lower case.
     MXLowerCaseAfter(key, StartsWith(key, m_strDataRoot) ? m_strDataRoot.size() : 0);
@@ -1001,6 +1025,7 @@ bool MXResourceSystem_Impl::LookupFileStamp(uint64_t& stamp, const char* path)
 
 void MXResourceSystem_Impl::RefreshFileStamp(const std::string& path)
 {
+    WaitForFileTable();
     if (m_bRunningFromPackFiles || !StartsWith(path, m_strDataRoot))
         return;
     const std::size_t slash = path.rfind('\\');
@@ -1018,6 +1043,7 @@ void MXResourceSystem_Impl::RefreshFileStamp(const std::string& path)
 
 void MXResourceSystem_Impl::PopulateResourceTable(bool import)
 {
+    WaitForFileTable();
     if (m_bRunningFromPackFiles)
         return;
     for (const std::string& file : m_astrFileList)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -36,8 +37,11 @@ class MXResourceSystem_Impl final : public MXResourceSystem_RefImpl
 public:
     // An empty platform name selects "win", an empty render-API name the platform's first one. An
     // unknown platform is fatal; an unknown render API leaves none current. Reads the project file
-    // (relative paths are below the data root) and, unless running from packs, builds the file table.
-    MXResourceSystem_Impl(const char* platformName, const char* renderApiName, const char* projectFile);
+    // (relative paths are below the data root) and, unless running from packs, builds the file table: with
+    // scanAside on a thread of its own, so the caller's registrations run meanwhile (every use of the table
+    // waits for it).
+    MXResourceSystem_Impl(const char* platformName, const char* renderApiName, const char* projectFile,
+                          bool scanAside = false);
     ~MXResourceSystem_Impl() override;
 
     // Points the context's resource services (registration, import, cooking, binding, code library, query)
@@ -120,7 +124,11 @@ public:
     MXResourceGroup* GetGroupFor(MXResourceDescriptor* descriptor);
     MXPlatformInfo* GetCurrentPlatform() { return m_pCurrentPlatform; }
     const std::vector<MXPlatformInfo*>& GetPlatforms() const { return m_apPlatforms; }
-    const std::vector<std::string>& GetFileList() const { return m_astrFileList; }
+    const std::vector<std::string>& GetFileList() const
+    {
+        WaitForFileTable();
+        return m_astrFileList;
+    }
     MXResourceLoader* GetMainLoader() const { return m_pMainLoader.get(); }
     // True while the main loader is busy or loads wait in either queue; queued is then the main queue's
     // count. Taken under the update lock, so a concurrent Update is never seen half done.
@@ -238,6 +246,11 @@ private:
     // Creates missing folders; a failed or short write leaves no file and warns.
     bool WriteCookedFile(const std::string& path, MXIOStream_MemoryDynamic& cooked);
 
+    // The scan without its log line; returns its seconds.
+    double ScanFileTable();
+    // Joins a scan begun aside and logs it as GetFileTable does.
+    void WaitForFileTable() const;
+
     uint8_t m_bRunningFromPackFiles = 0;
     uint8_t m_bCookingEnabled = 0;
     std::vector<MXRenderApiInfo*> m_apRenderApis; // owned
@@ -247,6 +260,8 @@ private:
     std::vector<MXResourceGroup*> m_apGroups; // owned, at their descriptors' type index
     std::vector<const char*> m_aszCookingList;
     std::vector<std::string> m_astrFileList; // relative to the data root, lower-case
+    mutable std::thread m_FileTableScan;     // a scan begun aside, until its first use
+    double m_fFileTableScanSeconds = 0.0;    // written by that scan
     std::string m_strDataRoot;               // absolute, ending in '\', case kept
     tFolderMap m_RawFolderMap;               // absolute raw folder + '\' -> group
     tFolderMap m_ImportFolderMap;            // absolute common import folder + '\' -> group
