@@ -1007,9 +1007,16 @@ double MXResourceSystem_Impl::ScanFileTable()
 
 void MXResourceSystem_Impl::WaitForFileTable() const
 {
-    if (!m_FileTableScan.joinable())
+    if (m_bFileTableReady.load(std::memory_order_acquire))
         return;
+    std::lock_guard lock(m_FileTableScanLock);
+    if (!m_FileTableScan.joinable())
+    {
+        m_bFileTableReady.store(true, std::memory_order_release);
+        return;
+    }
     m_FileTableScan.join();
+    m_bFileTableReady.store(true, std::memory_order_release);
     // Logged here, on the thread that uses the table: log listeners are not made for other threads.
     MXLogInfo("Default", "Finished creating file table - %f\n", m_fFileTableScanSeconds);
 }

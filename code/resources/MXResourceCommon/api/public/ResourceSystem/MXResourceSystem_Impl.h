@@ -260,11 +260,15 @@ private:
     std::vector<MXResourceGroup*> m_apGroups; // owned, at their descriptors' type index
     std::vector<const char*> m_aszCookingList;
     std::vector<std::string> m_astrFileList; // relative to the data root, lower-case
-    mutable std::thread m_FileTableScan;     // a scan begun aside, until its first use
-    double m_fFileTableScanSeconds = 0.0;    // written by that scan
-    std::string m_strDataRoot;               // absolute, ending in '\', case kept
-    tFolderMap m_RawFolderMap;               // absolute raw folder + '\' -> group
-    tFolderMap m_ImportFolderMap;            // absolute common import folder + '\' -> group
+    // A scan begun aside, until its first use; whichever thread uses the table first joins it, under the
+    // lock, and the flag spares the later uses the lock.
+    mutable std::thread m_FileTableScan;
+    mutable std::mutex m_FileTableScanLock;
+    mutable std::atomic<bool> m_bFileTableReady{false};
+    double m_fFileTableScanSeconds = 0.0; // written by that scan
+    std::string m_strDataRoot;            // absolute, ending in '\', case kept
+    tFolderMap m_RawFolderMap;            // absolute raw folder + '\' -> group
+    tFolderMap m_ImportFolderMap;         // absolute common import folder + '\' -> group
     std::vector<std::string> m_astrImportTypeList;
     std::vector<std::string> m_astrRefusedImports;
     MXResourceAccessGuard* m_pAccessGuard = nullptr; // not owned
