@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using testing::ElementsAre;
 using testing::UnorderedElementsAre;
@@ -309,6 +310,18 @@ TEST_F(ResourceSystemTest, AFileTableScannedAsideIsTheOneScannedInPlace)
     uint64_t inPlaceStamp = 0;
     ASSERT_TRUE(m_pSystem->LookupFileStamp(inPlaceStamp, barrel.c_str()));
 
+    // First used by several threads at once: each gets the whole table.
+    {
+        MXResourceSystem_Impl& shared = Start("linux", "", "..\\project.xml", true);
+        std::vector<std::vector<std::string>> seen(4);
+        std::vector<std::thread> users;
+        for (std::vector<std::string>& list : seen)
+            users.emplace_back([&shared, &list] { list = shared.GetFileList(); });
+        for (std::thread& user : users)
+            user.join();
+        for (const std::vector<std::string>& list : seen)
+            EXPECT_EQ(list, inPlace);
+    }
     // Gone before anything used its table: the scan is waited for, not left writing into freed memory.
     Start("linux", "", "..\\project.xml", true);
     MXTestLogInterface log;
