@@ -78,10 +78,7 @@ void MXRenderNodeHandler_DrawDebug::OnTask_GenerateCommandBuffer(MXRenderInterfa
     if (m_pFont && !m_pFontPage)
         m_pFontPage = MXFindFontPage(*m_pFont);
     // A frame with nothing to show builds no program and makes no buffer.
-    const bool nothing = lists.m_Lines.GetCount() == 0 && lists.m_Boxes.GetCount() == 0 &&
-                         lists.m_Bases.GetCount() == 0 && lists.m_Triangles.GetCount() == 0 &&
-                         lists.m_Lines2D.GetCount() == 0 && lists.m_Texts.GetCount() == 0 &&
-                         lists.m_LogTexts.GetCount() == 0 && MXDebugScreenMask::GetScreenMasks().empty();
+    const bool nothing = lists.IsEmpty() && MXDebugScreenMask::GetScreenMasks().empty();
     if (!defaultPass || nothing)
         return;
     pInterface->ResetRenderTargets();

@@ -41,7 +41,6 @@ class MXRenderNodeHandler_Draw_ParticleShape_EditorPawns final
     bool DrawsTheWorld() const override { return true; }
 
 public:
-    void OnTask_Rest(MXRenderInterface* pInterface) override;
     static constexpr uint32_t kShaderCount = 9;
     static constexpr uint32_t kGoopShader = 4;
     static constexpr uint32_t kMaxVertices = 0x8000;
@@ -128,6 +127,7 @@ public:
     void Init(MXRenderInterface* pInterface) override;
     void OnTask_Update(MXRenderInterface* pInterface) override;
     void OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface) override;
+    void OnTask_Rest(MXRenderInterface* pInterface) override;
     bool HasCommandBuffer() override { return true; }
 
     // The shader index (0..8) of a layer from its shader name and transparency.

@@ -181,6 +181,13 @@ public:
         MXDebugRecordList<Line2D> m_Lines2D;
         MXDebugRecordList<Text> m_Texts;
         MXDebugRecordList<LogText> m_LogTexts;
+
+        bool IsEmpty() const
+        {
+            return m_Lines.GetCount() == 0 && m_Boxes.GetCount() == 0 && m_Bases.GetCount() == 0 &&
+                   m_Triangles.GetCount() == 0 && m_Lines2D.GetCount() == 0 && m_Texts.GetCount() == 0 &&
+                   m_LogTexts.GetCount() == 0;
+        }
     };
 
     // Publishes this manager as the process's debug-draw interface.
