@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -106,6 +109,13 @@ class MXSplashScreenPCWindow::tTextRenderer
         FT_Library m_pLibrary = nullptr;
         FT_Face m_pFace = nullptr;
     };
+    // A rendered glyph: the progress lines share most of their letters, and hinting one costs more than
+    // drawing it.
+    struct tGlyph
+    {
+        int32_t m_iLeft = 0, m_iTop = 0, m_iAdvance = 0, m_iWidth = 0, m_iRows = 0;
+        std::vector<uint8_t> m_aCoverage; // m_iRows rows of m_iWidth
+    };
 
 public:
     tTextRenderer() : m_Opening(std::async(std::launch::async | std::launch::deferred, &OpenFace)) {}
@@ -129,11 +139,14 @@ public:
         const FT_Face face = m_Face.m_pFace;
         if (!face)
             return;
-        const std::vector<uint32_t> points = DecodeUTF8(text);
+        std::vector<const tGlyph*> glyphs;
         int32_t width = 0;
-        for (uint32_t point : points)
-            if (FT_Load_Char(face, point, FT_LOAD_DEFAULT) == 0)
-                width += static_cast<int32_t>(face->glyph->advance.x >> 6);
+        for (uint32_t point : DecodeUTF8(text))
+            if (const tGlyph* glyph = FindGlyph(face, point))
+            {
+                glyphs.push_back(glyph);
+                width += glyph->m_iAdvance;
+            }
         const int32_t lineHeight = static_cast<int32_t>(face->size->metrics.height >> 6);
         const int32_t ascender = static_cast<int32_t>(face->size->metrics.ascender >> 6);
         const int32_t left = box.x + (box.w - width) / 2;
@@ -146,24 +159,20 @@ public:
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
             return;
         int32_t pen = left;
-        for (uint32_t point : points)
+        for (const tGlyph* glyph : glyphs)
         {
-            if (FT_Load_Char(face, point, FT_LOAD_RENDER) != 0)
-                continue;
-            const FT_GlyphSlot glyph = face->glyph;
-            const FT_Bitmap& bitmap = glyph->bitmap;
-            for (uint32_t row = 0; row < bitmap.rows; ++row)
-                for (uint32_t column = 0; column < bitmap.width; ++column)
+            for (int32_t row = 0; row < glyph->m_iRows; ++row)
+                for (int32_t column = 0; column < glyph->m_iWidth; ++column)
                 {
                     const uint8_t coverage =
-                        bitmap.buffer[row * static_cast<uint32_t>(bitmap.pitch) + column];
-                    const int32_t x = pen + glyph->bitmap_left + static_cast<int32_t>(column);
-                    const int32_t y = box.y + ascender - glyph->bitmap_top + static_cast<int32_t>(row);
+                        glyph->m_aCoverage[static_cast<size_t>(row * glyph->m_iWidth + column)];
+                    const int32_t x = pen + glyph->m_iLeft + column;
+                    const int32_t y = box.y + ascender - glyph->m_iTop + row;
                     if (coverage && x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h &&
                         x < surface->w && y < surface->h && x >= 0 && y >= 0)
                         PutGray(surface, x, y, coverage);
                 }
-            pen += static_cast<int32_t>(glyph->advance.x >> 6);
+            pen += glyph->m_iAdvance;
         }
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
@@ -193,8 +202,35 @@ private:
             m_Face = m_Opening.get();
     }
 
+    // Null for a character the face cannot render; that answer is kept too.
+    const tGlyph* FindGlyph(FT_Face face, uint32_t point)
+    {
+        const auto [at, added] = m_Glyphs.try_emplace(point);
+        if (added)
+        {
+            if (FT_Load_Char(face, point, FT_LOAD_RENDER) == 0)
+            {
+                const FT_GlyphSlot slot = face->glyph;
+                const FT_Bitmap& bitmap = slot->bitmap;
+                tGlyph glyph;
+                glyph.m_iLeft = slot->bitmap_left;
+                glyph.m_iTop = slot->bitmap_top;
+                glyph.m_iAdvance = static_cast<int32_t>(slot->advance.x >> 6);
+                glyph.m_iWidth = static_cast<int32_t>(bitmap.width);
+                glyph.m_iRows = static_cast<int32_t>(bitmap.rows);
+                glyph.m_aCoverage.resize(static_cast<size_t>(bitmap.width) * bitmap.rows);
+                for (uint32_t row = 0; row < bitmap.rows; ++row)
+                    std::memcpy(glyph.m_aCoverage.data() + static_cast<size_t>(row) * bitmap.width,
+                                bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch, bitmap.width);
+                at->second = std::move(glyph);
+            }
+        }
+        return at->second ? &*at->second : nullptr;
+    }
+
     std::future<tFace> m_Opening;
     tFace m_Face;
+    std::unordered_map<uint32_t, std::optional<tGlyph>> m_Glyphs;
 };
 
 namespace
@@ -330,10 +366,13 @@ void MXSplashScreenPCWindow::Paint()
 
 void MXSplashScreenPCWindow::SetProgressText(const char* text)
 {
-    m_strProgressText = text ? text : "";
+    const std::string previous = std::exchange(m_strProgressText, text ? text : "");
     if (!m_pWindow)
         return;
-    Paint();
+    // Waits report their count again and again while it stands still: the window already shows it.
+    const bool changed = m_strProgressText != previous;
+    if (changed)
+        Paint();
     // Take only the splash window's events off the queue; the main window's stay for its own pump.
     SDL_PumpEvents();
     struct tFilter

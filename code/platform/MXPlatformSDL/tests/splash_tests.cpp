@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -139,6 +140,29 @@ TEST_F(SplashScreen, ShowsTheBitmapCentredWithTheProgressTextAlongTheBottom)
         }
     EXPECT_GT(whiteAfter, 0);
     EXPECT_LT(whiteAfter, white);
+
+    // Glyphs drawn before are drawn again alike: the same text after another gives the same pixels.
+    auto textArea = [&]
+    {
+        std::vector<uint32_t> pixels;
+        for (int py = height - 40; py < height; ++py)
+            for (int px = 0; px < width; ++px)
+            {
+                const tPixel p = ReadPixel(surface, px, py);
+                pixels.push_back(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+            }
+        return pixels;
+    };
+    const std::vector<uint32_t> go = textArea();
+    splash->SetProgressText("Good to go");
+    EXPECT_NE(textArea(), go);
+    splash->SetProgressText("Go");
+    EXPECT_EQ(textArea(), go);
+
+    // The same text again leaves the window as it is.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 255, 0));
+    splash->SetProgressText("Go");
+    EXPECT_EQ(ReadPixel(surface, width / 2, height - 20).g, 255);
 }
 
 TEST_F(SplashScreen, HideAnswersWhetherAWindowWasTakenDown)
