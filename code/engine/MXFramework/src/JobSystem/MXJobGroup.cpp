@@ -4,8 +4,19 @@
 #include "JobSystem/MXJob.h"
 
 #include <sched.h>
+#include <sys/mman.h>
 
-MXJobGroup::MXJobGroup() : m_aNodes(new tNode[kPreallocatedNodes]) {}
+// The pool is a mapping of its own: the heap writes next to each block at once, and with the heap on huge
+// pages that zeroes 2 MiB per group at start-up. A mapping's pages are zeroed when first written, one small
+// page at a time, so a group pays only for the nodes it ever used.
+MXJobGroup::MXJobGroup()
+{
+    void* pool = mmap(nullptr, kPoolBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pool == MAP_FAILED)
+        MXFatal("No memory for a job group's finished-list nodes");
+    madvise(pool, kPoolBytes, MADV_NOHUGEPAGE);
+    m_aNodes = static_cast<tNode*>(pool);
+}
 
 MXJobGroup::~MXJobGroup()
 {
@@ -13,7 +24,7 @@ MXJobGroup::~MXJobGroup()
         MXFatal("Tried to delete a job group with pending jobs!");
     // Finished jobs nobody released would hold their last reference for good.
     ReleaseFinishedJobs();
-    tNode* poolBegin = m_aNodes.get();
+    tNode* poolBegin = m_aNodes;
     tNode* poolEnd = poolBegin + kPreallocatedNodes;
     while (tNode* node = m_pFreeNodes)
     {
@@ -21,6 +32,7 @@ MXJobGroup::~MXJobGroup()
         if (node < poolBegin || node >= poolEnd)
             delete node;
     }
+    munmap(m_aNodes, kPoolBytes);
 }
 
 MXJobGroup::tNode* MXJobGroup::Lock()

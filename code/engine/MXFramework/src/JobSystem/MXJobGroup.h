@@ -3,8 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 
 class MXJob;
 
@@ -35,6 +35,7 @@ private:
         MXJob* m_pJob;
         tNode* m_pNext;
     };
+    static constexpr size_t kPoolBytes = kPreallocatedNodes * sizeof(tNode);
 
     tNode* Lock();
     void Unlock(tNode* head);
@@ -44,7 +45,7 @@ private:
 
     std::atomic<int32_t> m_iPendingCount{0};
     std::atomic<tNode*> m_pHead{nullptr};
-    std::unique_ptr<tNode[]> m_aNodes;
+    tNode* m_aNodes = nullptr; // kPreallocatedNodes of them, mapped
     uint32_t m_ulNodeCursor = 0;
     tNode* m_pFreeNodes = nullptr;
     std::atomic<int32_t> m_iFinishedCount{0};
