@@ -279,6 +279,10 @@ private:
         uint32_t m_ulOwner = kNone;             // heap object whose storage holds this one
         eObjectKind m_eKind = OBJECT_NONE;
         uint8_t m_bDestroyed = 0;
+        // A descriptor's running type, looked up by the first pointer that names it: a table's descriptors
+        // are named by many member records.
+        mutable uint8_t m_bNamedTypeKnown = 0;
+        mutable MXReflectedDataType* m_pNamedType = nullptr;
     };
     struct tReadEntry
     {

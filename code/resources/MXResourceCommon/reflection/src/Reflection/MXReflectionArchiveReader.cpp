@@ -1030,9 +1030,14 @@ MXReflectedArchiveContext::tPatchResult MXReflectedArchiveContext::DecidePatch(c
             value = target.m_pObject;
         else
         {
-            std::string name;
-            m_pCoreType->GetDisplayName(name, target.m_pObject);
-            value = m_System.FindDataType(name.c_str());
+            if (!target.m_bNamedTypeKnown)
+            {
+                std::string name;
+                m_pCoreType->GetDisplayName(name, target.m_pObject);
+                target.m_pNamedType = m_System.FindDataType(name.c_str());
+                target.m_bNamedTypeKnown = 1;
+            }
+            value = target.m_pNamedType;
         }
         break;
     case OBJECT_MEMBER:
