@@ -86,6 +86,14 @@ TEST(ReflectedArray, TypeErasedResizeAndAssignReuseExistingElements)
         MXArray<float> numbers;
         static_cast<MXArrayBase&>(numbers).ResizeElements(4);
         EXPECT_THAT(numbers, testing::ElementsAre(0.0f, 0.0f, 0.0f, 0.0f));
+
+        // Plain values copied in as bytes replace the elements: fewer, more than the capacity, none.
+        const float values[] = {1.5f, -2.0f, 3.25f, 4.0f, 5.0f, 6.5f, 7.0f, 8.0f, 9.0f};
+        for (std::size_t count : {std::size_t(2), std::size_t(9), std::size_t(0)})
+        {
+            static_cast<MXArrayBase&>(numbers).AssignElementBytes(values, count);
+            EXPECT_THAT(numbers, testing::ElementsAreArray(values, count)) << count;
+        }
     }
     EXPECT_EQ(tTracked::s_iLive, 0);
 }

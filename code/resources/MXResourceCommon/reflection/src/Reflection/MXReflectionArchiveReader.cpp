@@ -638,11 +638,7 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
                 break;
             }
             // Fresh elements: what the constructor put in the array is destroyed, not overwritten.
-            array.ClearElements();
-            array.ResizeElements(count);
-            const uint8_t* bytes = cursor.Take(static_cast<uint64_t>(count) * step.m_ulWidth);
-            if (count)
-                std::memcpy(array.GetData(), bytes, static_cast<std::size_t>(count) * step.m_ulWidth);
+            array.AssignElementBytes(cursor.Take(static_cast<uint64_t>(count) * step.m_ulWidth), count);
             break;
         }
         case READ_NESTED:
@@ -863,11 +859,7 @@ bool MXReflectedArchiveContext::TransferArray(const MXReflectedPrimitive& stored
         storedWidth == liveWidth && array.GetElementSize() == liveWidth)
     {
         // Fresh elements: what the constructor put in the array is destroyed, not overwritten.
-        array.ClearElements();
-        array.ResizeElements(count);
-        const uint8_t* bytes = cursor.Take(static_cast<uint64_t>(count) * liveWidth);
-        if (count)
-            std::memcpy(array.GetData(), bytes, static_cast<std::size_t>(count) * liveWidth);
+        array.AssignElementBytes(cursor.Take(static_cast<uint64_t>(count) * liveWidth), count);
         return true;
     }
     MXReflectedPrimitive storedElement;

@@ -145,6 +145,17 @@ public:
         m_pCapacity = storage + count * size;
     }
 
+    // The elements become `count` copies of the bytes at `bytes`, for elements whose bytes are their value
+    // (an archive's plain values): copied straight in, without value-initialising them first.
+    void AssignElementBytes(const void* bytes, std::size_t count)
+    {
+        ClearElements();
+        ReserveElements(count);
+        if (count)
+            std::memcpy(m_pBegin, bytes, count * m_pOps->m_ulElementSize);
+        m_pEnd = m_pBegin + count * m_pOps->m_ulElementSize;
+    }
+
     void ClearElements()
     {
         if (m_pBegin != m_pEnd)
