@@ -1,6 +1,7 @@
 #include "Particles/MXParticlesProcess.h"
 
 #include "Foundation/MXError.h"
+#include "Foundation/MXThread.h"
 #include "Framework/MXFramework.h"
 #include "Framework/MXSimulationTime.h"
 #include "JobSystem/MXJobSystem.h"
@@ -9,21 +10,11 @@
 #include "Rendering/MXRendererProcess.h"
 
 #include <algorithm>
-#include <sched.h>
 
 MX_IMPLEMENT_TYPE(MXParticlesProcess, MXProcess)
 
 namespace
 {
-uint32_t ProcessorCount()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
-        return 1;
-    return static_cast<uint32_t>(CPU_COUNT(&allowed));
-}
-
 MXJobSystem* FrameworkJobSystem()
 {
     MXFramework* framework = MXFramework::GetInstance();
@@ -80,7 +71,7 @@ MXParticlesProcess::MXParticlesProcess()
     m_ulJobGroup = m_pJobSystem->AcquireJobGroup();
     m_apJobPool.reserve(kInitialJobs);
     AddJobs(kInitialJobs);
-    m_bFewProcessors = ProcessorCount() <= 2;
+    m_bFewProcessors = MXThread::GetUsableProcessorCount() <= 2;
     m_apFrameLayers.reserve(kInitialJobs);
     m_apCameras.reserve(8);
 }
