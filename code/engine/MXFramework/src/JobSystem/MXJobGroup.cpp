@@ -4,18 +4,14 @@
 #include "JobSystem/MXJob.h"
 
 #include <sched.h>
-#include <sys/mman.h>
 
-// The pool is a mapping of its own: the heap writes next to each block at once, and with the heap on huge
-// pages that zeroes 2 MiB per group at start-up. A mapping's pages are zeroed when first written, one small
-// page at a time, so a group pays only for the nodes it ever used.
-MXJobGroup::MXJobGroup()
+// The pool is on small pages of its own: the heap writes next to each block at once, and with the heap on
+// huge pages that zeroes 2 MiB per group at start-up. A group pays only for the nodes it ever used.
+MXJobGroup::MXJobGroup() : m_Pool(kPoolBytes)
 {
-    void* pool = mmap(nullptr, kPoolBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pool == MAP_FAILED)
+    if (!m_Pool.GetData())
         MXFatal("No memory for a job group's finished-list nodes");
-    madvise(pool, kPoolBytes, MADV_NOHUGEPAGE);
-    m_aNodes = static_cast<tNode*>(pool);
+    m_aNodes = reinterpret_cast<tNode*>(m_Pool.GetData());
 }
 
 MXJobGroup::~MXJobGroup()
@@ -32,7 +28,6 @@ MXJobGroup::~MXJobGroup()
         if (node < poolBegin || node >= poolEnd)
             delete node;
     }
-    munmap(m_aNodes, kPoolBytes);
 }
 
 MXJobGroup::tNode* MXJobGroup::Lock()

@@ -2,6 +2,8 @@
 // for release. The list's head word doubles as a spin lock (all ones = locked).
 #pragma once
 
+#include "Foundation/MXSmallPageBlock.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +47,8 @@ private:
 
     std::atomic<int32_t> m_iPendingCount{0};
     std::atomic<tNode*> m_pHead{nullptr};
-    tNode* m_aNodes = nullptr; // kPreallocatedNodes of them, mapped
+    MXSmallPageBlock m_Pool;
+    tNode* m_aNodes = nullptr; // kPreallocatedNodes of them, in m_Pool
     uint32_t m_ulNodeCursor = 0;
     tNode* m_pFreeNodes = nullptr;
     std::atomic<int32_t> m_iFinishedCount{0};

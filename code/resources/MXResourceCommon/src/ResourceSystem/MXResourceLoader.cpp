@@ -124,8 +124,12 @@ void MXResourceLoader::LoadResources(const std::vector<MXResourceRequest>& reque
         if (m_pSlots[i].m_pTransferHandle)
             MXFatal("Block loader already had an active transfer handle.");
     const uint32_t count = static_cast<uint32_t>(std::min<std::size_t>(requests.size(), m_ulSlotCapacity));
-    if (count > 1 && !m_pBatchBuffer)
-        m_pBatchBuffer.reset(new uint8_t[(kMaxBatch - 1) * kBatchSlotBytes]);
+    if (count > 1 && !m_BatchBuffer.GetData())
+    {
+        m_BatchBuffer = MXSmallPageBlock((kMaxBatch - 1) * kBatchSlotBytes);
+        if (!m_BatchBuffer.GetData())
+            MXFatal("No memory for the buffers of a batch of %u resource files", count);
+    }
 
     // Every file of the batch goes to the reader at once: it reads them one after the other without waiting
     // for the phases in between.
@@ -135,7 +139,7 @@ void MXResourceLoader::LoadResources(const std::vector<MXResourceRequest>& reque
         const MXResourceRequest& request = requests[started];
         tLoadSlot& slot = m_pSlots[started];
         slot.m_pBuffer =
-            started == 0 ? m_pBuffer.get() : m_pBatchBuffer.get() + (started - 1) * kBatchSlotBytes;
+            started == 0 ? m_pBuffer.get() : m_BatchBuffer.GetData() + (started - 1) * kBatchSlotBytes;
         slot.m_uqBufferSize = started == 0 ? m_uqBufferSize : kBatchSlotBytes;
         const int32_t result = m_pBackgroundLoader->RequestDataTransfer(
             &slot.m_pTransferHandle, 0xFFFFFFFF, request.m_strFilePath.c_str(), slot.m_pBuffer,

@@ -2,6 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "Foundation/MXSharedMemoryPtr.h"
+#include "Foundation/MXSmallPageBlock.h"
 #include "MemoryManager/MXAllocationStrategy_CriticalSectionWrapper.h"
 #include "MemoryManager/MXAllocationStrategy_MemLeakTrackerWrapper.h"
 #include "MemoryManager/MXAllocationStrategy_ShearFreelist.h"
@@ -10,6 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace
 {
@@ -109,10 +114,16 @@ MXMemoryManager* MXMemoryManager::Init()
     if (MXMemoryManagerImpl* manager = s_pCell->Get())
         return manager;
 
-    void* block = nullptr;
-    if (posix_memalign(&block, kBookkeepingAlignment, MXMemoryManagerImpl::kBlockSize) != 0 || !block)
+    // Kept for the life of the process. Its bookkeeping uses little of it: on the heap's huge pages its first
+    // records would zero 2 MiB.
+    void* block = MXSmallPageBlock(MXMemoryManagerImpl::kBlockSize).Release();
+    if (!block)
         MXFatalOn("MemoryManager", "Failed to allocate %i bytes to initialize memory manager",
                   int(MXMemoryManagerImpl::kBlockSize));
+#if defined(__SANITIZE_ADDRESS__)
+    // Outside the heap the leak checker looks only where it is told, and the records here hold heap blocks.
+    __lsan_register_root_region(block, MXMemoryManagerImpl::kBlockSize);
+#endif
     auto* manager = new (block) MXMemoryManagerImpl(block, MXMemoryManagerImpl::kBlockSize);
     manager->PushMemoryAreaOverride(ALLOC_CPU, kRootArea);
     manager->WrapRootStrategy();

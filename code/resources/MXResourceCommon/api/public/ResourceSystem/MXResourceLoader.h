@@ -15,6 +15,7 @@
 
 #include "BackgroundLoader/MXBackgroundLoader.h"
 #include "Foundation/MXSemaphore.h"
+#include "Foundation/MXSmallPageBlock.h"
 #include "Foundation/MXThread.h"
 #include "IO/MXIOStream_Memory.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
@@ -112,8 +113,9 @@ private:
     std::unique_ptr<MXThread> m_pThread;
     std::unique_ptr<uint8_t[]> m_pBuffer;
     uint64_t m_uqBufferSize = 0;
-    // The buffers of a batch's later files, made with the first batch of more than one part.
-    std::unique_ptr<uint8_t[]> m_pBatchBuffer;
+    // The buffers of a batch's later files, made with the first batch of more than one part. Small pages: a
+    // batch of small files touches a little of each slot.
+    MXSmallPageBlock m_BatchBuffer;
     MXResourceCreationInterface* m_pCreation = nullptr;
     std::unique_ptr<tLoadSlot[]> m_pSlots;
     uint32_t m_ulSlotCapacity = 1;
