@@ -12,7 +12,15 @@
 #include <cstring>
 #include <new>
 
+// GCC says it builds with the address sanitizer by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define MX_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define MX_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(MX_LEAK_CHECKED)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -120,7 +128,7 @@ MXMemoryManager* MXMemoryManager::Init()
     if (!block)
         MXFatalOn("MemoryManager", "Failed to allocate %i bytes to initialize memory manager",
                   int(MXMemoryManagerImpl::kBlockSize));
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(MX_LEAK_CHECKED)
     // Outside the heap the leak checker looks only where it is told, and the records here hold heap blocks.
     __lsan_register_root_region(block, MXMemoryManagerImpl::kBlockSize);
 #endif
