@@ -14,8 +14,11 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,6 +34,21 @@ void OnStopSignal(int)
     if (MXFramework* framework = g_pFramework.load())
         framework->RequestStop();
 }
+
+// glibc's first growth of the heap, made before it knows where the heap ends, leaves its start off the huge
+// page boundary: the first 3 MiB of the heap, which start-up fills, would go on small pages, each first
+// touch a fault of its own. The break moved to the next boundary before anything allocates (the bytes
+// skipped are never touched) puts the whole heap on huge pages where the launcher asked for them.
+void AlignHeapStart(int, char**, char**)
+{
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (start != uintptr_t(-1) && start % kHugePage != 0)
+        sbrk(static_cast<intptr_t>(kHugePage - start % kHugePage));
+}
+// Before the libraries' own initialisers, the first to allocate.
+using tPreinit = void (*)(int, char**, char**);
+[[gnu::section(".preinit_array"), gnu::used]] tPreinit s_pAlignHeapStart = &AlignHeapStart;
 
 // Before every other static initialiser of the program (they take a while: type registrations, the
 // drivers), so a stop request at any time after loading is honoured at the first frame. An inherited

@@ -54,6 +54,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -272,6 +273,29 @@ public:
     {
         std::ifstream environment("/proc/" + std::to_string(m_iPid) + "/environ", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(environment), {});
+    }
+    // The starts of the program's heap mappings that are advised onto huge pages.
+    std::vector<uintptr_t> HugePageHeapStarts() const
+    {
+        std::ifstream maps("/proc/" + std::to_string(m_iPid) + "/smaps");
+        std::vector<uintptr_t> starts;
+        uintptr_t start = 0;
+        bool heap = false;
+        for (std::string line; std::getline(maps, line);)
+        {
+            if (line.ends_with("[heap]"))
+            {
+                heap = true;
+                start = std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+            }
+            else if (line.starts_with("VmFlags:"))
+            {
+                if (heap && (line + ' ').find(" hg ") != std::string::npos)
+                    starts.push_back(start);
+                heap = false;
+            }
+        }
+        return starts;
     }
     std::string Executable() const
     {
@@ -774,6 +798,13 @@ TEST(ProgramTest, TheEngineRunsWithItsHeapOnHugePagesAndKeepsTheUsersOtherTunabl
     const std::string environment = program.Environment();
     EXPECT_NE(environment.find("GLIBC_TUNABLES=glibc.malloc.arena_max=4"), std::string::npos);
     EXPECT_NE(environment.find("glibc.malloc.hugetlb=1"), std::string::npos);
+    // From its first byte: the start-up's allocations would otherwise fault in page by page.
+    const std::vector<uintptr_t> heapStarts = program.HugePageHeapStarts();
+    for (const uintptr_t start : heapStarts)
+        EXPECT_EQ(start % (uintptr_t(2) << 20), 0u) << std::hex << start;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_FALSE(heapStarts.empty()); // the sanitizers' allocators leave glibc's heap unused
+#endif
     program.Signal(SIGTERM);
     const int status = program.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
