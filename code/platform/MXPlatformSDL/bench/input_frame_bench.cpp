@@ -108,6 +108,7 @@ tWorld& World()
             setenv("XDG_DATA_HOME", s_szUserFolder, 1);
         (new MXPlatformServiceLan)->Initialize("");
         MXSDLEventDispatcher::Get().Initialize();
+        MXSDLEventDispatcher::Get().StartPads();
         world.m_pWindow = SDL_CreateWindow("bench", 0, 0, 640, 360, SDL_WINDOW_HIDDEN);
         const int32_t pad = Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, 15, 0);
         const int32_t stick = Attach(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 5, 10, 1);

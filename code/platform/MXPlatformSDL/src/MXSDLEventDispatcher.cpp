@@ -19,9 +19,7 @@ void MXSDLEventDispatcher::Initialize()
         return;
     m_bInitialized = true;
     m_MainThread = std::this_thread::get_id();
-    // Pads are read whether or not a window of ours has the focus, as the system pad interface does.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         MXWarningOn("Input", "SDL input could not start: %s", SDL_GetError());
     // Without a Wayland session only X is tried: probing Wayland's client library prints an error of its
     // own on standard error where no compositor runs (a headless start).
@@ -36,6 +34,21 @@ void MXSDLEventDispatcher::Initialize()
     m_bVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!m_bVideo)
         MXLogInfo("Input", "No SDL video: keyboard and mouse read nothing (%s)", SDL_GetError());
+}
+
+void MXSDLEventDispatcher::StartPads()
+{
+    if (m_bPads)
+        return;
+    if (!m_bInitialized)
+        Initialize();
+    if (std::this_thread::get_id() != m_MainThread)
+        MXFatal("SDL's pads must start on the thread that initialised SDL");
+    m_bPads = true;
+    // Pads are read whether or not a window of ours has the focus, as the system pad interface does.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
+        MXWarningOn("Input", "SDL pads could not start: %s", SDL_GetError());
 }
 
 void MXSDLEventDispatcher::AddListener(MXSDLEventListener* listener)
@@ -55,8 +68,11 @@ void MXSDLEventDispatcher::PumpFor(const void* client)
 {
     if (!m_pPumpingClient)
         m_pPumpingClient = client;
-    if (client == m_pPumpingClient)
-        Pump();
+    if (client != m_pPumpingClient)
+        return;
+    if (++m_uqFramePumps == 2)
+        StartPads();
+    Pump();
 }
 
 void MXSDLEventDispatcher::Pump()

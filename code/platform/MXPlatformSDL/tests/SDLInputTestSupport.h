@@ -76,6 +76,8 @@ public:
         m_pServices->Initialize("");
         m_pServices->GetInputService()->AddControllerListener(&m_Callback);
         MXSDLEventDispatcher::Get().Initialize();
+        // The pads' tests attach theirs before the first frame.
+        MXSDLEventDispatcher::Get().StartPads();
         // Whatever earlier tests left queued is not this test's input.
         MXSDLEventDispatcher::Get().Pump();
         m_Context.m_pReflection = MXReflectionInterface::GetInstance();

@@ -355,3 +355,39 @@ TEST(SDLEventDispatcher, ListenersGetEventsInOrderOnlyOnTheMainThread)
     EXPECT_DEATH(std::thread([&] { dispatcher.Pump(); }).join(),
                  "must be pumped on the thread that initialised SDL");
 }
+
+// A suite of its own, so a process of its own: nothing has started the pads before it.
+TEST(SDLPadStartTest, PadsStartWithTheSecondFramesPumpAndAPadAlreadyThereArrives)
+{
+    struct tListener final : MXSDLEventListener
+    {
+        int32_t m_iAdded = 0;
+        void OnSDLEvent(const SDL_Event& event) override
+        {
+            m_iAdded += event.type == SDL_CONTROLLERDEVICEADDED;
+        }
+    } listener;
+    MXSDLEventDispatcher& dispatcher = MXSDLEventDispatcher::Get();
+    if (dispatcher.ArePadsStarted())
+        GTEST_SKIP() << "an earlier test of this process started the pads";
+    dispatcher.Initialize();
+    dispatcher.AddListener(&listener);
+    constexpr Uint32 kPads = SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
+
+    dispatcher.PumpFor(&listener);
+    EXPECT_FALSE(dispatcher.ArePadsStarted());
+    EXPECT_EQ(SDL_WasInit(kPads), 0u);
+    // Plugged in before the pads start.
+    ASSERT_GE(SDLInputTest::AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, 15, 0),
+              0)
+        << SDL_GetError();
+    dispatcher.PumpFor(&listener);
+    EXPECT_TRUE(dispatcher.ArePadsStarted());
+    EXPECT_EQ(SDL_WasInit(kPads), kPads);
+    EXPECT_EQ(listener.m_iAdded, 1);
+    dispatcher.PumpFor(&listener);
+    EXPECT_EQ(listener.m_iAdded, 1);
+
+    dispatcher.RemoveListener(&listener);
+    SDL_JoystickDetachVirtual(0);
+}

@@ -21,17 +21,22 @@ class MXSDLEventDispatcher
 public:
     static MXSDLEventDispatcher& Get();
 
-    // Initialises the event, joystick and game-controller subsystems and, where a display (or the offscreen
-    // driver) exists, video. The calling thread becomes the pumping thread. Later calls only report.
+    // Initialises the event subsystem and, where a display (or the offscreen driver) exists, video. The
+    // calling thread becomes the pumping thread. Later calls only report.
     void Initialize();
     bool IsVideoAvailable() const { return m_bVideo; }
+    // Initialises the joystick and game-controller subsystems; the pads already there then arrive as
+    // device-added events, as pads plugged in later do. The second frame's pump (PumpFor) does it: their
+    // device scan is no part of what the first frame needs. Later calls do nothing.
+    void StartPads();
+    bool ArePadsStarted() const { return m_bPads; }
 
     void AddListener(MXSDLEventListener* listener);
     void RemoveListener(MXSDLEventListener* listener);
     // Dispatches everything SDL has queued; fatal off the pumping thread.
     void Pump();
     // For clients that each refresh once per frame: only the first client that asked pumps, so a frame
-    // pumps once however many of them refresh.
+    // pumps once however many of them refresh. The second such pump starts the pads first.
     void PumpFor(const void* client);
     uint64_t GetPumpCount() const { return m_uqPumps; }
 
@@ -43,5 +48,7 @@ private:
     std::thread::id m_MainThread;
     bool m_bInitialized = false;
     bool m_bVideo = false;
+    bool m_bPads = false;
     uint64_t m_uqPumps = 0;
+    uint64_t m_uqFramePumps = 0;
 };
