@@ -7,7 +7,7 @@
 
 // The pool is on small pages of its own: the heap writes next to each block at once, and with the heap on
 // huge pages that zeroes 2 MiB per group at start-up. A group pays only for the nodes it ever used.
-MXJobGroup::MXJobGroup() : m_Pool(kPoolBytes)
+MXJobGroup::MXJobGroup() : m_Pool(kPoolBytes, MXPageBlock::ePageSize::Small)
 {
     if (!m_Pool.GetData())
         MXFatal("No memory for a job group's finished-list nodes");

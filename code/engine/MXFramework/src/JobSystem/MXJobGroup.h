@@ -2,7 +2,7 @@
 // for release. The list's head word doubles as a spin lock (all ones = locked).
 #pragma once
 
-#include "Foundation/MXSmallPageBlock.h"
+#include "Foundation/MXPageBlock.h"
 
 #include <atomic>
 #include <cstddef>
@@ -47,7 +47,7 @@ private:
 
     std::atomic<int32_t> m_iPendingCount{0};
     std::atomic<tNode*> m_pHead{nullptr};
-    MXSmallPageBlock m_Pool;
+    MXPageBlock m_Pool;
     tNode* m_aNodes = nullptr; // kPreallocatedNodes of them, in m_Pool
     uint32_t m_ulNodeCursor = 0;
     tNode* m_pFreeNodes = nullptr;

@@ -126,7 +126,7 @@ void MXResourceLoader::LoadResources(const std::vector<MXResourceRequest>& reque
     const uint32_t count = static_cast<uint32_t>(std::min<std::size_t>(requests.size(), m_ulSlotCapacity));
     if (count > 1 && !m_BatchBuffer.GetData())
     {
-        m_BatchBuffer = MXSmallPageBlock((kMaxBatch - 1) * kBatchSlotBytes);
+        m_BatchBuffer = MXPageBlock((kMaxBatch - 1) * kBatchSlotBytes, MXPageBlock::ePageSize::Huge);
         if (!m_BatchBuffer.GetData())
             MXFatal("No memory for the buffers of a batch of %u resource files", count);
     }

@@ -1,8 +1,8 @@
 #include "MemoryManager/MXMemoryManagerImpl.h"
 
 #include "Foundation/MXError.h"
+#include "Foundation/MXPageBlock.h"
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Foundation/MXSmallPageBlock.h"
 #include "MemoryManager/MXAllocationStrategy_CriticalSectionWrapper.h"
 #include "MemoryManager/MXAllocationStrategy_MemLeakTrackerWrapper.h"
 #include "MemoryManager/MXAllocationStrategy_ShearFreelist.h"
@@ -124,7 +124,7 @@ MXMemoryManager* MXMemoryManager::Init()
 
     // Kept for the life of the process. Its bookkeeping uses little of it: on the heap's huge pages its first
     // records would zero 2 MiB.
-    void* block = MXSmallPageBlock(MXMemoryManagerImpl::kBlockSize).Release();
+    void* block = MXPageBlock(MXMemoryManagerImpl::kBlockSize, MXPageBlock::ePageSize::Small).Release();
     if (!block)
         MXFatalOn("MemoryManager", "Failed to allocate %i bytes to initialize memory manager",
                   int(MXMemoryManagerImpl::kBlockSize));

@@ -14,8 +14,8 @@
 #pragma once
 
 #include "BackgroundLoader/MXBackgroundLoader.h"
+#include "Foundation/MXPageBlock.h"
 #include "Foundation/MXSemaphore.h"
-#include "Foundation/MXSmallPageBlock.h"
 #include "Foundation/MXThread.h"
 #include "IO/MXIOStream_Memory.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
@@ -113,9 +113,10 @@ private:
     std::unique_ptr<MXThread> m_pThread;
     std::unique_ptr<uint8_t[]> m_pBuffer;
     uint64_t m_uqBufferSize = 0;
-    // The buffers of a batch's later files, made with the first batch of more than one part. Small pages: a
-    // batch of small files touches a little of each slot.
-    MXSmallPageBlock m_BatchBuffer;
+    // The buffers of a batch's later files, made with the first batch of more than one part. Huge pages: a
+    // batch fills its slots from the first, and even small files touch several small pages of each, every
+    // one a fault of its own.
+    MXPageBlock m_BatchBuffer;
     MXResourceCreationInterface* m_pCreation = nullptr;
     std::unique_ptr<tLoadSlot[]> m_pSlots;
     uint32_t m_ulSlotCapacity = 1;
