@@ -117,20 +117,42 @@ TEST(ReplicationRecords, DefaultRecordsTravelAsTheirMaskAloneAndChangedMembersFo
     EXPECT_EQ(ReplicationEncode(&transform, tNetwork_TransformQuantized::GetReflectedDataType()),
               (std::vector<uint8_t>{0x02, 0x01, 0x00, 0x3C, 0xFF}));
 
-    // The update record's 32-bit mask travels in 7-bit groups, lowest first.
+    // The update record's 32-bit mask travels in 7-bit groups, lowest first. The attach parent (bit 21)
+    // always travels: both sides know it, so its bit stays out of the mask.
     tNetworkUpdate_ActorState update;
     EXPECT_EQ(ReplicationEncode(&update, tNetworkUpdate_ActorState::GetReflectedDataType()),
-              (std::vector<uint8_t>{0x00}));
+              (std::vector<uint8_t>{0x00, 0xFE, 0xFF}));
     // The actor id is bit 3; the keyframe countdown and the dirty mask never travel.
     update.m_usActorNetworkId = 0x0102;
     update.m_fKeyframeCountdown = 5.0f;
     EXPECT_EQ(ReplicationEncode(&update, tNetworkUpdate_ActorState::GetReflectedDataType()),
-              (std::vector<uint8_t>{0x08, 0x02, 0x01}));
+              (std::vector<uint8_t>{0x08, 0x02, 0x01, 0xFE, 0xFF}));
+    // A record marked whole sends the members not at their initial value, and a 33rd bit for the rest.
+    update.m_ulDirtyMask = 0xFFFFFFFFu;
+    EXPECT_EQ(ReplicationEncode(&update, tNetworkUpdate_ActorState::GetReflectedDataType()),
+              (std::vector<uint8_t>{0x88, 0x80, 0x80, 0x80, 0x10, 0x02, 0x01, 0xFE, 0xFF}));
+    {
+        // The receiver takes it whole: marked so, the members left out at their initial values.
+        std::vector<uint8_t> bytes =
+            ReplicationEncode(&update, tNetworkUpdate_ActorState::GetReflectedDataType());
+        const std::size_t size = bytes.size();
+        bytes.push_back(0);
+        MXIOStream_Memory stream(bytes.data(), size);
+        tNetworkUpdate_ActorState decoded;
+        ASSERT_NE(MXReflectionInterface::GetInstance()->DeserializeNetwork(
+                      &stream, &decoded, tNetworkUpdate_ActorState::GetReflectedDataType(), nullptr, false),
+                  nullptr);
+        EXPECT_EQ(decoded.m_ulDirtyMask, 0xFFFFFFFFu);
+        EXPECT_EQ(decoded.m_usActorNetworkId, 0x0102);
+        EXPECT_EQ(decoded.m_usAttachParent, update.m_usAttachParent);
+        EXPECT_FALSE(decoded.m_bYAxis);
+    }
+    update.m_ulDirtyMask = 0;
     // Bit 28, the turret's axis flag: the fifth group.
     update.m_usActorNetworkId = tNetworkUpdate_ActorState::kNoActor;
     update.m_bYAxis = true;
     EXPECT_EQ(ReplicationEncode(&update, tNetworkUpdate_ActorState::GetReflectedDataType()),
-              (std::vector<uint8_t>{0x80, 0x80, 0x80, 0x80, 0x01, 0x01}));
+              (std::vector<uint8_t>{0x80, 0x80, 0x80, 0x80, 0x01, 0xFE, 0xFF, 0x01}));
 }
 
 // Each round's record carries what its writers changed since the last one sent for the id: the id (it

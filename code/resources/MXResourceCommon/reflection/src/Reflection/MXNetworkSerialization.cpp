@@ -2,9 +2,13 @@
 // index; members follow in declaration order without names or sizes (strings end with a 0, arrays start
 // with a u32 count, plain arrays with their byte length), owned pointers carry their target's full
 // encoding, cross-references a u16 index into the host's objects of that type. Sparse types send only the
-// members that differ from a default object, announced by a u16 mask, or, for types of more members, by a
-// mask of up to 32 bits in 7-bit groups from the lowest, each byte's top bit saying another follows (the
-// members that change every round come first, so their mask mostly takes one byte). All little-endian.
+// members that differ from a default object and those marked to travel always, announced by a u16 mask,
+// or, for types of more members, by a mask of up to 32 bits in 7-bit groups from the lowest, each byte's top
+// bit saying another follows (the members that change every round come first, so their mask mostly takes
+// one byte; the bits of the members that always travel are left out, both sides know them). An object
+// marked whole (its dirty mask all ones) sends all its members under a u16 mask; under a long mask it sends
+// those that are not at their initial value, with a 33rd bit saying the rest are at theirs, so the receiver
+// still takes it as whole. All little-endian.
 //
 // A received datagram is another peer's word: every count, length, type index and object type is checked
 // against the bytes really received and the member it fills. A datagram that fails is dropped with a
@@ -109,11 +113,13 @@ public:
         uint32_t mask = kAllMembers;
         if (sparse)
         {
-            mask = ChangedMembers(object, type);
-            if (IsShortMask(type))
+            const bool shortMask = IsShortMask(type);
+            bool whole = false;
+            mask = ChangedMembers(object, type, shortMask, whole);
+            if (shortMask)
                 Put<uint16_t>(static_cast<uint16_t>(mask));
             else
-                PutLongMask(mask);
+                PutLongMask(mask & ~type->GetAlwaysSentMask(), whole);
         }
         for (const MXReflectedPrimitive* member : type->GetMembers())
         {
@@ -136,11 +142,12 @@ private:
         const uint8_t* begin = static_cast<const uint8_t*>(bytes);
         m_aOutput.insert(m_aOutput.end(), begin, begin + count);
     }
-    void PutLongMask(uint32_t mask)
+    void PutLongMask(uint32_t mask, bool whole)
     {
-        for (; mask >= 0x80; mask >>= 7)
-            Put<uint8_t>(static_cast<uint8_t>(mask | 0x80));
-        Put<uint8_t>(static_cast<uint8_t>(mask));
+        uint64_t value = mask | (uint64_t(whole) << 32);
+        for (; value >= 0x80; value >>= 7)
+            Put<uint8_t>(static_cast<uint8_t>(value | 0x80));
+        Put<uint8_t>(static_cast<uint8_t>(value));
     }
     void PutText(const std::string& text)
     {
@@ -154,12 +161,20 @@ private:
         Put<uint16_t>(0);
     }
 
-    uint32_t ChangedMembers(const void* object, MXReflectedDataType* type)
+    // `whole`: the object is marked whole; then, unless `allWhenWhole`, only the members not at their
+    // initial value are taken.
+    uint32_t ChangedMembers(const void* object, MXReflectedDataType* type, bool allWhenWhole, bool& whole)
     {
         const MXReflectedPrimitive* dirtyMask = type->GetDirtyMaskMember();
-        const uint32_t marked = dirtyMask ? ReadDirtyMask(*dirtyMask, object) : 0;
-        if (marked == kAllMembers)
-            return kAllMembers;
+        uint32_t marked = dirtyMask ? ReadDirtyMask(*dirtyMask, object) : 0;
+        whole = marked == kAllMembers;
+        if (whole)
+        {
+            if (allWhenWhole)
+                return kAllMembers;
+            marked = 0;
+        }
+        const uint32_t always = type->GetAlwaysSentMask();
         MXReflectedDataType::ObjectConstructorBase* constructor = type->GetObjectConstructor();
         void* defaults = constructor ? constructor->CreateZeroed() : nullptr;
         if (!defaults)
@@ -169,9 +184,11 @@ private:
         uint32_t mask = 0;
         for (const MXReflectedPrimitive* member : type->GetMembers())
         {
-            if (member != dirtyMask && member->m_iDirtyIndex >= 0 && member->m_iDirtyIndex < 32 &&
-                (((marked >> member->m_iDirtyIndex) & 1u) || Differs(*member, object, defaults)))
-                mask |= 1u << member->m_iDirtyIndex;
+            if (member == dirtyMask || member->m_iDirtyIndex < 0 || member->m_iDirtyIndex >= 32)
+                continue;
+            const uint32_t bit = 1u << member->m_iDirtyIndex;
+            if (((marked | always) & bit) || Differs(*member, object, defaults))
+                mask |= bit;
         }
         constructor->Destroy(defaults);
         return mask;
@@ -345,16 +362,22 @@ private:
         return bytes != nullptr;
     }
     // At most five groups, and no bits past the 32nd.
-    [[nodiscard]] bool GetLongMask(uint32_t& mask)
+    [[nodiscard]] bool GetLongMask(uint32_t& mask, bool& whole)
     {
         mask = 0;
+        whole = false;
         for (uint32_t shift = 0; shift < 35; shift += 7)
         {
             uint8_t byte = 0;
             if (!Get(byte))
                 return false;
-            if (shift == 28 && byte > 0x0F)
-                return Fail("change mask longer than 32 bits");
+            if (shift == 28)
+            {
+                if (byte > 0x1F)
+                    return Fail("change mask longer than 33 bits");
+                whole = (byte & 0x10) != 0;
+                byte &= 0x0F;
+            }
             mask |= static_cast<uint32_t>(byte & 0x7F) << shift;
             if (!(byte & 0x80))
                 return true;
@@ -466,17 +489,21 @@ private:
         uint32_t mask = kAllMembers;
         if (sparse)
         {
+            bool whole = false;
             if (IsShortMask(type))
             {
                 uint16_t shortMask = 0;
                 Get(shortMask);
                 mask = shortMask;
             }
-            else if (!GetLongMask(mask))
+            else if (GetLongMask(mask, whole))
+                mask |= type->GetAlwaysSentMask();
+            else
                 mask = 0; // the datagram has failed: nothing more is read
             if (const MXReflectedPrimitive* dirtyMask = type->GetDirtyMaskMember())
             {
-                const uint64_t wide = mask;
+                // A whole object's members not sent are at their initial values, as a default object's.
+                const uint64_t wide = whole ? kAllMembers : mask;
                 std::memcpy(dirtyMask->GetAddress(object), &wide,
                             std::min<uint32_t>(dirtyMask->m_ulMemberSize, sizeof(wide)));
             }

@@ -233,6 +233,7 @@ void MXReflectedDataTypeImpl::SealDeclaration()
 {
     m_bSealed = 1;
     m_iLocalIndexOffset = -1;
+    m_ulAlwaysSentMask = 0;
     int32_t dirtyIndex = 0;
     bool guidKey = false;
     bool indexKey = false;
@@ -244,6 +245,9 @@ void MXReflectedDataTypeImpl::SealDeclaration()
             m_pDirtyMaskMember = member;
         else
             member->m_iDirtyIndex = dirtyIndex++;
+        if (member->m_iDirtyIndex >= 0 && member->m_iDirtyIndex < 32 &&
+            Carries<MXAttribute_NoParticialUpdateCheck>(member))
+            m_ulAlwaysSentMask |= 1u << member->m_iDirtyIndex;
         if (Carries<MXAttribute_XRefKey>(member))
         {
             m_bXRefType = 1;

@@ -220,6 +220,8 @@ public:
     const MXReflectedPrimitive* GetXRefNameMember() const { return m_pXRefNameMember; }
     const MXReflectedPrimitive* GetXRefGUIDMember() const { return m_pXRefGUIDMember; }
     const MXReflectedPrimitive* GetDirtyMaskMember() const { return m_pDirtyMaskMember; }
+    // The change bits of the members a network update always carries (MXAttribute_NoParticialUpdateCheck).
+    uint32_t GetAlwaysSentMask() const { return m_ulAlwaysSentMask; }
     int32_t GetLocalIndexOffset() const { return m_iLocalIndexOffset; }
     int32_t GetXRefTableIndex() const { return m_iXRefTableIndex; }
     uint16_t GetNetworkTypeIndex() const { return m_usNetworkTypeIndex; }
@@ -231,6 +233,7 @@ protected:
     const MXReflectedPrimitive* m_pXRefNameMember = nullptr;
     const MXReflectedPrimitive* m_pXRefGUIDMember = nullptr;
     const MXReflectedPrimitive* m_pDirtyMaskMember = nullptr;
+    uint32_t m_ulAlwaysSentMask = 0;
     uint16_t m_usNetworkTypeIndex = 0xFFFF;
     std::vector<MXAttribute*> m_apTypeAttributes; // owned
     uint32_t m_ulSize = 0;
