@@ -292,12 +292,12 @@ TEST(ActorTypes, ATrailsLookReachesTheReplicaAsThePeersObjectOfTheSameKey)
     authority.WriteNetworkUpdate(update);
 
     // The record's bytes: its change mask (bits 3 and 11, in 7-bit groups), the id, the host's number 1 for
-    // the trail.
+    // the trail, the attach parent (it always travels; "none").
     MXIOStream_MemoryDynamic stream;
     GHTestReflection()->SerializeNetwork(&stream, &update, tNetworkUpdate_ActorState::GetReflectedDataType(),
                                          false);
     EXPECT_EQ(std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()),
-              (std::vector<uint8_t>{0x88, 0x10, 0x07, 0x00, 0x01, 0x00}));
+              (std::vector<uint8_t>{0x88, 0x10, 0x07, 0x00, 0x01, 0x00, 0xFE, 0xFF}));
 
     struct tCase
     {
