@@ -3,6 +3,7 @@
 // KELVARAN_FRAME_LIMIT frames), then exits with 0 (1 when a screenshot asked for was not written).
 #include "Audio/MXOpenALLibraryWrapper.h"
 #include "Foundation/MXError.h"
+#include "Foundation/MXPageBlock.h"
 #include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
@@ -41,7 +42,7 @@ void OnStopSignal(int)
 // skipped are never touched) puts the whole heap on huge pages where the launcher asked for them.
 void AlignHeapStart(int, char**, char**)
 {
-    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    constexpr uintptr_t kHugePage = MXPageBlock::kHugePageBytes;
     const auto start = reinterpret_cast<uintptr_t>(sbrk(0));
     if (start != uintptr_t(-1) && start % kHugePage != 0)
         sbrk(static_cast<intptr_t>(kHugePage - start % kHugePage));

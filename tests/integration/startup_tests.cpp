@@ -7,6 +7,7 @@
 #include "Animation/MXSkeletonPose.h"
 #include "Audio/MXProjectData_Core_AudioSample.h"
 #include "FatalSetting.h"
+#include "Foundation/MXPageBlock.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFramework.h"
 #include "Framework/MXGlobalInfo.h"
@@ -801,7 +802,7 @@ TEST(ProgramTest, TheEngineRunsWithItsHeapOnHugePagesAndKeepsTheUsersOtherTunabl
     // From its first byte: the start-up's allocations would otherwise fault in page by page.
     const std::vector<uintptr_t> heapStarts = program.HugePageHeapStarts();
     for (const uintptr_t start : heapStarts)
-        EXPECT_EQ(start % (uintptr_t(2) << 20), 0u) << std::hex << start;
+        EXPECT_EQ(start % MXPageBlock::kHugePageBytes, 0u) << std::hex << start;
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_FALSE(heapStarts.empty()); // the sanitizers' allocators leave glibc's heap unused
 #endif

@@ -113,10 +113,9 @@ public:
         uint32_t mask = kAllMembers;
         if (sparse)
         {
-            const bool shortMask = IsShortMask(type);
             bool whole = false;
-            mask = ChangedMembers(object, type, shortMask, whole);
-            if (shortMask)
+            mask = ChangedMembers(object, type, whole);
+            if (IsShortMask(type))
                 Put<uint16_t>(static_cast<uint16_t>(mask));
             else
                 PutLongMask(mask & ~type->GetAlwaysSentMask(), whole);
@@ -161,16 +160,16 @@ private:
         Put<uint16_t>(0);
     }
 
-    // `whole`: the object is marked whole; then, unless `allWhenWhole`, only the members not at their
-    // initial value are taken.
-    uint32_t ChangedMembers(const void* object, MXReflectedDataType* type, bool allWhenWhole, bool& whole)
+    // `whole`: the object is marked whole; under a long mask only its members not at their initial value
+    // are taken then.
+    uint32_t ChangedMembers(const void* object, MXReflectedDataType* type, bool& whole)
     {
         const MXReflectedPrimitive* dirtyMask = type->GetDirtyMaskMember();
         uint32_t marked = dirtyMask ? ReadDirtyMask(*dirtyMask, object) : 0;
         whole = marked == kAllMembers;
         if (whole)
         {
-            if (allWhenWhole)
+            if (IsShortMask(type))
                 return kAllMembers;
             marked = 0;
         }
