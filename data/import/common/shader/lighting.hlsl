@@ -122,11 +122,9 @@ SamplerState ShadowMask_s : register(s2);
 
 float4 ps_main(VS_OUT input) : SV_Target
 {
-    // The target is the G-buffer's size: its texels are read as they are.
+    // The target is the G-buffer's size: its texels are read as they are. The depth test has left out the
+    // sky already; only the highlight needs the depth.
     const int3 texel = int3(input.position.xy, 0);
-    const float depth = DepthTexture.Load(texel);
-    if (depth >= 1.0)
-        discard;
     // Green: how much of the sun reaches the pixel. The mask may be smaller than the screen.
     const float sun = ShadowMask.SampleLevel(ShadowMask_s, input.uv, 0.0).g;
     const float3 worldNormal = normalize(NormalTexture.Load(texel).xyz * 2.0 - 1.0);
@@ -135,7 +133,7 @@ float4 ps_main(VS_OUT input) : SV_Target
     float3 light = g_vLightColor.rgb * diffuse * sun;
 #if !defined(MX_LPP_LOW_QUALITY)
     // A highlight toward the viewer.
-    const float3 p = ViewPosition(input.uv, depth);
+    const float3 p = ViewPosition(input.uv, DepthTexture.Load(texel));
     const float3 n = ViewNormal(worldNormal);
     const float3 l = normalize(mul(towardLight, (float3x3)g_mView));
     const float3 h = normalize(l - normalize(p));
@@ -167,9 +165,6 @@ float4 ps_main(VS_OUT input) : SV_Target
     // filtered).
     const int3 texel = int3(input.position.xy, 0);
     const float4 albedo = DiffuseResult.Load(texel);
-    // Where nothing was drawn what lies behind shows.
-    if (albedo.a > 0.5)
-        discard;
     const float depth = LPP_Depth.Load(texel);
     const float z = ViewDepth(depth);
     const float3 light = LPP_Result.Load(texel).rgb;

@@ -74,8 +74,9 @@ SKY_OUT vs_main(SKY_IN input)
 
 float4 ps_main(SKY_OUT input) : SV_Target
 {
-    // The cube's faces are far smaller than the screen: always magnified, read at the top level.
-    return float4(g_tSky.SampleLevel(g_sSky, normalize(input.direction), 0.0).rgb, 1.0);
+    // The cube's faces are far smaller than the screen: always magnified, read at the top level. A cube
+    // is read along a direction of any length.
+    return float4(g_tSky.SampleLevel(g_sSky, input.direction, 0.0).rgb, 1.0);
 }
 
 #else
@@ -209,9 +210,10 @@ SamplerState BaseTexture_s : register(s0);
 // c0: the step between taps, across or down. Three taps, the outer two filtered between two texels each,
 // so one direction spans five; taps across a depth edge do not bleed into it. The depth comes with the
 // occlusion (green and blue), so the blur reads one texture; it passes the centre's depth on unblurred.
+// The target is the texture's size: the centre is its own texel, read as it is.
 float4 ps_main(VS_OUT input) : SV_Target
 {
-    const float4 centre = BaseTexture.SampleLevel(BaseTexture_s, input.uv, 0.0);
+    const float4 centre = BaseTexture.Load(int3(input.position.xy, 0));
     const float z = UnpackBlurDepth(centre.gb);
     float sum = centre.r * 2.0;
     float weight = 2.0;
