@@ -319,6 +319,12 @@ TEST(ParticleLayer, AStepMatchesThePlainFormulaBitForBitOverEveryMixOfFeatures)
         MXProjectData_Core_Raw_ParticleSystem* reference = system.get();
         MXParticleEffect effect(3);
         effect.Setup(&reference, MXVector3(10, 20, 30), MXMatrix3x3(), 1.0f, false);
+        // Released on every way out, a failed assertion's too.
+        struct tRelease
+        {
+            MXParticleEffect& m_Effect;
+            ~tRelease() { m_Effect.m_bDead = true; }
+        } release{effect};
         MXParticleLayer& layer = *effect.GetLayers()[0];
         for (float dt : {0.0f, 1.0f / 60.0f, 0.25f})
         {
@@ -362,6 +368,5 @@ TEST(ParticleLayer, AStepMatchesThePlainFormulaBitForBitOverEveryMixOfFeatures)
                 ASSERT_EQ(std::memcmp(&actual[i], &expected[i], sizeof(tParticle)), 0)
                     << where << ", particle " << i;
         }
-        effect.m_bDead = true;
     }
 }
