@@ -3,8 +3,10 @@
 #include "Foundation/MXError.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -500,45 +502,146 @@ void MXParticleLayer::SpawnParticle(tParticle& p)
         p.m_aucBaseColor[c] = d.m_ModColor[c];
 }
 
-void MXParticleLayer::StepParticles(tParticle* pFirst, float dt, uint32_t count)
+namespace
 {
-    const MXProjectData_Core_Raw_ParticleLayer& d = *m_pDefinition;
-    const float f = 2.0f * d.m_fApplyEmitterSpeed;
-    const float atBirth = std::min(f, 1.0f);
-    const float atDeath = std::max(f - 1.0f, 0.0f);
-    MXSkinnedMeshResult* skin = m_pEmitter ? m_pEmitter->m_pSkinnedResult.get() : nullptr;
-    // The particle's colour bytes may alias anything, so what the loop reads of the layer and its
-    // definition is held in locals; otherwise every byte written reloads it.
-    const bool hasColourCurve = d.m_pColorCurve != nullptr;
-    const bool hasSizeCurve = d.m_pSizeCurve != nullptr;
-    const bool hasRotationCurve = d.m_pRotationCurve != nullptr;
-    const bool hasAnimCurve = d.m_pAnimCurve != nullptr;
-    const MXCurveTableView<MXColorF> colourCurve =
-        hasColourCurve ? d.m_pColorCurve->GetTableView() : MXCurveTableView<MXColorF>{};
-    const MXCurveTableView<float> sizeCurve =
-        hasSizeCurve ? d.m_pSizeCurve->GetTableView() : MXCurveTableView<float>{};
-    const MXCurveTableView<float> rotationCurve =
-        hasRotationCurve ? d.m_pRotationCurve->GetTableView() : MXCurveTableView<float>{};
-    const MXCurveTableView<float> animCurve =
-        hasAnimCurve ? d.m_pAnimCurve->GetTableView() : MXCurveTableView<float>{};
-    const bool repeat = d.m_bRepeat;
-    const bool animated =
-        d.m_eAnimationMode == PARTICLE_ANIMATION_WRAP || d.m_eAnimationMode == PARTICLE_ANIMATION_CLAMP;
-    const float animFrames = static_cast<float>(d.m_ulNumAnimFrames);
-    const int32_t distortionMode = d.m_iDistortionMode;
-    const bool alignsNormal = distortionMode != 0 &&
-                              (d.m_eType == PARTICLE_TYPE_STRETCH_VELOCITY ||
-                               d.m_eType == PARTICLE_TYPE_STRETCH_FIXEDLENGTH || d.m_bDistortionPlaneAligned);
-    const bool planeAligned = d.m_bDistortionPlaneAligned;
-    const MXVector3 sizeMultiplier = d.m_vSizeMultiplier;
-    const MXVector3 origin = m_vWorldPosition;
-    const MXVector3 inertiaGravity = m_vInertiaGravity;
-    const MXVector3 directGravity = m_vDirectGravity;
-    const MXVector3 stepDisplacement = m_vStepDisplacement;
-    const float friction = m_fFrictionFactor;
-    const float frameLimit = m_fFrameLimit;
-    const bool appliesEmitterSpeed = m_bAppliesEmitterSpeed;
-    MXAABB bounds = m_LocalBounds;
+// What a step reads of the layer and its definition, held in locals: the particle's colour bytes may
+// alias anything, so otherwise every byte written reloads it.
+struct tStep
+{
+    MXSkinnedMeshResult* m_pSkin;
+    MXCurveTableView<MXColorF> m_ColourCurve;
+    MXCurveTableView<float> m_SizeCurve;
+    MXCurveTableView<float> m_RotationCurve;
+    MXCurveTableView<float> m_AnimCurve;
+    bool m_bHasRotationCurve;
+    bool m_bHasAnimCurve;
+    bool m_bRepeat;
+    bool m_bAnimated;
+    bool m_bAlignsNormal;
+    bool m_bPlaneAligned;
+    int32_t m_iDistortionMode;
+    float m_fAtBirth;
+    float m_fAtDeath;
+    float m_fAnimFrames;
+    float m_fFrameLimit;
+    MXVector3 m_vSizeMultiplier;
+    // Lane 3 is 0; the loop leaves lane 3 of its results unused.
+    __m128 m_Origin;
+    __m128 m_InertiaGravity;
+    __m128 m_DirectGravity;
+    __m128 m_StepDisplacement;
+    __m128 m_Friction;
+    __m128 m_BoundsMin;
+    __m128 m_BoundsMax;
+};
+
+__m128 LoadVector(const MXVector3& v)
+{
+    return _mm_setr_ps(v.x, v.y, v.z, 0.0f);
+}
+
+// The table's entry for a time, as MXCurveTableView::Lookup reads it, without the branches: an empty
+// table reads its empty value as a table of one. The scale is at most the table's size, far below 2^63,
+// where the signed conversion gives the index the unsigned one does.
+template <typename T> struct tTableRead
+{
+    const T* m_pEntries;
+    std::size_t m_uLast;
+    float m_fScale;
+
+    explicit tTableRead(const MXCurveTableView<T>& view)
+        : m_pEntries(view.m_uCount ? view.m_pEntries : &view.m_Empty),
+          m_uLast(view.m_uCount ? view.m_uCount - 1 : 0), m_fScale(view.m_uCount ? view.m_fScale : 0.0f)
+    {
+    }
+    const T& operator()(float t) const
+    {
+        // max(t, 0) then min(., 1) is MXCurveClamp01, NaN reading 0.
+        const __m128 unit = _mm_min_ss(_mm_max_ss(_mm_set_ss(t), _mm_setzero_ps()), _mm_set_ss(1.0f));
+        const auto index = static_cast<std::size_t>(_mm_cvttss_si64(_mm_mul_ss(unit, _mm_set_ss(m_fScale))));
+        return m_pEntries[index < m_uLast ? index : m_uLast];
+    }
+};
+
+// std::clamp(v, 0, 1): NaN stays NaN.
+inline float ClampAge(float v)
+{
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(1.0f), _mm_max_ss(_mm_setzero_ps(), _mm_set_ss(v))));
+}
+
+// The rotation, animation and stretch of one particle, for layers that have any of them.
+void StepExtras(const tStep& k, const MXMatrix3x3& orientation, tParticle& p, float dt)
+{
+    if (k.m_bHasRotationCurve)
+    {
+        p.m_fSpin = std::fmod(p.m_fSpin + dt * p.m_fRotationCurveRate, 1.0f);
+        p.m_fAngle = k.m_RotationCurve.Lookup(p.m_fSpin);
+    }
+    else if (p.m_fSpin != 0.0f)
+        p.m_fAngle = std::fmod(p.m_fAngle + p.m_fSpin * dt, 2.0f * kPi);
+    if (k.m_bAnimated)
+    {
+        p.m_fAnimPhase = std::fmod(p.m_fAnimPhase + dt * p.m_fAnimRate, 1.0f);
+        const float frame = k.m_bHasAnimCurve ? k.m_AnimCurve.Lookup(p.m_fAnimPhase) * k.m_fFrameLimit
+                                              : p.m_fAnimPhase * k.m_fAnimFrames;
+        // The frame field keeps 8 bits: higher frames wrap.
+        p.m_ucFrame = static_cast<uint8_t>(static_cast<uint32_t>(std::max(0.0f, frame)) & 0xFF);
+    }
+    switch (k.m_iDistortionMode)
+    {
+    case 3:
+        p.m_vStretch = RowsTimes(orientation, k.m_vSizeMultiplier * p.m_fSize);
+        break;
+    case 1:
+        p.m_vStretch = p.m_vVelocity * p.m_fStretchFactor;
+        break;
+    case 2:
+        if (IsNonZero(p.m_vVelocity))
+        {
+            p.m_vStretch = p.m_vVelocity;
+            SetLength(p.m_vStretch, p.m_fStretchFactor);
+        }
+        break;
+    default:
+        break;
+    }
+    if (k.m_bAlignsNormal)
+    {
+        const MXVector3 axis = std::fabs(p.m_vVelocity.x) > std::fabs(p.m_vVelocity.y)
+                                   ? MXVector3(0.0f, 1.0f, 0.0f)
+                                   : MXVector3(1.0f, 0.0f, 0.0f);
+        MXVector3 normal = k.m_bPlaneAligned ? axis.Cross(p.m_vStretch) : axis;
+        normal.Normalize();
+        p.m_vNormal = normal;
+    }
+}
+
+// Particles of a skinned emitter follow their source vertex's move in the last pose.
+void FollowSourceVertex(MXParticleLayer& layer, MXSkinnedMeshResult& skin, tParticle& p, float w)
+{
+    skin.EnsureReady();
+    if (skin.GetComputationCount() != layer.m_iLastPose)
+    {
+        layer.m_iCurrentPose = skin.GetComputationCount();
+        const std::vector<MXVector3>& moved = skin.GetDisplacements();
+        if (p.m_usSourceVertex < moved.size())
+            p.m_vPosition = p.m_vPosition + moved[p.m_usSourceVertex] * w;
+    }
+}
+
+// One instance per mix of the features most layers differ in, so the common mixes test nothing per
+// particle for what they lack. Vector lanes follow the scalar formula's operations one for one: the
+// results are the same bits.
+template <bool kColour, bool kSize, bool kEmitterSpeed, bool kExtras>
+int32_t StepRun(MXParticleLayer& layer, tStep& k, tParticle* pFirst, float dt, uint32_t count)
+{
+    static_assert(offsetof(tParticle, m_fSize) == offsetof(tParticle, m_vPosition) + sizeof(MXVector3));
+    static_assert(offsetof(tParticle, m_vVelocity) + 16 <= sizeof(tParticle));
+    const tTableRead<MXColorF> colourTable(k.m_ColourCurve);
+    const tTableRead<float> sizeTable(k.m_SizeCurve);
+    const __m128 step = _mm_set1_ps(dt);
+    __m128 boundsMin = k.m_BoundsMin;
+    __m128 boundsMax = k.m_BoundsMax;
     int32_t live = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -546,95 +649,130 @@ void MXParticleLayer::StepParticles(tParticle* pFirst, float dt, uint32_t count)
         if (!p.m_bAlive)
             continue;
         ++live;
-        p.m_fAge = std::clamp(p.m_fAge + dt * p.m_fAgeRate, 0.0f, 1.0f);
-        if (p.m_fAge >= 1.0f)
+        float age = ClampAge(p.m_fAge + dt * p.m_fAgeRate);
+        if (age >= 1.0f)
         {
-            if (!repeat)
+            if (!k.m_bRepeat)
             {
-                Kill(p);
+                p.m_fAge = age;
+                layer.Kill(p);
                 continue;
             }
-            p.m_fAge = 0.0f;
+            age = 0.0f;
         }
-        if (hasColourCurve)
-            TintOverLife(colourCurve.Lookup(p.m_fAge), p.m_aucBaseColor, p.m_aucColor);
+        p.m_fAge = age;
+        if constexpr (kColour)
+            TintOverLife(colourTable(age), p.m_aucBaseColor, p.m_aucColor);
         else
-            std::copy(p.m_aucBaseColor, p.m_aucBaseColor + 4, p.m_aucColor);
-        if (hasSizeCurve)
-            p.m_fSize = sizeCurve.Lookup(p.m_fAge) * p.m_fBaseSize;
-        else if (p.m_fSize <= 0.0f)
+            std::memcpy(p.m_aucColor, p.m_aucBaseColor, 4);
+        float size;
+        if constexpr (kSize)
+            size = sizeTable(age) * p.m_fBaseSize;
+        else
         {
-            Kill(p);
-            continue;
-        }
-        p.m_vPosition = p.m_vPosition + p.m_vVelocity * dt;
-        const MXVector3 extent(p.m_fSize, p.m_fSize, p.m_fSize);
-        const MXVector3 relative = p.m_vPosition - origin;
-        bounds.AddPoint(relative - extent);
-        bounds.AddPoint(relative + extent);
-        if (appliesEmitterSpeed)
-        {
-            const float w = atBirth + (atDeath - atBirth) * p.m_fAge;
-            if (p.m_usSourceVertex == 0xFFFF)
-                p.m_vPosition = p.m_vPosition + stepDisplacement * w;
-            else if (skin)
+            size = p.m_fSize;
+            if (size <= 0.0f)
             {
-                skin->EnsureReady();
-                if (skin->GetComputationCount() != m_iLastPose)
-                {
-                    m_iCurrentPose = skin->GetComputationCount();
-                    const std::vector<MXVector3>& moved = skin->GetDisplacements();
-                    if (p.m_usSourceVertex < moved.size())
-                        p.m_vPosition = p.m_vPosition + moved[p.m_usSourceVertex] * w;
-                }
+                layer.Kill(p);
+                continue;
             }
         }
-        p.m_vVelocity = (p.m_vVelocity + inertiaGravity * p.m_fInertiaFactor + directGravity) * friction;
-        if (hasRotationCurve)
+        // Position and size, velocity and the normal's x: sixteen bytes each.
+        const __m128 velocity = _mm_loadu_ps(&p.m_vVelocity.x);
+        __m128 position = _mm_add_ps(_mm_loadu_ps(&p.m_vPosition.x), _mm_mul_ps(velocity, step));
+        const __m128 extent = _mm_set1_ps(size);
+        const __m128 relative = _mm_sub_ps(position, k.m_Origin);
+        const __m128 low = _mm_sub_ps(relative, extent);
+        const __m128 high = _mm_add_ps(relative, extent);
+        // min(point, box) and max(point, box) are std::min(box, point) and std::max(box, point).
+        boundsMin = _mm_min_ps(high, _mm_min_ps(low, boundsMin));
+        boundsMax = _mm_max_ps(high, _mm_max_ps(low, boundsMax));
+        float w = 0.0f;
+        if constexpr (kEmitterSpeed)
         {
-            p.m_fSpin = std::fmod(p.m_fSpin + dt * p.m_fRotationCurveRate, 1.0f);
-            p.m_fAngle = rotationCurve.Lookup(p.m_fSpin);
+            w = k.m_fAtBirth + (k.m_fAtDeath - k.m_fAtBirth) * age;
+            if (p.m_usSourceVertex == 0xFFFF)
+                position = _mm_add_ps(position, _mm_mul_ps(k.m_StepDisplacement, _mm_set1_ps(w)));
         }
+        // (x, y, z, size) from (x, y, z, -) and the size.
+        _mm_storeu_ps(&p.m_vPosition.x,
+                      _mm_shuffle_ps(position, _mm_unpackhi_ps(position, extent), _MM_SHUFFLE(1, 0, 1, 0)));
+        if constexpr (kEmitterSpeed)
+        {
+            if (p.m_usSourceVertex != 0xFFFF && k.m_pSkin)
+                FollowSourceVertex(layer, *k.m_pSkin, p, w);
+        }
+        const __m128 moved = _mm_mul_ps(
+            _mm_add_ps(_mm_add_ps(velocity, _mm_mul_ps(k.m_InertiaGravity, _mm_set1_ps(p.m_fInertiaFactor))),
+                       k.m_DirectGravity),
+            k.m_Friction);
+        _mm_storel_pi(reinterpret_cast<__m64*>(&p.m_vVelocity.x), moved);
+        _mm_store_ss(&p.m_vVelocity.z, _mm_movehl_ps(moved, moved));
+        if constexpr (kExtras)
+            StepExtras(k, layer.m_mWorldOrientation, p, dt);
         else if (p.m_fSpin != 0.0f)
             p.m_fAngle = std::fmod(p.m_fAngle + p.m_fSpin * dt, 2.0f * kPi);
-        if (animated)
-        {
-            p.m_fAnimPhase = std::fmod(p.m_fAnimPhase + dt * p.m_fAnimRate, 1.0f);
-            const float frame =
-                hasAnimCurve ? animCurve.Lookup(p.m_fAnimPhase) * frameLimit : p.m_fAnimPhase * animFrames;
-            // The frame field keeps 8 bits: higher frames wrap.
-            p.m_ucFrame = static_cast<uint8_t>(static_cast<uint32_t>(std::max(0.0f, frame)) & 0xFF);
-        }
-        switch (distortionMode)
-        {
-        case 3:
-            p.m_vStretch = RowsTimes(m_mWorldOrientation, sizeMultiplier * p.m_fSize);
-            break;
-        case 1:
-            p.m_vStretch = p.m_vVelocity * p.m_fStretchFactor;
-            break;
-        case 2:
-            if (IsNonZero(p.m_vVelocity))
-            {
-                p.m_vStretch = p.m_vVelocity;
-                SetLength(p.m_vStretch, p.m_fStretchFactor);
-            }
-            break;
-        default:
-            break;
-        }
-        if (alignsNormal)
-        {
-            const MXVector3 axis = std::fabs(p.m_vVelocity.x) > std::fabs(p.m_vVelocity.y)
-                                       ? MXVector3(0.0f, 1.0f, 0.0f)
-                                       : MXVector3(1.0f, 0.0f, 0.0f);
-            MXVector3 normal = planeAligned ? axis.Cross(p.m_vStretch) : axis;
-            normal.Normalize();
-            p.m_vNormal = normal;
-        }
     }
-    m_iLiveCount += live;
-    m_LocalBounds = bounds;
+    k.m_BoundsMin = boundsMin;
+    k.m_BoundsMax = boundsMax;
+    return live;
+}
+
+using tStepRun = int32_t (*)(MXParticleLayer&, tStep&, tParticle*, float, uint32_t);
+
+template <uint32_t... kMix>
+constexpr std::array<tStepRun, sizeof...(kMix)> MakeStepRuns(std::integer_sequence<uint32_t, kMix...>)
+{
+    return {StepRun<(kMix & 1) != 0, (kMix & 2) != 0, (kMix & 4) != 0, (kMix & 8) != 0>...};
+}
+
+constexpr std::array<tStepRun, 16> kStepRuns = MakeStepRuns(std::make_integer_sequence<uint32_t, 16>());
+} // namespace
+
+void MXParticleLayer::StepParticles(tParticle* pFirst, float dt, uint32_t count)
+{
+    const MXProjectData_Core_Raw_ParticleLayer& d = *m_pDefinition;
+    const float f = 2.0f * d.m_fApplyEmitterSpeed;
+    tStep k;
+    k.m_pSkin = m_pEmitter ? m_pEmitter->m_pSkinnedResult.get() : nullptr;
+    const bool hasColourCurve = d.m_pColorCurve != nullptr;
+    const bool hasSizeCurve = d.m_pSizeCurve != nullptr;
+    k.m_bHasRotationCurve = d.m_pRotationCurve != nullptr;
+    k.m_bHasAnimCurve = d.m_pAnimCurve != nullptr;
+    k.m_ColourCurve = hasColourCurve ? d.m_pColorCurve->GetTableView() : MXCurveTableView<MXColorF>{};
+    k.m_SizeCurve = hasSizeCurve ? d.m_pSizeCurve->GetTableView() : MXCurveTableView<float>{};
+    k.m_RotationCurve =
+        k.m_bHasRotationCurve ? d.m_pRotationCurve->GetTableView() : MXCurveTableView<float>{};
+    k.m_AnimCurve = k.m_bHasAnimCurve ? d.m_pAnimCurve->GetTableView() : MXCurveTableView<float>{};
+    k.m_bRepeat = d.m_bRepeat;
+    k.m_bAnimated =
+        d.m_eAnimationMode == PARTICLE_ANIMATION_WRAP || d.m_eAnimationMode == PARTICLE_ANIMATION_CLAMP;
+    k.m_iDistortionMode = d.m_iDistortionMode;
+    k.m_bAlignsNormal = k.m_iDistortionMode != 0 &&
+                        (d.m_eType == PARTICLE_TYPE_STRETCH_VELOCITY ||
+                         d.m_eType == PARTICLE_TYPE_STRETCH_FIXEDLENGTH || d.m_bDistortionPlaneAligned);
+    k.m_bPlaneAligned = d.m_bDistortionPlaneAligned;
+    k.m_fAtBirth = std::min(f, 1.0f);
+    k.m_fAtDeath = std::max(f - 1.0f, 0.0f);
+    k.m_fAnimFrames = static_cast<float>(d.m_ulNumAnimFrames);
+    k.m_fFrameLimit = m_fFrameLimit;
+    k.m_vSizeMultiplier = d.m_vSizeMultiplier;
+    k.m_Origin = LoadVector(m_vWorldPosition);
+    k.m_InertiaGravity = LoadVector(m_vInertiaGravity);
+    k.m_DirectGravity = LoadVector(m_vDirectGravity);
+    k.m_StepDisplacement = LoadVector(m_vStepDisplacement);
+    k.m_Friction = _mm_set1_ps(m_fFrictionFactor);
+    k.m_BoundsMin = LoadVector(m_LocalBounds.m_vMin);
+    k.m_BoundsMax = LoadVector(m_LocalBounds.m_vMax);
+    const bool extras = k.m_bHasRotationCurve || k.m_bAnimated || k.m_iDistortionMode != 0;
+    const uint32_t mix = (hasColourCurve ? 1u : 0u) | (hasSizeCurve ? 2u : 0u) |
+                         (m_bAppliesEmitterSpeed ? 4u : 0u) | (extras ? 8u : 0u);
+    m_iLiveCount += kStepRuns[mix](*this, k, pFirst, dt, count);
+    alignas(16) float lanes[2][4];
+    _mm_store_ps(lanes[0], k.m_BoundsMin);
+    _mm_store_ps(lanes[1], k.m_BoundsMax);
+    m_LocalBounds = MXAABB(MXVector3(lanes[0][0], lanes[0][1], lanes[0][2]),
+                           MXVector3(lanes[1][0], lanes[1][1], lanes[1][2]));
 }
 
 // --- Effect ------------------------------------------------------------------------------------------------

@@ -551,6 +551,49 @@ TEST(ParticleCopy, WritesLiveParticlesAsInstancesOrCorners)
     EXPECT_EQ(got[10], 7.0f);
 }
 
+// Each channel is exactly float(colour x multiplier / 255, truncated) / 255 for every pair of bytes.
+TEST(ParticleCopy, ColoursAreExactForEveryByteAndMultiplier)
+{
+    std::vector<tParticle> particles(256, tParticle{});
+    for (uint32_t c = 0; c < 256; ++c)
+    {
+        particles[c].m_bAlive = 1;
+        for (uint32_t k = 0; k < 4; ++k)
+            particles[c].m_aucColor[k] = static_cast<uint8_t>(c + 67 * k);
+    }
+    const uint32_t stride = MXParticleCopyDataJob::kInstanceStride;
+    std::vector<uint8_t> buffer(256 * 256 * stride);
+    std::vector<MXParticleCopyTask> tasks(256);
+    std::vector<MXParticleCopyOutput> outputs(256);
+    for (uint32_t m = 0; m < 256; ++m)
+    {
+        for (uint32_t k = 0; k < 4; ++k)
+            tasks[m].m_aucColorMultiplier[k] = static_cast<uint8_t>(m + 101 * k);
+        tasks[m].m_pParticles = particles.data();
+        tasks[m].m_iSlotCount = 256;
+        tasks[m].m_pDestination = buffer.data() + m * 256 * stride;
+        tasks[m].m_iOutput = static_cast<int32_t>(m);
+    }
+    for (uint32_t first = 0; first < 256; first += MXParticleCopyDataJob::kTasksPerJob)
+        MXParticleCopyDataJob(tasks, outputs, first, first + MXParticleCopyDataJob::kTasksPerJob, true).Run();
+    uint32_t wrong = 0;
+    for (uint32_t m = 0; m < 256; ++m)
+    {
+        for (uint32_t c = 0; c < 256; ++c)
+        {
+            float got[4];
+            std::memcpy(got, buffer.data() + (m * 256 + c) * stride + 16, sizeof(got));
+            for (uint32_t k = 0; k < 4; ++k)
+            {
+                const uint32_t product = particles[c].m_aucColor[k] * tasks[m].m_aucColorMultiplier[k];
+                const float want = static_cast<float>(product / 255u) / 255.0f;
+                wrong += std::memcmp(&got[k], &want, sizeof(float)) != 0 ? 1u : 0u;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(EffectBanks, NewRecordsHaveTheirDefaultsAndTheTypeItsSettings)
 {
     EnsureReflection();
