@@ -73,22 +73,30 @@ struct VS_IN
     float4 position : POSITION;
 };
 
-float4 vs_main(VS_IN input) : SV_Position
+struct VOLUME_OUT
 {
-    return mul(float4(input.position.xyz, 1.0), g_mWorldViewProjection);
+    float4 position : SV_Position;
+    float3 view : TEXCOORD0; // the volume's surface in view space
+};
+
+VOLUME_OUT vs_main(VS_IN input)
+{
+    VOLUME_OUT output;
+    output.position = mul(float4(input.position.xyz, 1.0), g_mWorldViewProjection);
+    output.view = mul(float4(input.position.xyz, 1.0), g_mWorldView).xyz;
+    return output;
 }
 
-float4 ps_main(float4 position : SV_Position) : SV_Target
+float4 ps_main(VOLUME_OUT input) : SV_Target
 {
-    float width, height;
-    DepthTexture.GetDimensions(width, height);
-    const float2 uv = position.xy / float2(width, height);
     // The target is the G-buffer's size: its texels are read as they are, with no filtering to work out.
-    const int3 texel = int3(position.xy, 0);
+    const int3 texel = int3(input.position.xy, 0);
     const float depth = DepthTexture.Load(texel);
     if (depth >= 1.0)
         discard;
-    const float3 p = ViewPosition(uv, depth);
+    // What the G-buffer holds lies on the ray through the volume's surface, at its own view depth: two
+    // divisions, where the inverse projection would take five.
+    const float3 p = input.view * (ViewDepth(depth) / input.view.z);
     const float3 toLight = g_vCustom0.xyz - p;
     const float distance = length(toLight);
     const float3 l = toLight / max(distance, 0.0001);
