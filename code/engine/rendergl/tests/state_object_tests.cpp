@@ -151,6 +151,46 @@ TEST_F(RenderInterfaceTest, CopyTextureTakesTheWholeTargetOrARectangleToAPoint)
     EXPECT_EQ(PixelAt(pixels, 8, 0, 0), (tPixel{255, 0, 0, 255}));
 }
 
+TEST_F(RenderInterfaceTest, AScissorToTheShownRowsLeavesOutTheRowsAQuadLeavesOut)
+{
+    constexpr tPixel kUnder = {1, 2, 3, 4};
+    auto target = Target(8, 8);
+    MXRefPtr<MXCompiledShaderPass> cooked = CookedPass("scissored");
+    cooked->m_Rasterizer.m_bFlag_ScissorTest = true;
+    auto pass = Compile(cooked.get());
+    auto white = Quad(FullQuad(1, 1, 1, 1));
+    struct tCase
+    {
+        const char* m_szWhat;
+        float m_fTop;
+        float m_fBottom;
+        float m_fAspect;
+        uint32_t m_ulFirst; // rows drawn
+        uint32_t m_ulLast;
+    };
+    const tCase cases[] = {
+        {"a quarter hidden at the top, an eighth at the bottom", 0.25f, 0.125f, 1.0f, 2, 7},
+        {"rows of viewports of another shape are all drawn", 0.25f, 0.25f, 2.0f, 0, 8},
+        {"nothing hidden", 0.0f, 0.0f, 0.0f, 0, 8},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szWhat);
+        m_pInterface->SetRenderTarget(0, target.get(), true);
+        ClearColor(1, kUnder);
+        m_pInterface->SetHiddenRows(c.m_fTop, c.m_fBottom, c.m_fAspect);
+        m_pInterface->ScissorToShownRows();
+        // A mesh drawn over the whole target, as a light volume or the sky may be.
+        DrawQuad(pass.get(), white.get());
+        m_pInterface->SetHiddenRows(0.0f, 0.0f, 0.0f);
+        const std::vector<tPixel> pixels = ReadPixels(*target);
+        for (uint32_t row = 0; row < 8; ++row)
+            EXPECT_EQ(PixelAt(pixels, 8, 3, row),
+                      row >= c.m_ulFirst && row < c.m_ulLast ? (tPixel{255, 255, 255, 255}) : kUnder)
+                << "row " << row;
+    }
+}
+
 TEST_F(RenderInterfaceTest, AnOpaqueCopyTakesTheQuadsRowsWithAlphaOneAndRefusesWhatItCannotCopyExactly)
 {
     constexpr tPixel kSource = {10, 20, 30, 0};

@@ -269,6 +269,19 @@ bool MXRenderInterface::FullscreenRows(float fWidth, float fHeight, float& fTop,
     return fBottom > fTop;
 }
 
+void MXRenderInterface::ScissorToShownRows()
+{
+    MXRectI viewport{0, 0, 0, 0};
+    GetViewports(&viewport, 1);
+    float top = 0.0f;
+    float bottom = 0.0f;
+    if (!FullscreenRows(static_cast<float>(viewport.x1 - viewport.x0),
+                        static_cast<float>(viewport.y1 - viewport.y0), top, bottom))
+        top = bottom = 0.0f;
+    SetScissor(viewport.x0, viewport.y0 + static_cast<int32_t>(top), viewport.x1,
+               viewport.y0 + static_cast<int32_t>(bottom));
+}
+
 bool MXRenderInterface::CopyAsOpaqueFullscreenQuad(MXTextureSource* pSource, MXTextureSource* pTarget)
 {
     if (!pSource || !pTarget)

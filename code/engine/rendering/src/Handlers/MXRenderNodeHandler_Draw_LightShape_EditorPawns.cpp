@@ -108,6 +108,8 @@ void MXRenderNodeHandler_Draw_LightShape_EditorPawns::OnTask_GenerateCommandBuff
     for (uint32_t i = 0; i < 4; ++i)
         pInterface->SetRenderTarget(i, m_apTargets[i], false);
     pInterface->SetDepthBuffer(m_pDepth, true);
+    // The light buffer is read back only under each pixel: rows the letterbox will cover need no light.
+    pInterface->ScissorToShownRows();
 
     MXMatrix4x4 projection;
     m_pRenderCamera->GetProjectionMatrix(projection);

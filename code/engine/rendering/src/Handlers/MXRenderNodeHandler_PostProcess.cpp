@@ -500,6 +500,8 @@ void MXRenderNodeHandler_CubeSky::OnTask_GenerateCommandBuffer(MXRenderInterface
     pInterface->SetCamera(*m_pSkyCamera);
     pInterface->SetWorldMatrix(world);
     pInterface->SetShaderPass(pass);
+    // Rows the letterbox will cover are left out, as the full-screen passes around the sky leave them.
+    pInterface->ScissorToShownRows();
     pInterface->SetIndexBuffer(m_pIndices);
     pInterface->ResetVertexStreams();
     pInterface->SetVertexBufferStreams(0, m_pVertices, 0xFFFFFFFFu, 0);

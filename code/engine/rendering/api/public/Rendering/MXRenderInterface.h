@@ -296,6 +296,10 @@ public:
     // at the top and at the bottom of any viewport whose width / height is fAspect: full-screen quads
     // there leave those rows out, since nothing drawn in them could show. 0, 0 draws every row again.
     void SetHiddenRows(float fTopShare, float fBottomShare, float fAspect);
+    // The scissor rectangle of the rows a full-screen quad draws over the first viewport: for passes with a
+    // scissor test whose pixels are read back only where they lie, so they leave the hidden rows out too.
+    // With no rows hidden, the whole viewport.
+    void ScissorToShownRows();
     float GetHiddenTopShare() const { return m_fHiddenTop; }
     float GetHiddenBottomShare() const { return m_fHiddenBottom; }
     // A rectangle in viewport pixels (row 0 on top), rotated by fRotation radians about its centre. Unless
