@@ -237,20 +237,17 @@ TEST_F(LitWorld, FogDarkensDistantPropsAndEachQualityLevelRenders)
     EXPECT_LT(differingUnlit * 100u, differing);
 }
 
-TEST_F(LitWorld, TheSunsDepthTestLeavesOutOnlyTheSkyWhichItsPixelStageDropsAnyway)
+TEST_F(LitWorld, TheSunsDepthTestLeavesOutTheSkyAndNothingElse)
 {
     auto* directional = FindHandler<MXRenderNodeHandler_LPP_DirectionalLight>(m_pPipeline);
     ASSERT_NE(directional, nullptr);
-    // The sky shows (nothing drawn: albedo alpha 1), so the test leaves some pixels out.
-    const tTargetImage albedo = ReadPipelineBuffer(*m_pPipeline, "GBuffer_Albedo");
-    uint32_t sky = 0;
-    for (size_t i = 3; i < albedo.m_aTexels.size(); i += 4)
-        sky += albedo.m_aTexels[i] > 127;
-    ASSERT_GT(sky * 10u, albedo.m_aTexels.size() / 4u) << "a tenth of the screen or more is sky";
     for (uint32_t quality : {0u, 1u})
     {
+        SCOPED_TRACE(quality ? "high quality" : "low quality");
         tQualitySet set("DLQuality", quality);
         DrawAgain();
+        // The sky shows (nothing drawn: albedo alpha 1), so the test leaves some pixels out.
+        const tTargetImage albedo = ReadPipelineBuffer(*m_pPipeline, "GBuffer_Albedo");
         MXCompiledShaderPass* pass = MXHandlerAssets::BoundPass(directional->SelectShader());
         ASSERT_NE(pass, nullptr);
         ASSERT_TRUE(pass->m_DepthStencil.m_bDepth) << "the sun's pass tests depth";
@@ -261,12 +258,31 @@ TEST_F(LitWorld, TheSunsDepthTestLeavesOutOnlyTheSkyWhichItsPixelStageDropsAnywa
         // The changed states are the ones drawn with: failing every pixel leaves only the buffer's clear.
         DrawAloneWith(directional, pass, FailEveryStencilTest);
         const tImage none = Light();
+        ASSERT_EQ(tested.m_aTexels.size(), albedo.m_aTexels.size());
+        uint32_t sky = 0;
+        uint32_t litSky = 0;
+        uint32_t wrong = 0;
         bool dark = true;
         for (size_t i = 0; i < none.m_aTexels.size(); i += 4)
+        {
+            const bool black = tested.m_aTexels[i] == 0.0f && tested.m_aTexels[i + 1] == 0.0f &&
+                               tested.m_aTexels[i + 2] == 0.0f;
             dark = dark && none.m_aTexels[i] == 0.0f && none.m_aTexels[i + 1] == 0.0f &&
                    none.m_aTexels[i + 2] == 0.0f;
-        EXPECT_TRUE(dark) << "quality " << quality;
-        EXPECT_TRUE(tested.m_aTexels == untested.m_aTexels) << "quality " << quality;
+            // The pixel stage reads no depth: only the test keeps the sun off the sky.
+            if (albedo.m_aTexels[i + 3] > 127)
+            {
+                ++sky;
+                litSky += !black;
+            }
+            else
+                wrong += !std::equal(tested.m_aTexels.begin() + i, tested.m_aTexels.begin() + i + 3,
+                                     untested.m_aTexels.begin() + i);
+        }
+        EXPECT_TRUE(dark);
+        ASSERT_GT(sky * 10u, albedo.m_aTexels.size() / 4u) << "a tenth of the screen or more is sky";
+        EXPECT_EQ(litSky, 0u);
+        EXPECT_EQ(wrong, 0u) << "the test leaves out no pixel a mesh was drawn at";
     }
 }
 
@@ -315,7 +331,17 @@ TEST_F(LitWorld, TheGBufferMarksWhereMeshesAreDrawnAndTheAmbientPassLeavesOutOnl
         Fill("SceneColor", kMagenta);
         DrawAloneWith(ambient, pass, [](MXStateGroupDepthStencil& state) { state.m_bStencil = false; });
         const tTargetImage untested = ReadPipelineBuffer(*m_pPipeline, "SceneColor");
-        EXPECT_TRUE(tested.m_aTexels == untested.m_aTexels) << "quality " << quality;
+        // The pixel stage tests nothing itself: the stencil alone leaves the sky as it was, and only it.
+        const std::vector<uint8_t> marks = Stencil("GBuffer_Depth");
+        ASSERT_EQ(marks.size() * 4u, tested.m_aTexels.size());
+        uint32_t wrong = 0;
+        for (size_t i = 0; i < marks.size(); ++i)
+        {
+            const auto texel = tested.m_aTexels.begin() + i * 4u;
+            wrong += (marks[i] & 128u) ? !std::equal(texel, texel + 4, untested.m_aTexels.begin() + i * 4u)
+                                       : !std::equal(kMagenta.begin(), kMagenta.end(), texel);
+        }
+        EXPECT_EQ(wrong, 0u) << "quality " << quality;
         EXPECT_GT(Unfilled(tested) * 10u, stencil.size()) << "quality " << quality;
         // The changed states are the ones drawn with: failing every pixel leaves the fill alone.
         Fill("SceneColor", kMagenta);
