@@ -243,13 +243,12 @@ void MXRenderInterface::DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiled
                                            uint32_t ulSlotCount)
 {
     MXRectI viewport{0, 0, 0, 0};
-    GetViewports(&viewport, 1);
+    float top = 0.0f;
+    float bottom = 0.0f;
+    if (!ViewportRows(viewport, top, bottom))
+        return;
     const float width = static_cast<float>(viewport.x1 - viewport.x0);
     const float height = static_cast<float>(viewport.y1 - viewport.y0);
-    float top = 0.0f;
-    float bottom = height;
-    if (!FullscreenRows(width, height, top, bottom))
-        return;
     DrawScreenQuad(pTexture, pPass, aucColor, {0.0f, top}, {width, bottom},
                    {0.0f, top / std::max(height, 1.0f)}, {1.0f, bottom / std::max(height, 1.0f)}, false, 0.0f,
                    ppSlotTextures, ulSlotCount);
@@ -269,15 +268,20 @@ bool MXRenderInterface::FullscreenRows(float fWidth, float fHeight, float& fTop,
     return fBottom > fTop;
 }
 
+bool MXRenderInterface::ViewportRows(MXRectI& viewport, float& fTop, float& fBottom)
+{
+    GetViewports(&viewport, 1);
+    return FullscreenRows(static_cast<float>(viewport.x1 - viewport.x0),
+                          static_cast<float>(viewport.y1 - viewport.y0), fTop, fBottom);
+}
+
 void MXRenderInterface::ScissorToShownRows()
 {
     MXRectI viewport{0, 0, 0, 0};
-    GetViewports(&viewport, 1);
     float top = 0.0f;
     float bottom = 0.0f;
-    if (!FullscreenRows(static_cast<float>(viewport.x1 - viewport.x0),
-                        static_cast<float>(viewport.y1 - viewport.y0), top, bottom))
-        top = bottom = 0.0f;
+    // No rows to draw leave an empty rectangle.
+    static_cast<void>(ViewportRows(viewport, top, bottom));
     SetScissor(viewport.x0, viewport.y0 + static_cast<int32_t>(top), viewport.x1,
                viewport.y0 + static_cast<int32_t>(bottom));
 }

@@ -334,6 +334,8 @@ protected:
     MXVertexBufferSource* m_pQuadVertices = nullptr;
     // Rows top to bottom of a viewport of that size that a full-screen quad draws; false when none.
     bool FullscreenRows(float fWidth, float fHeight, float& fTop, float& fBottom) const;
+    // The first viewport, and the rows of it a full-screen quad draws; false when none.
+    bool ViewportRows(MXRectI& viewport, float& fTop, float& fBottom);
     float m_fHiddenTop = 0.0f;
     float m_fHiddenBottom = 0.0f;
     float m_fHiddenAspect = 0.0f;
