@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <memory>
 
@@ -157,7 +158,8 @@ TEST(ReflectionArchive, GraphRoundTripsWithArraysTextAndCrossReferencesButNeverT
     source.child.m_pChild = &source.node;
     MXTestLog log;
     EXPECT_EQ(Read(Write(&source.node, NodeType())), nullptr);
-    EXPECT_EQ(log.Count("object 0 of type 'MXArcTest_Node' would have a second owner in member 'm_pChild'"), 1);
+    EXPECT_EQ(log.Count("object 0 of type 'MXArcTest_Node' would have a second owner in member 'm_pChild'"),
+              1);
     source.child.m_pChild = nullptr;
 }
 
@@ -397,6 +399,81 @@ TEST(ReflectionArchive, OlderDeclarationLoadsByMemberName)
     EXPECT_EQ(loaded->m_afBecameArray, MXArray<float>{9.0f}) << "stored scalar does not fill an array";
     EXPECT_EQ(loaded->m_fBecameScalar, 4.0f) << "stored array does not fill a scalar";
     DestroyGraph(loaded, type);
+}
+
+// A stored type identical to the running declaration is read as that type without its descriptor; any
+// member stored otherwise sends the whole type down the descriptor path, where the stored form decides.
+TEST(ReflectionArchive, AStoredTypeStandsForTheRunningOneOnlyWhenEveryMemberIsStoredAsDeclared)
+{
+    MXArcTest_Leaf leaf;
+    leaf.m_strLabel = "label";
+    leaf.m_iValue = 42;
+    leaf.m_afSamples = {1.5f, -2.0f};
+    const std::vector<uint8_t> written = Write(&leaf, MXArcTest_Leaf::GetReflectedDataType());
+    // A member record: u32 type id, the name (u32 length, text, zero), then u32 size, code, child code,
+    // offset, index and the pointee's object index.
+    const auto fieldAfterName = [&](const std::string& name, int field)
+    {
+        const auto at = std::search(written.begin(), written.end(), name.begin(), name.end());
+        EXPECT_NE(at, written.end()) << name;
+        return static_cast<std::size_t>(at - written.begin()) + name.size() + 1 + 4 * field;
+    };
+    constexpr int kSize = 0, kCode = 1, kChildCode = 2;
+    struct tCase
+    {
+        const char* m_szWhat;
+        std::function<void(std::vector<uint8_t>&)> m_Patch;
+        bool m_bRefused;
+        int32_t m_iValue;
+        MXArray<float> m_afSamples;
+    };
+    // Floats read back as the integers their bits are.
+    const auto asInteger = [](float value) { return static_cast<float>(std::bit_cast<int32_t>(value)); };
+    const tCase cases[] = {
+        {"as declared", [](std::vector<uint8_t>&) {}, false, 42, {1.5f, -2.0f}},
+        {"a member of another name",
+         [](std::vector<uint8_t>& b) { RenameInPlace(b, "m_iValue", "m_iValuX"); },
+         false,
+         0,
+         {1.5f, -2.0f}},
+        {"a member of another code",
+         [&](std::vector<uint8_t>& b)
+         { Set<int32_t>(b, fieldAfterName("m_iValue", kCode), REFLECTED_FLOAT); },
+         false,
+         0,
+         {1.5f, -2.0f}},
+        {"a width that does not match the code",
+         [&](std::vector<uint8_t>& b) { Set<uint32_t>(b, fieldAfterName("m_iValue", kSize), 2); },
+         true,
+         0,
+         {}},
+        {"elements of another code",
+         [&](std::vector<uint8_t>& b)
+         { Set<int32_t>(b, fieldAfterName("m_afSamples", kChildCode), REFLECTED_INT32); },
+         false,
+         42,
+         {asInteger(1.5f), asInteger(-2.0f)}},
+    };
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(test.m_szWhat);
+        std::vector<uint8_t> bytes = written;
+        test.m_Patch(bytes);
+        MXReflectedDataType* type = MXArcTest_Leaf::GetReflectedDataType();
+        MXTestLog log;
+        auto* loaded = static_cast<MXArcTest_Leaf*>(Read(bytes, &type));
+        if (test.m_bRefused)
+        {
+            EXPECT_EQ(loaded, nullptr);
+            EXPECT_EQ(log.Count(MX_LOG_WARNING, "stored member width does not match its code"), 1);
+            continue;
+        }
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->m_strLabel, "label");
+        EXPECT_EQ(loaded->m_iValue, test.m_iValue);
+        EXPECT_EQ(loaded->m_afSamples, test.m_afSamples);
+        DestroyGraph(loaded, type);
+    }
 }
 
 TEST(ReflectionArchive, RootsOfUnknownOrUnexpectedTypesReadAsNull)

@@ -15,6 +15,7 @@
 #include "Reflection/MXRelfectedDataTypeConverter.h"
 #include "Reflection/MXStreamWindow.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -93,6 +94,13 @@ struct MXArchiveReadCursor
         }
         return true;
     }
+};
+
+// One member's value in a stored descriptor or member record, located in the archive's bytes.
+struct MXArchiveStoredField
+{
+    const uint8_t* m_pBytes = nullptr; // plain bytes, text, an index, or a pointer array's indices
+    uint32_t m_ulCount = 0;            // bytes of plain values and text, indices of a pointer array
 };
 
 // Object address → object index for one write: open addressing, cleared by moving to a new generation so a
@@ -349,6 +357,24 @@ private:
     bool Refuse(const char* reason);
     bool ReadHeader();
     bool ReadDatatypeTable();
+    // Where the fields a stored type is compared by sit among the core types' members.
+    struct tCoreFields
+    {
+        bool m_bKnown = false;
+        bool m_bUsable = false; // the core types hold those fields and nothing else
+        int32_t m_iTypeSize = -1, m_iTypeName = -1, m_iTypeMembers = -1;
+        int32_t m_iName = -1, m_iSize = -1, m_iCode = -1, m_iChildCode = -1, m_iOffset = -1, m_iIndex = -1,
+                m_iPointee = -1;
+    };
+    const tCoreFields& GetCoreFields();
+    // The fields of the descriptor (typeId 0) or member (typeId 1) record at the index, located without
+    // reading them into objects; false where the record is not one the writer would store.
+    using tStoredFields = std::array<MXArchiveStoredField, 8>;
+    bool ReadCoreRecord(uint32_t index, uint32_t typeId, tStoredFields& fields) const;
+    // The running type the descriptor record describes exactly as it is declared now (name, size and every
+    // member's name, size, codes, offset, index and pointee type), or null: such a type needs no stored
+    // copy.
+    MXReflectedDataType* MatchRunningType(uint32_t descriptor);
     bool ValidateStoredTypes();
     bool ReadRootObject();
     bool ProcessReadQueue(bool descriptorPhase);
@@ -413,6 +439,7 @@ private:
     std::vector<MXReflectedDataType*> m_apStoredTypes;
     std::vector<MXReflectedDataType*> m_apLiveTypes;
     std::vector<tReadPlan> m_aPlans; // by archive type id
+    tCoreFields m_CoreFields;
     std::unordered_map<uint32_t, tPendingXRef> m_PendingXRefs;
     std::vector<std::pair<void*, MXReflectedDataType*>> m_PostLoads;
     std::vector<uint32_t> m_aulPostLoadOwners;

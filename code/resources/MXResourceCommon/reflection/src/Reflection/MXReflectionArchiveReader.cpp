@@ -10,6 +10,7 @@
 #include "Reflection/MXReflectionSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -386,6 +387,16 @@ bool MXReflectedArchiveContext::ReadDatatypeTable()
         if (id < 2)
             continue;
         const uint32_t descriptor = m_aulTypeTable[id];
+        // A type stored as the running program declares it stands for itself: nothing to read.
+        if (MXReflectedDataType* running = MatchRunningType(descriptor))
+        {
+            tObjectEntry& entry = m_Objects[descriptor];
+            entry.m_eKind = OBJECT_TYPE;
+            entry.m_pObject = running;
+            entry.m_pType = running;
+            m_apStoredTypes[id] = running;
+            continue;
+        }
         m_ReadQueue.push_back({nullptr, descriptor, nullptr, kNone});
         if (!ProcessReadQueue(true))
             return false;
@@ -401,6 +412,130 @@ bool MXReflectedArchiveContext::ReadDatatypeTable()
             m_apLiveTypes[id] = m_System.FindDataType(m_apStoredTypes[id]->GetName());
     }
     return true;
+}
+
+namespace
+{
+uint32_t StoredIndex(const uint8_t* bytes)
+{
+    uint32_t index = 0;
+    std::memcpy(&index, bytes, sizeof(index));
+    return index;
+}
+
+bool StoredNumberIs(const MXArchiveStoredField& field, uint32_t value)
+{
+    return field.m_ulCount == sizeof(value) && std::memcmp(field.m_pBytes, &value, sizeof(value)) == 0;
+}
+
+// The text as the reader would keep it (up to its first zero), and zero-terminated where it is stored.
+const char* StoredText(const MXArchiveStoredField& field)
+{
+    const char* text = reinterpret_cast<const char*>(field.m_pBytes);
+    return field.m_ulCount > 0 && strnlen(text, field.m_ulCount) + 1 == field.m_ulCount ? text : nullptr;
+}
+} // namespace
+
+const MXReflectedArchiveContext::tCoreFields& MXReflectedArchiveContext::GetCoreFields()
+{
+    tCoreFields& at = m_CoreFields;
+    if (at.m_bKnown)
+        return at;
+    at.m_bKnown = true;
+    const auto find = [](const MXReflectedDataType* core, const char* name)
+    { return core ? core->FindMemberIndex(name) : -1; };
+    at.m_iTypeSize = find(m_pCoreType, "m_ulSize");
+    at.m_iTypeName = find(m_pCoreType, "m_strName");
+    at.m_iTypeMembers = find(m_pCoreType, "m_apMembers");
+    at.m_iName = find(m_pCoreMemberType, "m_strName");
+    at.m_iSize = find(m_pCoreMemberType, "m_ulMemberSize");
+    at.m_iCode = find(m_pCoreMemberType, "m_eType");
+    at.m_iChildCode = find(m_pCoreMemberType, "m_eChildType");
+    at.m_iOffset = find(m_pCoreMemberType, "m_ulOffset");
+    at.m_iIndex = find(m_pCoreMemberType, "m_ulMemberIndex");
+    at.m_iPointee = find(m_pCoreMemberType, "m_pPointerType");
+    // Only when the records hold nothing but what the match compares.
+    at.m_bUsable = m_pCoreType && m_pCoreMemberType && m_pCoreType->GetMemberCount() == 3 &&
+                   m_pCoreMemberType->GetMemberCount() == 7 &&
+                   std::min({at.m_iTypeSize, at.m_iTypeName, at.m_iTypeMembers, at.m_iName, at.m_iSize,
+                             at.m_iCode, at.m_iChildCode, at.m_iOffset, at.m_iIndex, at.m_iPointee}) >= 0;
+    return at;
+}
+
+bool MXReflectedArchiveContext::ReadCoreRecord(uint32_t index, uint32_t typeId, tStoredFields& fields) const
+{
+    if (index >= m_Objects.size())
+        return false;
+    const tObjectEntry& object = m_Objects[index];
+    if (object.m_uqSize < 4 || object.m_uqStart < m_uqHeaderSize || object.m_uqStart > m_uqTableOffset ||
+        object.m_uqSize > m_uqTableOffset - object.m_uqStart)
+        return false;
+    MXArchiveReadCursor cursor{m_pInput + object.m_uqStart, m_pInput + object.m_uqStart + object.m_uqSize};
+    uint32_t storedTypeId = 0;
+    cursor.Read(storedTypeId);
+    if (storedTypeId != typeId)
+        return false;
+    const MXReflectedDataType& core = typeId == 0 ? *m_pCoreType : *m_pCoreMemberType;
+    const auto& members = core.GetMembers();
+    if (members.GetCount() > fields.size())
+        return false;
+    for (std::size_t i = 0; i < members.GetCount(); ++i)
+    {
+        const int32_t code = members[i]->m_eType;
+        uint32_t count = 0;
+        if (const uint32_t width = MXArchivePlainWidth(code))
+            fields[i] = {cursor.Take(width), width};
+        else if (code == REFLECTED_STRING)
+            fields[i] = {cursor.Read(count) ? cursor.Take(count) : nullptr, count};
+        else if (code == REFLECTED_POINTER)
+            fields[i] = {cursor.Take(4), 4};
+        else if (code == REFLECTED_POINTER_ARRAY && cursor.Read(count) && cursor.CanHold(count, 4))
+            fields[i] = {cursor.Take(uint64_t(count) * 4), count};
+        else
+            return false;
+        if (cursor.m_bDamaged)
+            return false;
+    }
+    return true;
+}
+
+MXReflectedDataType* MXReflectedArchiveContext::MatchRunningType(uint32_t descriptor)
+{
+    const tCoreFields& at = GetCoreFields();
+    tStoredFields type{}, member{}, pointee{};
+    if (!at.m_bUsable || descriptor >= m_Objects.size() || m_Objects[descriptor].m_eKind != OBJECT_NONE ||
+        m_Objects[descriptor].m_pObject || !ReadCoreRecord(descriptor, 0, type))
+        return nullptr;
+    const char* name = StoredText(type[at.m_iTypeName]);
+    MXReflectedDataType* running = name ? m_System.FindDataType(name) : nullptr;
+    if (!running || !StoredNumberIs(type[at.m_iTypeSize], running->GetSize()))
+        return nullptr;
+    const auto& members = running->GetMembers();
+    const MXArchiveStoredField& indices = type[at.m_iTypeMembers];
+    if (indices.m_ulCount != members.GetCount())
+        return nullptr;
+    for (uint32_t i = 0; i < indices.m_ulCount; ++i)
+    {
+        const MXReflectedPrimitive& live = *members[i];
+        const char* memberName = nullptr;
+        if (!ReadCoreRecord(StoredIndex(indices.m_pBytes + 4 * i), 1, member) ||
+            !(memberName = StoredText(member[at.m_iName])) || live.m_strName != memberName ||
+            !StoredNumberIs(member[at.m_iSize], live.m_ulMemberSize) ||
+            !StoredNumberIs(member[at.m_iCode], static_cast<uint32_t>(live.m_eType)) ||
+            !StoredNumberIs(member[at.m_iChildCode], static_cast<uint32_t>(live.m_eChildType)) ||
+            !StoredNumberIs(member[at.m_iOffset], live.m_ulOffset) ||
+            !StoredNumberIs(member[at.m_iIndex], live.m_ulMemberIndex))
+            return nullptr;
+        // A stored pointee stands for the running type of its name.
+        const uint32_t target = StoredIndex(member[at.m_iPointee].m_pBytes);
+        if (target == kNone
+                ? live.m_pPointerType != nullptr
+                : !live.m_pPointerType || !ReadCoreRecord(target, 0, pointee) ||
+                      !StoredText(pointee[at.m_iTypeName]) ||
+                      m_System.FindDataType(StoredText(pointee[at.m_iTypeName])) != live.m_pPointerType)
+            return nullptr;
+    }
+    return running;
 }
 
 bool MXReflectedArchiveContext::ValidateStoredTypes()
