@@ -367,6 +367,12 @@ private:
                 m_iPointee = -1;
     };
     const tCoreFields& GetCoreFields();
+    // A record of at least its type id, between the header and the tables.
+    bool IsInRecordArea(const tObjectEntry& object) const
+    {
+        return object.m_uqSize >= 4 && object.m_uqStart >= m_uqHeaderSize &&
+               object.m_uqStart <= m_uqTableOffset && object.m_uqSize <= m_uqTableOffset - object.m_uqStart;
+    }
     // The fields of the descriptor (typeId 0) or member (typeId 1) record at the index, located without
     // reading them into objects; false where the record is not one the writer would store.
     using tStoredFields = std::array<MXArchiveStoredField, 8>;

@@ -467,8 +467,7 @@ bool MXReflectedArchiveContext::ReadCoreRecord(uint32_t index, uint32_t typeId, 
     if (index >= m_Objects.size())
         return false;
     const tObjectEntry& object = m_Objects[index];
-    if (object.m_uqSize < 4 || object.m_uqStart < m_uqHeaderSize || object.m_uqStart > m_uqTableOffset ||
-        object.m_uqSize > m_uqTableOffset - object.m_uqStart)
+    if (!IsInRecordArea(object))
         return false;
     MXArchiveReadCursor cursor{m_pInput + object.m_uqStart, m_pInput + object.m_uqStart + object.m_uqSize};
     uint32_t storedTypeId = 0;
@@ -662,8 +661,7 @@ bool MXReflectedArchiveContext::ProcessReadQueue(bool descriptorPhase)
         if (object.m_pObject || object.m_eKind != OBJECT_NONE ||
             (object.m_uqStart == 0 && object.m_uqSize == 0))
             continue;
-        if (object.m_uqSize < 4 || object.m_uqStart < m_uqHeaderSize || object.m_uqStart > m_uqTableOffset ||
-            object.m_uqSize > m_uqTableOffset - object.m_uqStart)
+        if (!IsInRecordArea(object))
             return Refuse("record outside the archive's record area");
         uint32_t typeId = 0;
         std::memcpy(&typeId, m_pInput + object.m_uqStart, sizeof(typeId));
