@@ -569,6 +569,13 @@ inline float ClampAge(float v)
     return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(1.0f), _mm_max_ss(_mm_setzero_ps(), _mm_set_ss(v))));
 }
 
+// A particle's turn at its own spin, for layers without a rotation curve.
+inline void Spin(tParticle& p, float dt)
+{
+    if (p.m_fSpin != 0.0f)
+        p.m_fAngle = std::fmod(p.m_fAngle + p.m_fSpin * dt, 2.0f * kPi);
+}
+
 // The rotation, animation and stretch of one particle, for layers that have any of them.
 void StepExtras(const tStep& k, const MXMatrix3x3& orientation, tParticle& p, float dt)
 {
@@ -577,8 +584,8 @@ void StepExtras(const tStep& k, const MXMatrix3x3& orientation, tParticle& p, fl
         p.m_fSpin = std::fmod(p.m_fSpin + dt * p.m_fRotationCurveRate, 1.0f);
         p.m_fAngle = k.m_RotationCurve.Lookup(p.m_fSpin);
     }
-    else if (p.m_fSpin != 0.0f)
-        p.m_fAngle = std::fmod(p.m_fAngle + p.m_fSpin * dt, 2.0f * kPi);
+    else
+        Spin(p, dt);
     if (k.m_bAnimated)
     {
         p.m_fAnimPhase = std::fmod(p.m_fAnimPhase + dt * p.m_fAnimRate, 1.0f);
@@ -710,8 +717,8 @@ int32_t StepRun(MXParticleLayer& layer, tStep& k, tParticle* pFirst, float dt, u
         _mm_store_ss(&p.m_vVelocity.z, _mm_movehl_ps(moved, moved));
         if constexpr (kExtras)
             StepExtras(k, layer.m_mWorldOrientation, p, dt);
-        else if (p.m_fSpin != 0.0f)
-            p.m_fAngle = std::fmod(p.m_fAngle + p.m_fSpin * dt, 2.0f * kPi);
+        else
+            Spin(p, dt);
     }
     k.m_BoundsMin = boundsMin;
     k.m_BoundsMax = boundsMax;

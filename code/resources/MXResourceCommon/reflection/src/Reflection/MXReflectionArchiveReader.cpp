@@ -394,21 +394,27 @@ bool MXReflectedArchiveContext::ReadDatatypeTable()
             entry.m_eKind = OBJECT_TYPE;
             entry.m_pObject = running;
             entry.m_pType = running;
-            m_apStoredTypes[id] = running;
+            m_apStoredTypes[id] = m_apLiveTypes[id] = running;
             continue;
         }
         m_ReadQueue.push_back({nullptr, descriptor, nullptr, kNone});
         if (!ProcessReadQueue(true))
             return false;
-        if (descriptor < m_Objects.size() && m_Objects[descriptor].m_eKind == OBJECT_DESCRIPTOR)
-            m_apStoredTypes[id] = static_cast<MXReflectedDataType*>(m_Objects[descriptor].m_pObject);
+        if (descriptor >= m_Objects.size())
+            continue;
+        // A descriptor that an earlier type of the table shares stands for it here too.
+        const tObjectEntry& entry = m_Objects[descriptor];
+        if (entry.m_eKind == OBJECT_DESCRIPTOR)
+            m_apStoredTypes[id] = static_cast<MXReflectedDataType*>(entry.m_pObject);
+        else if (entry.m_eKind == OBJECT_TYPE)
+            m_apStoredTypes[id] = m_apLiveTypes[id] = entry.m_pType;
     }
     ProcessPointerPatchList(true);
     if (!ValidateStoredTypes())
         return false;
     for (uint32_t id = 2; id < count; ++id)
     {
-        if (m_apStoredTypes[id])
+        if (m_apStoredTypes[id] && !m_apLiveTypes[id])
             m_apLiveTypes[id] = m_System.FindDataType(m_apStoredTypes[id]->GetName());
     }
     return true;
