@@ -34,6 +34,8 @@ PACKAGES=(
     libcereal-dev libtbb-dev
     # the program's frame beside a replay of its own GL calls
     apitrace
+    # the threads of a start that froze, written by scripts/start-stress.sh
+    gdb
 )
 
 # One query for the whole list: a query per package took seconds on a busy machine.

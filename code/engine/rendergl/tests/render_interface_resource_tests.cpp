@@ -821,14 +821,15 @@ TEST_F(RenderInterfaceTest, AnUploadTheDeviceRefusesRefusesTheTexture)
     EXPECT_NE(dynamic.GetResource(), 0u);
 }
 
-// A fence that cannot be waited for is said, and what it covered is finished anyway.
-TEST_F(RenderInterfaceTest, AFenceWaitThatFailsFinishesTheWorkInstead)
+// A fence GL does not know is said at once, not waited for until the bound; nothing is finished in its
+// place (a finish is a wait inside the driver without a bound).
+TEST_F(RenderInterfaceTest, AFenceWaitThatFailsIsSaidAtOnce)
 {
     MXTestLogInterface log;
     int notAFence = 0;
-    EXPECT_FALSE(MXGLDevice::WaitForFence(&notAFence, 1'000'000));
-    EXPECT_FALSE(MXGLDevice::WaitForFence(nullptr, 1'000'000));
-    EXPECT_EQ(log.Count(MX_LOG_WARNING, "GL fence wait failed: finishing every command instead"), 2);
+    EXPECT_EQ(MXGLDevice::WaitForFence(&notAFence, 3'600'000'000'000ull), MXGLDevice::eFenceWait::Failed);
+    EXPECT_EQ(MXGLDevice::WaitForFence(nullptr, 3'600'000'000'000ull), MXGLDevice::eFenceWait::Failed);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "GL fence wait failed: not a fence of this context"), 2);
     EXPECT_TRUE(MXGLDevice::FenceAndWait());
 }
 

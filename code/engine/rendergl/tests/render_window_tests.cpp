@@ -11,6 +11,7 @@
 #include "RenderGL/MXRenderInterface_GL.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGLTestSupport.h"
+#include "RenderInterfaceTestSupport.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererProcess.h"
 #include "ScopedEnv.h"
@@ -104,6 +105,52 @@ std::vector<uint8_t> ReadTexture(uint32_t texture, uint32_t width, uint32_t heig
     glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(texels.size()),
                       texels.data());
     return texels;
+}
+// Hands the driver a draw into the framebuffer that keeps it busy far longer than a few presents take: a
+// full-screen triangle whose every pixel loops `iterations` times.
+void DrawSlowly(uint32_t framebuffer, uint32_t width, uint32_t height, int iterations)
+{
+    const char* vertex = R"(#version 450
+out gl_PerVertex { vec4 gl_Position; };
+void main() { gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0); }
+)";
+    const char* fragment = R"(#version 450
+layout(location = 0) uniform int iterations;
+layout(location = 0) out vec4 colour;
+void main()
+{
+    float v = gl_FragCoord.x * 0.001;
+    for (int i = 0; i < iterations; ++i)
+        v = fract(sin(v) * 43758.5453 + 0.25);
+    colour = vec4(v, 1.0, 0.0, 1.0);
+}
+)";
+    GLuint program = glCreateProgram();
+    for (auto [stage, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}})
+    {
+        GLuint shader = glCreateShader(stage);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_EQ(linked, GL_TRUE);
+    GLuint vertexArray = 0;
+    glCreateVertexArrays(1, &vertexArray);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glUseProgram(program);
+    glProgramUniform1i(program, 0, iterations);
+    glBindVertexArray(vertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteProgram(program);
 }
 } // namespace
 
@@ -287,6 +334,47 @@ TEST_F(RenderWindowTest, APresentWaitsUntilTheFrameBeforeItIsDrawn)
             << "the frame before the last present is finished";
         glDeleteSync(handedIn);
     }
+    m_pRenderer->DestroyRenderWindow(window);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A present never waits for the driver without a bound: one that finds the frame before it unfinished
+// after the bound is skipped and said once with what it waited for, the next present that finds it done
+// presents again, and a driver that leaves a frame unfinished past the stall bound stops the program with
+// the reason.
+TEST_F(RenderWindowTest, APresentWhoseFrameBeforeIsLateIsSkippedAndSaidOnce)
+{
+    StartRenderer(false);
+    m_pRenderer->SetPacedPresents(false);
+    MXRenderWindow* window = m_pProcess->CreateRenderWindow(1024, 1024, 1, "Late", nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    m_pRenderer->Present(window);
+    MXTestLogInterface log;
+    // No wait at all: the slow frame is still drawing at the presents right after its own.
+    m_pRenderer->SetPresentBounds(0, 3'600'000'000'000ull);
+    DrawSlowly(window->m_uBackBufferFramebuffer, 1024, 1024, 1000);
+    m_pRenderer->Present(window); // the slow frame's own present: the frame before it is done
+    EXPECT_EQ(window->m_uqSkippedPresents, 0u);
+    for (int present = 0; present < 3; ++present)
+        m_pRenderer->Present(window);
+    EXPECT_EQ(window->m_uqSkippedPresents, 3u);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Present 3 of window 'Late' skipped: the GL driver has not finished "
+                                        "present 2 (the frame fence of the device context) within 0 ms"),
+              1);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "skipped"), 1) << "said once, not at every skipped present";
+
+    m_pRenderer->SetPresentBounds(0, 0);
+    gl_test::ExpectFatal([&] { m_pRenderer->Present(window); },
+                         "The GL driver has not finished present 2 of window 'Late'");
+
+    // With a bound that fits the frame the present waits for it and presents again.
+    m_pRenderer->SetPresentBounds(600'000'000'000ull, 3'600'000'000'000ull);
+    m_pRenderer->Present(window);
+    EXPECT_EQ(window->m_uqSkippedPresents, 3u);
+    EXPECT_TRUE(log.Contains(MX_LOG_INFO, "Present 2 of window 'Late' finished after"));
+    m_pRenderer->Present(window);
+    EXPECT_EQ(window->m_uqSkippedPresents, 3u);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "skipped"), 1);
     m_pRenderer->DestroyRenderWindow(window);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

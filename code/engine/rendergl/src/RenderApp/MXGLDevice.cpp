@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -331,27 +332,56 @@ bool MXGLDevice::SetSwapInterval(int32_t interval)
     return SDL_GL_SetSwapInterval(interval) == 0;
 }
 
-bool MXGLDevice::FenceAndWait(uint64_t timeoutNanoseconds)
+void* MXGLDevice::MakeFence()
 {
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    const bool signalled = WaitForFence(fence, timeoutNanoseconds);
-    if (fence)
-        glDeleteSync(fence);
-    return signalled;
+    glFlush();
+    return fence;
 }
 
-bool MXGLDevice::WaitForFence(void* fence, uint64_t timeoutNanoseconds)
+bool MXGLDevice::FenceAndWait(uint64_t timeoutNanoseconds)
 {
-    const GLenum result =
-        fence ? glClientWaitSync(static_cast<GLsync>(fence), GL_SYNC_FLUSH_COMMANDS_BIT, timeoutNanoseconds)
-              : GL_WAIT_FAILED;
-    if (result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED)
-        return true;
-    // What the caller waits for must be complete when this returns, whatever became of the fence.
-    MXWarningOn("Renderer_GL", "GL fence wait %s: finishing every command instead",
-                result == GL_TIMEOUT_EXPIRED ? "timed out" : "failed");
-    glFinish();
-    return false;
+    void* fence = MakeFence();
+    const eFenceWait result = WaitForFence(fence, timeoutNanoseconds);
+    if (result == eFenceWait::TimedOut)
+        MXWarningOn("Renderer_GL", "GL fence of this thread's context not signalled within %llu ms",
+                    static_cast<unsigned long long>(timeoutNanoseconds / 1'000'000));
+    if (fence)
+        glDeleteSync(static_cast<GLsync>(fence));
+    return result == eFenceWait::Signalled;
+}
+
+MXGLDevice::eFenceWait MXGLDevice::WaitForFence(void* fence, uint64_t timeoutNanoseconds)
+{
+    // Polled with a zero timeout, which only reads the fence. Mesa's software rasteriser hands every
+    // context the fence of the last scene queued by any of them, so the device's frame fence and a loader
+    // context's upload fence are often one driver object; a blocking wait puts the thread on that fence's
+    // condition variable beside the other contexts' waiters, and with timed waiters there the drawing
+    // threads' broadcast was seen to hang for good (and every later wait, glFinish too, behind it).
+    const auto start = std::chrono::steady_clock::now();
+    const auto bound = std::chrono::nanoseconds(timeoutNanoseconds);
+    // The fence is this context's: flushing its commands on the first poll is allowed, and needed where
+    // it was made without MakeFence.
+    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+    auto pause = std::chrono::microseconds(20);
+    for (;;)
+    {
+        const GLenum result = fence ? glClientWaitSync(static_cast<GLsync>(fence), flags, 0) : GL_WAIT_FAILED;
+        if (result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED)
+            return eFenceWait::Signalled;
+        if (result == GL_WAIT_FAILED)
+        {
+            MXWarningOn("Renderer_GL", "GL fence wait failed: not a fence of this context");
+            return eFenceWait::Failed;
+        }
+        flags = 0;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited >= bound)
+            return eFenceWait::TimedOut;
+        // Short sleeps: on two cores the drawing threads need the core this thread would spin on.
+        std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(pause, bound - waited));
+        pause = std::min(pause * 2, std::chrono::microseconds(500));
+    }
 }
 
 void MXGLDevice::CreateLoaderContexts()

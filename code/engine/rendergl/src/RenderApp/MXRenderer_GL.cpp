@@ -310,6 +310,7 @@ void MXRenderer_GL::ReleaseBackBuffer(MXRenderWindow* window)
     if (window->m_pFrameFence)
         glDeleteSync(static_cast<GLsync>(window->m_pFrameFence));
     window->m_pFrameFence = nullptr;
+    window->m_uqStalledSinceNs = 0;
 }
 
 void MXRenderer_GL::ApplyWindowMode(MXRenderWindow* window, int32_t mode, uint32_t width, uint32_t height,
@@ -484,7 +485,21 @@ void MXRenderer_GL::Present(MXRenderWindow* window)
     MXGLDevice* device = m_pApp->GetDevice();
     constexpr uint64_t kSecondNs = 1'000'000'000ull;
     uint64_t period = kSecondNs / 60; // where no rate is known
-    if (window->m_pWindow && !device->IsOffscreen() && device->MakeCurrentOnWindow(window->m_pWindow))
+    const bool onWindow =
+        window->m_pWindow && !device->IsOffscreen() && device->MakeCurrentOnWindow(window->m_pWindow);
+    // The frame goes to the driver before the wait below, so it always has one to draw. Offscreen nobody
+    // sees the frame, but a software rasteriser keeps queueing draws (memory, and a stop request waiting
+    // behind them) until something flushes.
+    glFlush();
+    // At most one presented frame waits behind the one being drawn, as a swap chain holds it. Nothing else
+    // holds the program back where the driver draws later than it is handed the frames (a software
+    // rasteriser on a busy machine): it would queue frame after frame, and the memory it keeps for them.
+    if (!WaitForLastFrame(window))
+    {
+        ++window->m_uqSkippedPresents;
+        return;
+    }
+    if (onWindow)
     {
         int drawableWidth = 0;
         int drawableHeight = 0;
@@ -507,34 +522,61 @@ void MXRenderer_GL::Present(MXRenderWindow* window)
         if (SDL_GetWindowDisplayMode(window->m_pWindow, &displayMode) == 0 && displayMode.refresh_rate > 0)
             period = kSecondNs / static_cast<uint64_t>(displayMode.refresh_rate);
     }
-    else
+    else if (window->m_ulRefreshNumerator && window->m_ulRefreshDenominator)
     {
-        // Nobody sees the frame, but the driver must still be handed it: a software rasteriser keeps
-        // queueing draws (memory, and a stop request waiting behind them) until something flushes.
-        glFlush();
         // The swap chain's own rate, as a window's display would give it.
-        if (window->m_ulRefreshNumerator && window->m_ulRefreshDenominator)
-            period = kSecondNs * window->m_ulRefreshDenominator / window->m_ulRefreshNumerator;
+        period = kSecondNs * window->m_ulRefreshDenominator / window->m_ulRefreshNumerator;
     }
-    // At most one presented frame waits behind the one being drawn, as a swap chain holds it. Nothing else
-    // holds the program back where the driver draws later than it is handed the frames (a software
-    // rasteriser on a busy machine): it would queue frame after frame, and the memory it keeps for them.
-    if (window->m_pFrameFence)
+    window->m_pFrameFence = MXGLDevice::MakeFence();
+    window->m_uqFencedPresent = window->m_uqPresents;
+    // Start-up ends when the first frame is drawn and shown: reported then, for whoever times it. A first
+    // frame still drawing after the bound is reported by the next present instead.
+    if (!m_bFirstFrameReported &&
+        MXGLDevice::WaitForFence(window->m_pFrameFence, m_uqFrameBoundNs) != MXGLDevice::eFenceWait::TimedOut)
     {
-        MXGLDevice::WaitForFence(window->m_pFrameFence, 10 * kSecondNs);
-        glDeleteSync(static_cast<GLsync>(window->m_pFrameFence));
-    }
-    window->m_pFrameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    if (!m_bFirstFrameReported)
-    {
-        // Start-up ends when the first frame is drawn and shown: reported then, for whoever times it.
         m_bFirstFrameReported = true;
-        MXGLDevice::WaitForFence(window->m_pFrameFence, 10 * kSecondNs);
         std::printf("First frame presented\n");
         std::fflush(stdout);
     }
     if (m_bPacedPresents)
         PaceTo(window, period);
+}
+
+bool MXRenderer_GL::WaitForLastFrame(MXRenderWindow* window)
+{
+    if (!window->m_pFrameFence)
+        return true;
+    const MXGLDevice::eFenceWait result = MXGLDevice::WaitForFence(window->m_pFrameFence, m_uqFrameBoundNs);
+    if (result == MXGLDevice::eFenceWait::TimedOut)
+    {
+        const uint64_t now = GLNowNs();
+        if (!window->m_uqStalledSinceNs)
+        {
+            window->m_uqStalledSinceNs = now;
+            MXWarningOn("Renderer_GL",
+                        "Present %llu of window '%s' skipped: the GL driver has not finished present %llu (the "
+                        "frame fence of the device context) within %llu ms; presents are skipped until it has",
+                        static_cast<unsigned long long>(window->m_uqPresents), window->m_strName.c_str(),
+                        static_cast<unsigned long long>(window->m_uqFencedPresent),
+                        static_cast<unsigned long long>(m_uqFrameBoundNs / 1'000'000));
+        }
+        else if (now - window->m_uqStalledSinceNs >= m_uqStallBoundNs)
+            MXFatalOn("Renderer_GL",
+                      "The GL driver has not finished present %llu of window '%s' (the frame fence of the "
+                      "device context) in %llu s: it makes no progress, so the program stops",
+                      static_cast<unsigned long long>(window->m_uqFencedPresent), window->m_strName.c_str(),
+                      static_cast<unsigned long long>((now - window->m_uqStalledSinceNs) / 1'000'000'000));
+        return false;
+    }
+    if (window->m_uqStalledSinceNs)
+        MXLogInfo("Renderer_GL", "Present %llu of window '%s' finished after %llu ms: presenting again",
+                  static_cast<unsigned long long>(window->m_uqFencedPresent), window->m_strName.c_str(),
+                  static_cast<unsigned long long>((GLNowNs() - window->m_uqStalledSinceNs) / 1'000'000));
+    window->m_uqStalledSinceNs = 0;
+    // A fence GL refused was warned; it covers nothing then.
+    glDeleteSync(static_cast<GLsync>(window->m_pFrameFence));
+    window->m_pFrameFence = nullptr;
+    return true;
 }
 
 void MXRenderer_GL::PaceTo(MXRenderWindow* window, uint64_t period)

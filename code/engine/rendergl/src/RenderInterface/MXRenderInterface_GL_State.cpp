@@ -204,7 +204,9 @@ uint32_t MXRenderInterface_GL::AllocateStream(uint32_t ulBytes)
         m_apStreamFences[from] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         if (GLsync fence = static_cast<GLsync>(m_apStreamFences[to]))
         {
-            MXGLDevice::WaitForFence(fence, 10'000'000'000ull);
+            if (MXGLDevice::WaitForFence(fence, 10'000'000'000ull) == MXGLDevice::eFenceWait::TimedOut)
+                MXWarningOn("Renderer_GL",
+                            "GL stream quarter %u still read by a draw after 10 s: overwriting it anyway", to);
             glDeleteSync(fence);
             m_apStreamFences[to] = nullptr;
         }

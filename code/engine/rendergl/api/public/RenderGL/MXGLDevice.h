@@ -77,13 +77,22 @@ public:
     // Deletes what other threads handed over; the device's thread, every frame. The count deleted.
     uint32_t DeleteHandedOverObjects();
 
-    // Blocks until every GL command issued on this thread's context so far has completed (a fence, not a
+    enum class eFenceWait : uint8_t
+    {
+        Signalled,
+        TimedOut,
+        Failed, // not a fence GL knows (warned)
+    };
+    // glFenceSync and then glFlush on this thread's context: the fence is handed to the driver at once, as
+    // a wait on it from another context needs, and a poll of it never has to flush.
+    static void* MakeFence();
+    // Waits up to the bound for a fence of this thread's context by polling it; the driver itself is never
+    // asked to block, and nothing is finished in the fence's place: the caller reports a timeout.
+    static eFenceWait WaitForFence(void* fence, uint64_t timeoutNanoseconds);
+    // Waits until every GL command issued on this thread's context so far has completed (a fence, not a
     // pipeline drain of other contexts): after it, objects made here are complete for every shared context.
-    // False (warned) when the fence could not be made or waited for: the context was finished instead.
-    static bool FenceAndWait(uint64_t timeoutNanoseconds = 5'000'000'000ull);
-    // Waits for a GLsync of this thread's context. A wait that times out or fails is warned and falls back
-    // to finishing every command, so what the fence covers is complete either way; false then.
-    static bool WaitForFence(void* fence, uint64_t timeoutNanoseconds);
+    // False (warned) when the fence did not signal within the bound or could not be made.
+    static bool FenceAndWait(uint64_t timeoutNanoseconds = 30'000'000'000ull);
 
     struct tImpl;
 

@@ -47,6 +47,9 @@ public:
     uint64_t m_uqPresents = 0;
     uint64_t m_uqLastPresentNs = 0;
     void* m_pFrameFence = nullptr; // the last presented frame's end, waited for at the next present
+    uint64_t m_uqFencedPresent = 0; // the present that made m_pFrameFence
+    uint64_t m_uqSkippedPresents = 0;
+    uint64_t m_uqStalledSinceNs = 0; // when a present first found m_pFrameFence late; 0 while none is
 };
 
 class MXRenderer_GL final : public MXResourcePlugin,
@@ -102,6 +105,13 @@ public:
     // Paced unless KELVARAN_UNPACED=1 was set when the renderer was made.
     void SetPacedPresents(bool paced) { m_bPacedPresents = paced; }
     bool GetPacedPresents() const { return m_bPacedPresents; }
+    // How long a present waits for the frame before it (then it is skipped), and how long the driver may
+    // leave a frame unfinished before the program stops. Settable for tests.
+    void SetPresentBounds(uint64_t uqFrameNs, uint64_t uqStallNs)
+    {
+        m_uqFrameBoundNs = uqFrameNs;
+        m_uqStallBoundNs = uqStallNs;
+    }
     MXTextureSource* GetBackBuffer(MXRenderWindow* window) override;
     bool IsFullscreen(MXRenderWindow* window) override { return window && window->m_bFullscreen; }
     bool GetWindowRect(MXRenderWindow* window, int32_t& left, int32_t& top, int32_t& right,
@@ -131,6 +141,9 @@ private:
     void ClipCursor(MXRenderWindow* window, bool clip);
     // Sleeps until `period` nanoseconds after the window's previous present.
     static void PaceTo(MXRenderWindow* window, uint64_t period);
+    // Waits, within the frame bound, until the frame the window presented last is drawn; false (the
+    // present is skipped) while it is not.
+    bool WaitForLastFrame(MXRenderWindow* window);
     SDL_Cursor* LoadCursorFile(const char* name);
 
     bool m_bAllowWindowSystem = true;
@@ -138,6 +151,8 @@ private:
     bool m_bInitialized = false;
     bool m_bPacedPresents = true;
     bool m_bFirstFrameReported = false;
+    uint64_t m_uqFrameBoundNs = 10'000'000'000ull;
+    uint64_t m_uqStallBoundNs = 60'000'000'000ull;
     std::unordered_map<std::string, SDL_Cursor*> m_CursorCache;
     std::vector<SDL_Cursor*> m_apOwnedCursors;
     std::unique_ptr<MXRenderApp> m_pApp;
