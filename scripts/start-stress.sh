@@ -15,7 +15,8 @@
 #   MX_STRESS_PROGRAM, MX_STRESS_DATA   the program and the game's data folder (default: the Release build
 #                             of scripts/play.sh, which must exist)
 #   MX_STRESS_LOGS            folder for the logs of frozen and failed starts (default a new temporary one)
-# A frozen start's threads are written to its log with gdb where gdb is installed.
+# A frozen start's threads, and those of a start whose present found the driver late, are written to its log
+# with gdb where gdb is installed.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -71,6 +72,13 @@ cpu_ticks() {
     echo $(("${12}" + "${13}"))
 }
 
+# Every thread's stack of a running start, where gdb is installed.
+threads() {
+    command -v gdb >/dev/null || return 0
+    echo "=== threads of the $2 (pid $1) ==="
+    timeout 120 gdb -p "$1" -batch -nx -ex "set pagination off" -ex "thread apply all bt" 2>&1
+}
+
 hz="$(getconf CLK_TCK)"
 freezes=0
 failures=0
@@ -86,8 +94,14 @@ for ((n = 1; n <= starts; n++)); do
     last_ticks=0
     last_change=$SECONDS
     verdict=""
+    late_threads=0
     while kill -0 "$pid" 2>/dev/null; do
         sleep 0.5
+        # A present that found the frame before it unfinished: the driver's threads while it still waits.
+        if ((!late_threads)) && grep -q "the GL driver has not finished" "$log"; then
+            late_threads=1
+            threads "$pid" "late present" >>"$log"
+        fi
         ticks="$(cpu_ticks "$pid")"
         [ -z "$ticks" ] && break
         if ((ticks > last_ticks + hz / 20)); then
@@ -103,12 +117,7 @@ for ((n = 1; n <= starts; n++)); do
         fi
     done
     if [ -n "$verdict" ]; then
-        if command -v gdb >/dev/null; then
-            {
-                echo "=== threads of the $verdict start (pid $pid) ==="
-                timeout 120 gdb -p "$pid" -batch -nx -ex "set pagination off" -ex "thread apply all bt" 2>&1
-            } >>"$log"
-        fi
+        threads "$pid" "$verdict start" >>"$log"
         kill -9 "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         freezes=$((freezes + 1))

@@ -168,6 +168,7 @@ TEST_P(GLDeviceTest, LoaderContextsComeWithTheSecondFrame)
     std::string error;
     std::unique_ptr<MXGLDevice> device = MXGLDevice::Create(GetParam(), error);
     ASSERT_TRUE(device) << error;
+    device->SetLoaderContextsWithFrames(true);
     MXTestLogInterface log;
     const auto loaderIsCurrent = []
     {
@@ -188,6 +189,26 @@ TEST_P(GLDeviceTest, LoaderContextsComeWithTheSecondFrame)
     GLint framebuffer = -1;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// On Mesa's software rasteriser no frame makes loader contexts: a loader is refused quietly and its caller
+// binds on the device's thread, so no second context draws or uploads beside the frames.
+TEST_P(GLDeviceTest, TheSoftwareRasteriserGetsNoLoaderContextsWithTheFrames)
+{
+    std::string error;
+    std::unique_ptr<MXGLDevice> device = MXGLDevice::Create(GetParam(), error);
+    ASSERT_TRUE(device) << error;
+    if (!device->IsSoftwareRasteriser())
+        GTEST_SKIP() << "drawn by " << device->GetRendererName();
+    MXTestLogInterface log;
+    EXPECT_FALSE(device->MakesLoaderContextsWithFrames());
+    for (int frame = 0; frame < 3; ++frame)
+        device->BeginFrame();
+    EXPECT_FALSE(device->HasLoaderContexts());
+    bool current = true;
+    std::thread([&] { current = MXGLLoaderContextScope().IsCurrent(); }).join();
+    EXPECT_FALSE(current);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "No GL loader context free"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GLDeviceTest, ::testing::Values(true, false),

@@ -216,6 +216,7 @@ std::unique_ptr<MXGLDevice> MXGLDevice::Create(bool allowSDL, std::string& error
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy);
     device->m_ulMaxSamplerAnisotropy =
         device->IsSoftwareRasteriser() ? 1u : static_cast<uint32_t>(std::max(1.0f, maxAnisotropy));
+    device->m_bLoaderContextsWithFrames = !device->IsSoftwareRasteriser();
     error.clear();
     g_pDevice.store(device.get());
     return device;
@@ -446,7 +447,7 @@ void MXGLDevice::BeginFrame()
     // Nothing before the first frame's present loads on another thread; making these (a driver context
     // each) is left until then, so the first frame is shown sooner.
     // Once made, this is one read a frame.
-    if (m_pImpl->m_bFirstFrameBegun)
+    if (m_pImpl->m_bFirstFrameBegun && m_bLoaderContextsWithFrames)
         CreateLoaderContexts();
     m_pImpl->m_bFirstFrameBegun = true;
 }

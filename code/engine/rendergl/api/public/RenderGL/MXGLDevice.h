@@ -66,8 +66,13 @@ public:
     // Until then a loader context scope is not current, and says nothing.
     void CreateLoaderContexts();
     bool HasLoaderContexts() const;
-    // The device's thread, as a frame begins: the second frame makes the loader contexts.
+    // The device's thread, as a frame begins: the second frame makes the loader contexts, unless the driver
+    // is Mesa's software rasteriser. Its contexts all feed one set of drawing threads, and a loader context
+    // uploading beside the device context's frames corrupted the heap or left those threads stuck about one
+    // start in a hundred; there the loaders hand their textures to the device's thread instead.
     void BeginFrame();
+    bool MakesLoaderContextsWithFrames() const { return m_bLoaderContextsWithFrames; }
+    void SetLoaderContextsWithFrames(bool bMake) { m_bLoaderContextsWithFrames = bMake; } // for tests
 
     // Delete buffer or texture objects now where this thread has a context; otherwise (a loader thread that
     // let go of the last reference to a mesh or texture) hand them to the device's thread instead of
@@ -108,6 +113,7 @@ private:
     std::unique_ptr<tImpl> m_pImpl;
     eBackend m_eBackend = eBackend::EGL;
     bool m_bOffscreen = true;
+    bool m_bLoaderContextsWithFrames = true;
     uint32_t m_ulMaxSamplerAnisotropy = 1;
     uint32_t m_ulVersion = 0;
     std::string m_strRenderer;
