@@ -8,7 +8,8 @@
 // Threads: a GL context is current on one thread at a time. The device's own context belongs to the thread
 // that created it (the main thread). Loader threads take a shared context with MXGLLoaderContextScope and
 // call FenceAndWait before anything they created is reported ready; VAOs and FBOs are not shared, so only
-// the device's context makes them.
+// the device's context makes them. On Mesa's software rasteriser there are no loader contexts (see
+// BeginFrame) and every GL call is made on the device's thread.
 #pragma once
 
 #include <cstdint>
