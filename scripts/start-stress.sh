@@ -133,14 +133,16 @@ for ((n = 1; n <= starts; n++)); do
     rc=$?
     if ((rc != 0)) || ! grep -q "First frame presented" "$log"; then
         failures=$((failures + 1))
-        echo "stress: start $n/$starts ended with status $rc without its frames (log: $log)"
+        echo "stress: start $n/$starts failed: status $rc (log: $log)"
+        grep -n "Renderer_GL\|malloc\|corrupt" "$log" | head -n 5
         [ "$keep_going" != 1 ] && exit 1
         continue
     fi
     # A present the driver could not finish is reported even where the start went on.
-    if grep -q "GL fence wait\|could not be presented" "$log"; then
-        echo "stress: start $n/$starts reported a late frame (log kept: $log):"
-        grep "GL fence wait\|could not be presented" "$log" | head -n 3
+    late="GL fence\|GL stream quarter\|the GL driver has not finished"
+    if grep -q "$late" "$log"; then
+        echo "stress: start $n/$starts reported a late frame (log kept: $logs/late-$n.log):"
+        grep "$late" "$log" | head -n 3
         cp "$log" "$logs/late-$n.log"
     fi
     rm -f "$log"
