@@ -354,11 +354,10 @@ bool MXGLDevice::FenceAndWait(uint64_t timeoutNanoseconds)
 
 MXGLDevice::eFenceWait MXGLDevice::WaitForFence(void* fence, uint64_t timeoutNanoseconds)
 {
-    // Polled with a zero timeout, which only reads the fence. Mesa's software rasteriser hands every
-    // context the fence of the last scene queued by any of them, so the device's frame fence and a loader
-    // context's upload fence are often one driver object; a blocking wait puts the thread on that fence's
-    // condition variable beside the other contexts' waiters, and with timed waiters there the drawing
-    // threads' broadcast was seen to hang for good (and every later wait, glFinish too, behind it).
+    // Polled with a zero timeout, which only reads the fence: the bound is ours, not the driver's. Once the
+    // software rasteriser's drawing threads were stuck, a wait inside the driver (glFinish after a timed-out
+    // wait) never returned; and that driver hands every context the fence of the last scene any of them
+    // queued, so a blocking wait would also sit on one condition variable with other contexts' waiters.
     const auto start = std::chrono::steady_clock::now();
     const auto bound = std::chrono::nanoseconds(timeoutNanoseconds);
     // The fence is this context's: flushing its commands on the first poll is allowed, and needed where
