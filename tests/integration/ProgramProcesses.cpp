@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +25,12 @@ std::string ReachReportSetting()
     const std::filesystem::path folder = std::filesystem::path(MX_TEST_BINARY_DIR) / "reach";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    // The test binary's process id and its count of starts: unique among all the suites of one run.
-    const std::string name = std::to_string(getpid()) + "-" + std::to_string(s_uStarts.fetch_add(1)) + ".txt";
+    // The test binary's process id, its count of starts and the time: a later suite that gets the same
+    // process id again does not overwrite an earlier one's reports.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const std::string name =
+        std::to_string(getpid()) + "-" + std::to_string(s_uStarts.fetch_add(1)) + "-" +
+        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + ".txt";
     return "KELVARAN_REACH_REPORT=" + (folder / name).string();
 }
 
