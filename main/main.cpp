@@ -1,6 +1,7 @@
 // The program's entry: builds the engine, activates the framework instance "Kelvaran", brings the data in,
 // pushes the start state and runs the frame loop until SIGINT or SIGTERM (or, for bounded runs,
-// KELVARAN_FRAME_LIMIT frames), then exits with 0 (1 when a screenshot asked for was not written).
+// KELVARAN_FRAME_LIMIT frames), writes the reach report KELVARAN_REACH_REPORT asks for, then exits with 0 (1
+// when a screenshot asked for was not written).
 #include "Audio/MXOpenALLibraryWrapper.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXPageBlock.h"
@@ -8,6 +9,7 @@
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MXLanPlay.h"
+#include "MXReachReport.h"
 #include "MXScreenshot.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "PlatformSDL/MXFatalErrorBox_SDL.h"
@@ -146,6 +148,8 @@ int main(int argc, char** argv)
         }
     }
     MXStopLanPlay(services);
+    // After the lobby is left (its last datagrams count), before anything is torn down.
+    MXWriteReachReportIfAsked();
 
     g_pFramework.store(nullptr);
     framework->Shutdown();

@@ -54,4 +54,8 @@ fi
 
 # Tests never open a window or a dialog.
 export SDL_VIDEODRIVER=offscreen
+# Every program the tests start leaves its reach report in reach/: only this run's count.
+rm -rf "$BUILD/reach"
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 1500
+# Every registered type is reached by some run, or listed with the reason why not.
+bash "$ROOT/scripts/reach-check.sh" "$BUILD/reach"

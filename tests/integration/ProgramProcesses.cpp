@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +19,31 @@
 
 extern char** environ;
 
+std::string ReachReportSetting()
+{
+    static std::atomic<unsigned> s_uStarts{0};
+    const std::filesystem::path folder = std::filesystem::path(MX_TEST_BINARY_DIR) / "reach";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    // The test binary's process id, its count of starts and the time: a later suite that gets the same
+    // process id again does not overwrite an earlier one's reports.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const std::string name =
+        std::to_string(getpid()) + "-" + std::to_string(s_uStarts.fetch_add(1)) + "-" +
+        std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + ".txt";
+    return "KELVARAN_REACH_REPORT=" + (folder / name).string();
+}
+
 tProcess StartProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
                       bool withInput, const std::string& errorFile)
 {
     // A setting replaces what the test inherited: the first entry of a name is the one that counts.
     const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
     std::vector<std::string> environment = settings;
+    const std::string reach = ReachReportSetting();
+    if (std::none_of(settings.begin(), settings.end(),
+                     [&](const std::string& setting) { return nameOf(setting) == nameOf(reach); }))
+        environment.push_back(reach);
     for (char** entry = environ; *entry; ++entry)
     {
         const std::string inherited = *entry;

@@ -18,7 +18,12 @@ struct tProcess
 
 using tDeadline = std::chrono::steady_clock::time_point;
 
-// `settings` are added to the test's environment (replacing an inherited value of the same name); with
+// KELVARAN_REACH_REPORT=<file> with a file of its own in the build folder's reach/ for one program start
+// (the folder made when missing): every program a test starts leaves its reach report there.
+std::string ReachReportSetting();
+
+// `settings` are added to the test's environment (replacing an inherited value of the same name), with a
+// reach report unless they name one; with
 // `withInput` the process's standard input is a pipe that SendLine writes to. With `errorFile`, standard
 // error goes to that file (a file: nobody has to drain it while the program runs).
 tProcess StartProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,

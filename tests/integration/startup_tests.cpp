@@ -44,6 +44,7 @@
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorldImpl.h"
 
+#include "ProgramProcesses.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
 #include <SDL.h>
@@ -154,6 +155,7 @@ public:
                 environment.emplace_back(*variable);
         }
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        environment.push_back(ReachReportSetting());
         environment.emplace_back("SDL_VIDEODRIVER=offscreen");
         environment.emplace_back("KELVARAN_NO_DIALOGS=1");
         std::vector<char*> envp;

@@ -7,6 +7,7 @@
 #include "Geometry/MXTransformSpace.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "TypeManager/MXReachCounter.h"
 #include "TypeManager/MXTypeManager.h"
 #include "world/MXWorldImpl.h"
 
@@ -25,7 +26,10 @@ template <typename Base> Base* CreateFromRecord(MXReflectedDataType* type, void*
     if (!typeClass || typeClass->m_bAbstract || !typeClass->IsDerivedFrom(*Base::GetStaticType()))
         return nullptr;
     // Concrete classes derive from their base first, so the object and its base share the address.
-    return static_cast<Base*>(MXReflectionInterface::GetInstance()->CopyAsType(data, type));
+    auto* object = static_cast<Base*>(MXReflectionInterface::GetInstance()->CopyAsType(data, type));
+    if (object)
+        MXCountReached(typeClass);
+    return object;
 }
 
 const char* NameOf(const MXProjectData_Core_Raw_ActorEntry* entry)
@@ -165,6 +169,7 @@ MXActorEntry::MXActorEntry(MXWorldImpl* world, const tNetworkBuild_ActorState& s
         auto* component = static_cast<MXActorComponentCode*>(type->GetObjectConstructor()->CreateZeroed());
         if (!component)
             continue;
+        MXCountReached(typeClass);
         component->SetActorEntry(this);
         m_apComponentCodes.push_back(component);
     }
@@ -210,12 +215,14 @@ void MXActorEntry::ResolveDataReferences(void* object, MXReflectedDataType* data
 
 void MXActorEntry::AddComponent(MXActorComponentCode* component)
 {
+    MXCountReached(component->GetType());
     component->SetActorEntry(this);
     m_apComponentCodes.push_back(component);
 }
 
 void MXActorEntry::AddActorCode(MXActorCode* code)
 {
+    MXCountReached(code->GetType());
     code->SetActorEntry(this);
     m_apActorCodes.push_back(code);
 }

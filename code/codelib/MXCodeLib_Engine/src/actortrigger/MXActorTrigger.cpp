@@ -3,6 +3,7 @@
 #include "Foundation/MXError.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
+#include "TypeManager/MXReachCounter.h"
 #include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -28,6 +29,8 @@ void MXActorTrigger::RemoveListener(MXActorReactionHandler* handler)
 
 void MXActorTrigger::Fire(void* payload, MXReflectedDataType* payloadType)
 {
+    MXCountReached(GetType());
+    MXCountReached(payloadType);
     // An event on a replica belongs to the authority's peer; a world without a dispatcher loses it.
     if (m_pOwner && m_pOwner->m_eNetworkMode == ACTOR_NETWORK_REPLICA)
     {

@@ -1,6 +1,7 @@
 #include "gamestates/MXGameStateManagerImpl.h"
 
 #include "Foundation/MXError.h"
+#include "TypeManager/MXReachCounter.h"
 #include "TypeManager/MXTypeInfo.h"
 
 #include <algorithm>
@@ -72,6 +73,7 @@ void MXGameStateManagerImpl::Update(float dt)
             m_apStack.back()->GameStateHook6(entry.m_pState.get());
         entry.m_pState->m_pManager = this;
         m_apStack.push_back(entry.m_pState);
+        MXCountReached(entry.m_pState->GetType());
         entry.m_pState->OnEnter();
         topChanged = true;
     }

@@ -17,6 +17,7 @@
 #include "Rendering/MXRendererInterface.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem.h"
+#include "TypeManager/MXReachCounter.h"
 #include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
 #include "world/MXWorldCode.h"
@@ -290,6 +291,7 @@ void MXWorldImpl::CreateWorldCode(MXProjectData_Core_Raw_ActorWorldCode& record)
                             : static_cast<MXWorldCode*>(type->Create());
     if (!code)
         return;
+    MXCountReached(type);
     m_apWorldCodes.push_back(code);
     code->SetWorld(this);
     code->Init();

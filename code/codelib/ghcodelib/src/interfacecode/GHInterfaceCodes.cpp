@@ -9,6 +9,7 @@
 #include "Reflection/MXReflectedClassType.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "Rendering/MXRendererInterface.h"
+#include "TypeManager/MXReachCounter.h"
 #include "TypeManager/MXTypeManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "session/GHGameSession.h"
@@ -181,6 +182,8 @@ void GHInterfaceCode_MovieScreen::SetInterface(MXInterface* movie)
         }
         m_pInterface = nullptr;
     }
+    if (movie && movie != m_pInterface)
+        MXCountReached(GetType());
     m_pInterface = movie;
     if (m_pInterface)
         RegisterCallbacks();
@@ -192,6 +195,7 @@ void GHInterfaceCode_MovieScreen::Init(MXInterface* movie)
         MXFatal("a screen must be set");
     if (m_pInterface)
         MXFatal("interface already initialized");
+    MXCountReached(GetType());
     m_pInterface = movie;
     RegisterCallbacks();
 }

@@ -2,6 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "Reflection/MXAttributes.h"
+#include "TypeManager/MXReachCounter.h"
 #include "TypeManager/MXTypeInfo.h"
 #include "TypeManager/MXTypeManager.h"
 
@@ -83,6 +84,8 @@ void* GHProjectData_Interface::CloneInterfaceCode(const char* screenName, MXRefl
         return nullptr;
     }
     void* copy = reflection->Clone(code.m_pData, code.m_pDataType);
+    if (copy)
+        MXCountReached(MXTypeManagerImpl::GetInstance()->FindTypeByName(code.m_pDataType->GetName()));
     if (copy && type)
         *type = code.m_pDataType;
     return copy;

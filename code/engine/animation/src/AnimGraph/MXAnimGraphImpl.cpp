@@ -4,6 +4,7 @@
 #include "Animation/MXSkeletonPose.h"
 #include "Foundation/MXDebugDrawInterface.h"
 #include "Framework/MXSimulationTime.h"
+#include "TypeManager/MXReachCounter.h"
 #include "TypeManager/MXTypeInfo.h"
 
 #include <algorithm>
@@ -240,11 +241,15 @@ void MXAnimGraphImpl::SwitchToState(MXAnimState* target)
 
     MXAnimTask* task = entryTask;
     if (MXAnimStateCode* code = target->GetStateCode())
-        if (MXAnimTask* replacement = code->OnEnter(previous, entryTask); replacement && replacement != entryTask)
+    {
+        MXCountReached(code->GetType());
+        if (MXAnimTask* replacement = code->OnEnter(previous, entryTask);
+            replacement && replacement != entryTask)
         {
             MXReleaseAnimTask(entryTask);
             task = replacement;
         }
+    }
     // OnEnter may have switched on to another state, whose own task plays instead.
     if (m_pCurrentState == target)
         PlayTask(task, blendTime);

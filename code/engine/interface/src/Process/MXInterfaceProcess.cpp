@@ -16,6 +16,7 @@
 #include "Rendering/Handlers/MXHandlerAssets.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXRendererInterface.h"
+#include "TypeManager/MXReachCounter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -226,6 +227,7 @@ MXInterface* MXInterfaceProcess::CreateInterface(const char* name, uint32_t draw
     MXRefPtr<MXMovieInstance> instance(
         new MXMovieInstance(this, name, catchUp != 0, std::move(movie), drawOrder, layer));
     m_apInterfaces.push_back(instance);
+    MXCountReachedName("movie", name);
     InterfaceSortByDrawOrder(m_apInterfaces);
     for (uint32_t buffer = 0; buffer < 3; ++buffer)
     {

@@ -15,6 +15,7 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "TypeManager/MXReachCounter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -470,6 +471,7 @@ void MXPlatformServices_NetworkSession_Lan::SendDatagram(MXPlatformNetworkPlayer
         return;
     }
     job->m_aPayload.assign(stream.GetBuffer(), stream.GetBuffer() + length);
+    MXCountReached(type);
     tNetworkPacketHeader header;
     header.m_ulLength = static_cast<uint32_t>(length);
     header.m_usSequence = m_pLocalPlayer->m_usSequence;
@@ -877,6 +879,7 @@ void MXPlatformServices_NetworkSession_Lan::ReadHeldPackets()
 void MXPlatformServices_NetworkSession_Lan::Dispatch(MXPlatformNetworkPlayerHandle* sender, void* object,
                                                      MXReflectedDataType* type)
 {
+    MXCountReached(type);
     const auto found = m_aRegistrations.find(type);
     if (found == m_aRegistrations.end())
         return;

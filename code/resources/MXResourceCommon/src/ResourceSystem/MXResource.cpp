@@ -8,6 +8,7 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXResourceBinder.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
+#include "TypeManager/MXReachCounter.h"
 
 #include <cinttypes>
 #include <vector>
@@ -222,6 +223,7 @@ void MXResource::BindRawData(void* object, MXPlatformInfo* key, bool destroyOld)
         return;
     }
     SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_LOADED);
+    MXCountReached(GetType());
     MXReflectedDataType* type = m_pDescriptor ? m_pDescriptor->GetRawDataType() : nullptr;
     if (!type || !type->GetObjectConstructor())
         MXFatal("No constructor found for '%s'", type ? type->GetName() : "(no raw data type)");
@@ -236,6 +238,7 @@ void MXResource::BindRawData(void* object, MXPlatformInfo* key, bool destroyOld)
 void MXResource::BindPayloadData(void* object, MXPlatformInfo* key)
 {
     SetPartState(RESOURCE_PART_PAYLOAD, RESOURCE_STATE_LOADED);
+    MXCountReached(GetType());
     delete m_pPayloadData;
     m_pPayloadData = new tDataEntry;
     MXReflectedDataType* type = m_pDescriptor ? m_pDescriptor->GetPayloadDataType() : nullptr;

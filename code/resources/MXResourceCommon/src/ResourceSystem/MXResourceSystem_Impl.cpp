@@ -20,6 +20,7 @@
 #include "ResourceSystem/MXResourceImporter.h"
 #include "ResourceSystem/MXResourceLoader.h"
 #include "ResourceSystem/MXResourcePaths.h"
+#include "TypeManager/MXReachCounter.h"
 #include "TypeManager/MXTypeInfo.h"
 
 #include <algorithm>
@@ -779,6 +780,7 @@ MXResource* MXResourceSystem_Impl::GetResourceByIndex(MXResourceDescriptor* desc
 int32_t MXResourceSystem_Impl::OnResourcePartLoaded(MXResource* resource, int32_t part)
 {
     resource->SetPartState(part, RESOURCE_STATE_LOADED);
+    MXCountReached(resource->GetType());
     return part;
 }
 
