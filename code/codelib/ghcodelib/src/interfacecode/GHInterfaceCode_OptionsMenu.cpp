@@ -716,8 +716,18 @@ bool GHInterfaceCode_OptionsMenu::CaptureKeyboard(MXInputState* input, MXPlatfor
             if (input->GetKeyState(controller, static_cast<tInputKey>(k)) == INPUTSTATE_RELEASED)
                 key = k;
         const int32_t index = FindKeyboardBinding(translator);
-        if (key < 0 || index < 0)
+        if (key < 0)
             return false;
+        // A command with no keyboard entry in that slot takes no key: the box closes rather than wait for
+        // good, and the bindings stay as they were.
+        if (index < 0)
+        {
+            MXWarning("The command '%s' has no keyboard binding %u to set - left as it is",
+                      GHCommandName(m_ulBindingCommand), m_ulBindingSlot);
+            ShowBindingMessage(false);
+            m_bWaitingForBinding = false;
+            return false;
+        }
         // A key serves one command: wherever else it was bound it becomes no key.
         for (uint32_t command = kFirstCommand; command <= kLastCommand; ++command)
             for (int32_t i = 0; i < translator->GetCommandNumMappedInputs(command); ++i)
