@@ -32,6 +32,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -210,17 +211,26 @@ protected:
             TapKey(SDL_SCANCODE_SPACE);
         ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
         Settle();
+        // The crawl goes on past a box the menu should not show: the failure is told once, where it is met.
+        ExpectPlayable("the main menu opened again");
+        if (TopMovie() && TopMovie()->GetName() == "interface_messagebox.gfx" && !ShownButtons().empty())
+        {
+            ClickButton(ShownButtons().front());
+            Settle();
+        }
     }
     // The screen, from where the game is now when that lies on its route, else from a fresh main menu.
     bool Reach(const tCrawlTarget& target)
     {
-        if (Current() == target.m_Screen)
+        // After a failed check the screen may be stuck in what went wrong: the next press starts afresh.
+        const bool fresh = std::exchange(m_bFailedSinceReached, false);
+        if (!fresh && Current() == target.m_Screen)
             return true;
         size_t from = target.m_aRoute.size();
         for (size_t step = 0; step < target.m_aRoute.size(); ++step)
             if (target.m_aRoute[step].m_From == Current())
                 from = step;
-        if (from == target.m_aRoute.size())
+        if (fresh || from == target.m_aRoute.size())
         {
             ToFreshMainMenu();
             if (HasFatalFailure())
@@ -239,6 +249,13 @@ protected:
 
     // What holds after every press on every screen.
     void ExpectPlayable(const std::string& what)
+    {
+        const int failedBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        ExpectPlayableHere(what);
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failedBefore)
+            m_bFailedSinceReached = true;
+    }
+    void ExpectPlayableHere(const std::string& what)
     {
         SCOPED_TRACE(what);
         MXGameState* top = m_pStates->GetTopState();
@@ -354,6 +371,7 @@ protected:
     tScopedEnv m_Preview{"KELVARAN_PREVIEW", nullptr};
     MXTestLogInterface m_Log;
     int m_iFallbacks = 0;
+    bool m_bFailedSinceReached = false;
     std::unique_ptr<tSampleSessionEngine> m_pEngine;
 };
 
