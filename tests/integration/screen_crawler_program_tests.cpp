@@ -9,6 +9,7 @@
 #include "Movie/MXMovie.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServices.h"
+#include "MissionPlay.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "StateSteps.h"
@@ -17,6 +18,7 @@
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_Multiplayer.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "process/MXGameLogicInterface.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
@@ -239,12 +241,37 @@ protected:
         }
         for (size_t step = from; step < target.m_aRoute.size(); ++step)
         {
-            if (!(Current() == target.m_aRoute[step].m_From) ||
-                !PressShownButton(target.m_aRoute[step].m_strButton))
+            const tCrawlRouteStep& on = target.m_aRoute[step];
+            if ((!on.m_From.m_strState.empty() && !(Current() == on.m_From)) || !DoStep(on.m_strButton))
                 return false;
             Settle();
         }
-        return Current() == target.m_Screen;
+        return target.m_Screen.m_strState.empty() || Current() == target.m_Screen;
+    }
+    // A step of a route: a button's path, or what is no button: "key:Escape"; "loaded", the loading screen
+    // offering to go on; "mission", the mission entered; "won" and "lost", its end.
+    bool DoStep(const std::string& step)
+    {
+        GHGameSession* session = m_pEngine->Session();
+        if (step == "key:Escape")
+            TapKey(SDL_SCANCODE_ESCAPE);
+        else if (step == "loaded")
+            return RunUntil(
+                [this]
+                {
+                    auto* loading = Top<GHGameState_LoadingScreen>();
+                    return loading && loading->GetCode() && loading->GetCode()->m_bButtonShown;
+                });
+        else if (step == "mission")
+        {
+            GHGameStateGame_PlayMission* play = PlayUntilMissionEntered(m_pFramework, m_pStates, kCrawlerStep);
+            return play && play->IsLevelEntryFinished() && WaitFor<GHGameStateGame_PlayMission>();
+        }
+        else if (step == "won" || step == "lost")
+            session->FinishMission(step == "won", 0.0f, 0.0f, false);
+        else
+            return PressShownButton(step);
+        return true;
     }
 
     // What holds after every press on every screen.
@@ -283,14 +310,15 @@ protected:
         if (state == "GHGameStateInterface_MainMenu")
             EXPECT_NE(movie->GetName(), "interface_messagebox.gfx")
                 << "a box over the main menu after the player left on purpose";
-        // The keyboard still moves the focus (down, or right on a screen laid out in a row), and back. A list
+        // The keyboard still moves the focus (down, or right or left on a screen laid out in a row), and back. A list
         // of one row and a back button has nowhere to move it; the lobby's keys choose a class, and the sample
         // unlocks one.
         if (ShownButtons().size() < 3 || state == "GHGameStateInterface_MultiplayerCharSelection")
             return;
         const std::string before = Picture();
-        for (const auto [there, back] : {std::pair{SDL_SCANCODE_DOWN, SDL_SCANCODE_UP},
-                                         std::pair{SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT}})
+        for (const auto [there, back] :
+             {std::pair{SDL_SCANCODE_DOWN, SDL_SCANCODE_UP}, std::pair{SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT},
+              std::pair{SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT}})
         {
             TapKey(there);
             Frames(2);
@@ -300,7 +328,7 @@ protected:
             if (moved)
                 return;
         }
-        ADD_FAILURE() << "neither down nor right changes what " << movie->GetName() << " shows";
+        ADD_FAILURE() << "no arrow key changes what " << movie->GetName() << " shows";
     }
 
     // Presses every shown button of every screen reached from the queue's targets, and Escape on each;
@@ -315,15 +343,23 @@ protected:
             seen.insert(target.m_Screen);
         while (!queue.empty() && !HasFatalFailure())
         {
-            const tCrawlTarget target = queue.front();
+            tCrawlTarget target = queue.front();
             queue.pop_front();
-            met.push_back(target.m_Screen);
             if (!Reach(target))
             {
                 ADD_FAILURE() << "cannot reach " << target.m_Screen.Name() << " again; the game shows "
                               << Current().Name();
                 continue;
             }
+            // A start named by its route alone is the screen its route leads to.
+            if (target.m_Screen.m_strState.empty())
+            {
+                target.m_Screen = Current();
+                if (!seen.insert(target.m_Screen).second)
+                    continue;
+                ExpectPlayable("reached by " + target.m_aRoute.back().m_strButton);
+            }
+            met.push_back(target.m_Screen);
             std::printf("crawler: %s, %zu buttons\n", target.m_Screen.Name().c_str(), ShownButtons().size());
             std::vector<std::string> pressed;
             for (const tMovieButtonInfo& button : ShownButtons())
@@ -336,9 +372,7 @@ protected:
                 seen.insert(now);
                 tCrawlTarget next{now, target.m_aRoute};
                 next.m_aRoute.push_back({target.m_Screen, step});
-                // A screen reached only by a key is checked there, not crawled: its route presses buttons.
-                if (step != "Escape")
-                    queue.push_back(std::move(next));
+                queue.push_back(std::move(next));
             };
             for (const std::string& path : pressed)
             {
@@ -363,7 +397,7 @@ protected:
             TapKey(SDL_SCANCODE_ESCAPE);
             Settle();
             ExpectPlayable(target.m_Screen.Name() + ": Escape");
-            follow("Escape");
+            follow("key:Escape");
         }
         return met;
     }
@@ -431,4 +465,52 @@ TEST_F(ScreenCrawlerTest, AStateThatFinishesTheLastStateReturnsToTheMainMenuWith
               1);
     Settle();
     EXPECT_NE(TopMovie(), nullptr) << "the menu is drawn";
+}
+
+namespace
+{
+// The screens of the front end proper, crawled by the walk above.
+bool InAMissionOrTheHub(const tCrawlScreen& screen)
+{
+    static const std::set<std::string> kFrontEnd = {
+        "GHGameStateInterface_MainMenu", "GHGameStateInterface_MainMenu_PressStart",
+        "GHGameStateInterface_CharSelection", "GHGameStateInterface_Multiplayer",
+        "GHGameStateInterface_MultiplayerMatchmaking", "GHGameStateInterface_MultiplayerCharSelection",
+        "GHGameStateInterface_OptionsMenu", "GHGameStateInterface_UnlocksMenu",
+        "GHGameStateInterface_StoryUnlocksMenu", "GHGameStateInterface_MainMenu_SwitchProfile"};
+    return !kFrontEnd.count(screen.m_strState);
+}
+} // namespace
+
+// From the hero selection into the mission: its loading screen, the mission and what Escape opens there
+// (the pause menu and its pages), and the results of a won and a lost mission with what they lead to.
+TEST_F(ScreenCrawlerTest, EveryButtonOfTheMissionsScreensLeavesAPlayableGame)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
+    Settle();
+    const tCrawlScreen anywhere;
+    const std::vector<tCrawlRouteStep> toTheMission = {{anywhere, "menu.button_singleplayer.hit"},
+                                                       {anywhere, "choose"}};
+    std::deque<tCrawlTarget> starts;
+    for (const std::vector<std::string>& tail : std::vector<std::vector<std::string>>{
+             {"loaded"}, {"mission"}, {"mission", "won"}, {"mission", "lost"}})
+    {
+        tCrawlTarget start{anywhere, toTheMission};
+        for (const std::string& step : tail)
+            start.m_aRoute.push_back({anywhere, step});
+        starts.push_back(std::move(start));
+    }
+    // Exit leaves for the main menu, crawled by itself.
+    const std::vector<tCrawlScreen> met = Crawl(starts, InAMissionOrTheHub, {});
+    std::set<std::string> states;
+    for (const tCrawlScreen& screen : met)
+        states.insert(screen.m_strState);
+    for (const char* expected :
+         {"GHGameState_LoadingScreen", "GHGameStateGame_PlayMission", "GHGameStateInterface_PauseMenu",
+          "GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateInterface_LostMissionMenu"})
+        EXPECT_TRUE(states.count(expected)) << expected << " was never reached";
 }
