@@ -16,9 +16,12 @@
 #include "TestLog.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_MissionMenus.h"
 #include "gamestates/GHGameStates_Multiplayer.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_OptionsMenu.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
@@ -513,4 +516,49 @@ TEST_F(ScreenCrawlerTest, EveryButtonOfTheMissionsScreensLeavesAPlayableGame)
          {"GHGameState_LoadingScreen", "GHGameStateGame_PlayMission", "GHGameStateInterface_PauseMenu",
           "GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateInterface_LostMissionMenu"})
         EXPECT_TRUE(states.count(expected)) << expected << " was never reached";
+}
+
+// The options from the main menu by mouse: a click on a binding row waits for the key rather than binding
+// the click, and the next key is bound; "Revert" after trying a display mode brings back the stored size
+// even where the display lists no such mode (a window needs none).
+TEST_F(ScreenCrawlerTest, TheOptionsTakeTheKeyAfterARowsClickAndRevertToTheStoredSize)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
+    Settle();
+    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
+    Settle();
+    auto* options = Top<GHGameStateInterface_OptionsMenu>();
+    ASSERT_NE(options, nullptr);
+    MXMovie* movie = static_cast<MXMovieInstance*>(options->GetMovie())->FindMovie();
+    auto label = [movie](const char* path)
+    {
+        std::string text;
+        movie->GetText(path, false, text);
+        return text;
+    };
+    // The fifth row is Jump's.
+    const std::string before = label("bind4.key0");
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(PressShownButton("bind4.pick"));
+    Frames(3);
+    EXPECT_TRUE(options->GetCode()->m_bWaitingForBinding) << "the click opened the wait";
+    EXPECT_EQ(label("bind4.key0"), before) << "and bound nothing";
+    TapKey(SDL_SCANCODE_K);
+    Frames(3);
+    EXPECT_FALSE(options->GetCode()->m_bWaitingForBinding);
+    EXPECT_NE(label("bind4.key0"), before) << "the key is Jump's now";
+    EXPECT_FALSE(label("bind4.key0").empty());
+
+    GHPlayerConfigSettings* settings = m_pEngine->Session()->GetConfigSettings();
+    settings->m_ulResolution_Width = 1000;
+    settings->m_ulResolution_Height = 600;
+    // The offscreen display lists no modes to try: the movie's "Revert" answer is given as its button would.
+    const MXMovieValue revert = MXMovieValue::Bool(false);
+    ASSERT_TRUE(movie->Invoke("_root", "answer", &revert, 1));
+    ASSERT_TRUE(RunUntil([] { return DrawnPictureSize() == tPictureSize{1000, 600}; }, 3.0f))
+        << "drawn at " << DrawnPictureSize().m_ulWidth << "x" << DrawnPictureSize().m_ulHeight;
 }

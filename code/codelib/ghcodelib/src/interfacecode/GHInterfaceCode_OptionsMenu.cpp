@@ -293,10 +293,14 @@ void GHInterfaceCode_OptionsMenu::ApplyStoredMode()
 {
     const GHPlayerConfigSettings* settings = GHSettings();
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    if (!settings || !renderer)
+        return;
     const int32_t index = FindStoredMode();
-    if (settings && renderer && index >= 0)
-        renderer->SetDisplayMode(m_aDisplayModes[static_cast<size_t>(index)],
-                                 static_cast<int32_t>(settings->m_ulWindowStyle));
+    // A window needs no listed mode: a stored size the display does not list is applied as it is.
+    MXDisplayMode stored{settings->m_ulResolution_Width, settings->m_ulResolution_Height,
+                         settings->m_ulResolution_RefreshRate, settings->m_ulResolution_RefreshRate_Denominator, 0};
+    renderer->SetDisplayMode(index >= 0 ? m_aDisplayModes[static_cast<size_t>(index)] : stored,
+                             static_cast<int32_t>(settings->m_ulWindowStyle));
 }
 
 void GHInterfaceCode_OptionsMenu::OnResolution(const MXInterfaceValue* values, uint32_t count)
