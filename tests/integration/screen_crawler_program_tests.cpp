@@ -562,3 +562,59 @@ TEST_F(ScreenCrawlerTest, TheOptionsTakeTheKeyAfterARowsClickAndRevertToTheStore
     ASSERT_TRUE(RunUntil([] { return DrawnPictureSize() == tPictureSize{1000, 600}; }, 3.0f))
         << "drawn at " << DrawnPictureSize().m_ulWidth << "x" << DrawnPictureSize().m_ulHeight;
 }
+
+// A key bound and then left with Back is undone; bound and accepted, it stays, also in the profile a next
+// start reads.
+TEST_F(ScreenCrawlerTest, BackUndoesARebindingAndAcceptKeepsIt)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
+    Settle();
+    auto jumpLabel = [this]
+    {
+        auto* options = Top<GHGameStateInterface_OptionsMenu>();
+        std::string text;
+        if (options && options->GetMovie())
+            static_cast<MXMovieInstance*>(options->GetMovie())->FindMovie()->GetText("bind4.key0", false, text);
+        return text;
+    };
+    auto rebindJump = [&](SDL_Scancode key)
+    {
+        ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
+        Settle();
+        ASSERT_NE(Top<GHGameStateInterface_OptionsMenu>(), nullptr);
+        ASSERT_TRUE(PressShownButton("bind4.pick"));
+        Frames(3);
+        TapKey(key);
+        Frames(3);
+    };
+    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
+    Settle();
+    const std::string before = jumpLabel();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(PressShownButton("backButton"));
+    Settle();
+
+    ASSERT_NO_FATAL_FAILURE(rebindJump(SDL_SCANCODE_K));
+    const std::string bound = jumpLabel();
+    EXPECT_NE(bound, before);
+    ASSERT_TRUE(PressShownButton("backButton"));
+    Settle();
+    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
+    Settle();
+    EXPECT_EQ(jumpLabel(), before) << "Back undid the binding";
+    ASSERT_TRUE(PressShownButton("backButton"));
+    Settle();
+
+    ASSERT_NO_FATAL_FAILURE(rebindJump(SDL_SCANCODE_K));
+    ASSERT_TRUE(PressShownButton("accept"));
+    Settle();
+    ASSERT_TRUE(PressShownButton("backButton"));
+    Settle();
+    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
+    Settle();
+    EXPECT_EQ(jumpLabel(), bound) << "Accept kept it";
+}
