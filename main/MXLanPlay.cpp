@@ -1534,6 +1534,22 @@ uint32_t LobbyMembers()
 }
 } // namespace
 
+namespace
+{
+// ---- The title's press start ----
+// At the title the player engages a controller by pressing start there. A program started past the title
+// (a mission, the preview, a hosted lobby) or driven by its command input has no one to press it: its local
+// player engages the first controller at once.
+bool StartsPastTheTitle()
+{
+    for (const char* setting :
+         {"KELVARAN_LAN_COMMANDS", "KELVARAN_HOST_LOBBY", "KELVARAN_MISSION", "KELVARAN_PREVIEW"})
+        if (MXIsSettingOn(setting))
+            return true;
+    return false;
+}
+} // namespace
+
 void MXStartLanPlay(MXPlatformServiceLan* services)
 {
     MXPlatformServiceMatchmaking* matchmaking = services ? services->GetMatchmakingService() : nullptr;
@@ -1542,7 +1558,8 @@ void MXStartLanPlay(MXPlatformServiceLan* services)
     g_pLanPlay = new MXLanPlay(matchmaking, MXIsSettingOn("KELVARAN_LAN_COMMANDS"));
     if (MXFramework* framework = MXFramework::GetInstance())
         framework->AddEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, g_pLanPlay);
-    g_pLanPlay->EngageLocalPlayer(services);
+    if (StartsPastTheTitle())
+        g_pLanPlay->EngageLocalPlayer(services);
     if (MXGameStateManager* states = MXLanPlay::States())
         states->AddListener(g_pLanPlay);
     if (MXIsSettingOn("KELVARAN_HOST_LOBBY"))

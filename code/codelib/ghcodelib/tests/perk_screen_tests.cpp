@@ -211,8 +211,13 @@ TEST_F(ManagePerksScreen, OnePerkLeftIsOfferedTwiceAndNoPerkLeftClaimsTheLevelWi
     EXPECT_EQ(Record()->m_ulLevelUnclaimed, 1u);
 }
 
+// The uncommon material the player collected stays its own figure: the screen shows the perk points in its
+// place without writing them over it, and buying a point spends none of it.
 TEST_F(ManagePerksScreen, TheMaterialsShowThePerkPointsAndTheCostOfAnotherPerkUpToTheLimit)
 {
+    uint32_t* stock = m_pData->m_pInventoryData->m_ulInventoryMaterial;
+    stock[ITEMQUALITY_COMMON] = 11;
+    stock[ITEMQUALITY_UNCOMMON] = 7;
     GHProjectData_GlobalConfig config;
     config.m_pLoot->m_uiMaxPerks = 2;
     ASSERT_EQ(GHProjectData_GlobalConfig::GetGlobalConfig(), &config);
@@ -239,7 +244,7 @@ TEST_F(ManagePerksScreen, TheMaterialsShowThePerkPointsAndTheCostOfAnotherPerkUp
         ASSERT_EQ(crafting.size(), 5u);
         for (uint32_t material = 0; material < 5; ++material)
         {
-            const uint32_t count = material == 1 ? test.m_uiPoints : 0;
+            const uint32_t count = material == 1 ? test.m_uiPoints : material == 0 ? 11 : 0;
             const uint32_t cost = material == 1 ? test.m_uiCost : 0;
             EXPECT_EQ(crafting[material], "SetCrafting " + std::to_string(material) + " " +
                                               std::to_string(count) + " " + std::to_string(cost) + " " +
@@ -248,12 +253,14 @@ TEST_F(ManagePerksScreen, TheMaterialsShowThePerkPointsAndTheCostOfAnotherPerkUp
         EXPECT_EQ(m_Log.Of("SetMainTitle"), std::vector<std::string>{"SetMainTitle 'str_PerksUnlocked: (" +
                                                                      std::to_string(test.m_uiHeld) + "/2)'"});
         EXPECT_EQ(m_Log.Of("AddPerksToList").size(), test.m_uiHeld > 1 ? 2u : 1u) << "each perk held once";
+        EXPECT_EQ(stock[ITEMQUALITY_UNCOMMON], 7u) << "the collected material is kept";
     }
-    // Buying spends a point and saves.
+    // Buying a point saves.
     const MXInterfaceValue purchase = Key("acceptpurchase");
     m_pData->m_uiPlayerLevel = 5;
     auto screen = std::make_unique<GHInterfaceCode_ManagePerks>();
     screen->OnCallback("windowmessages", &purchase, 1);
-    EXPECT_EQ(m_pData->m_pInventoryData->m_ulInventoryMaterial[1], 1u) << "5 levels, 3 perks, one spent";
+    EXPECT_EQ(stock[ITEMQUALITY_UNCOMMON], 7u) << "5 levels, 3 perks: a point to buy, no material spent";
+    EXPECT_EQ(stock[ITEMQUALITY_COMMON], 11u);
     EXPECT_FALSE(m_pSession->IsSavingDone());
 }

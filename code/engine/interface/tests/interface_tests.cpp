@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -267,6 +268,54 @@ b.onRelease = function() { ExternalInterface.call("buttonPushed", "ok"); };
     input.m_Buttons[BUTTON_LMB] = 2;
     process.BroadcastInput(&input);
     EXPECT_EQ(receiver.m_aCalls, std::vector<std::string>{"buttonPushed:ok"});
+    process.RemoveInterface(movie);
+}
+
+// A key pressed on one screen (a box's OK key that closes it) and still held when the screen under it takes
+// the input is no press there: neither at once nor after the repeat delay. Its next press is.
+TEST_F(InterfaceTest, AKeyHeldIntoAMovieThatNeverSawItGoDownIsNoPressThere)
+{
+    WriteMovie("keys.gfx", R"(<movie width="640" height="360"><script>
+_root.onKeyDown = function(code) { ExternalInterface.call("key", "down " + code); };
+</script></movie>)");
+    MXInterfaceProcess process;
+    MXInterface* movie = process.CreateInterface("keys.gfx", 0, 1, nullptr, 0);
+    auto* instance = static_cast<MXMovieInstance*>(movie);
+    InterfaceReceiver receiver;
+    movie->RegisterCallback("key", &receiver);
+    instance->SetInputDelta(0.05f);
+    tScriptedInputState input;
+    const struct
+    {
+        const char* m_szWhat;
+        std::function<void(uint32_t)> m_fnSet;
+        const char* m_szDown;
+    } held[] = {
+        {"space", [&](uint32_t state) { input.m_Keys[INPUTKEY_SPACE] = state; }, "key:down 32"},
+        {"the pad's A", [&](uint32_t state) { input.m_Buttons[BUTTON_A] = state; }, "key:down 13"},
+        {"d-pad down", [&](uint32_t state) { input.m_Buttons[BUTTON_DPAD_DOWN] = state; }, "key:down 40"},
+    };
+    for (const auto& test : held)
+    {
+        SCOPED_TRACE(test.m_szWhat);
+        receiver.m_aCalls.clear();
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            test.m_fnSet(1u);
+            movie->HandleInput(&input);
+        }
+        EXPECT_TRUE(receiver.m_aCalls.empty()) << "held for 1 s from before the movie took input";
+        test.m_fnSet(2u);
+        movie->HandleInput(&input);
+        receiver.m_aCalls.clear();
+        test.m_fnSet(0u);
+        movie->HandleInput(&input);
+        EXPECT_EQ(receiver.m_aCalls, std::vector<std::string>{test.m_szDown}) << "the next press counts";
+        test.m_fnSet(2u);
+        movie->HandleInput(&input);
+        input.m_Keys.clear();
+        input.m_Buttons.clear();
+    }
     process.RemoveInterface(movie);
 }
 

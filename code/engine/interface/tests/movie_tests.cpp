@@ -447,6 +447,51 @@ TEST_F(MovieTest, TurnsComposeDownTheTreeAnimateByKeysAndButtonsTakeClicksWhereT
     EXPECT_NEAR(capture->m_aItems[0].m_fRotation, 135.0f, 1e-3f);
 }
 
+// The buttons a player can press, as a test that presses every one reads them: hidden ones, and those in a
+// hidden clip, are not listed; each centre is where a click presses it, also on a turned clip.
+TEST_F(MovieTest, TheShownButtonsAreListedWithTheCentreWhereAClickPressesThem)
+{
+    auto movie = Make(R"(<movie width="640" height="360">
+  <button name="ok" x="10" y="20" width="100" height="40"/>
+  <button name="hidden" x="200" y="20" width="10" height="10" visible="false"/>
+  <clip name="shut" visible="false"><button name="inside" width="10" height="10"/></clip>
+  <clip name="arm" x="100" y="100" rotation="90">
+    <button name="knob" x="0" y="20" width="40" height="10"/>
+  </clip>
+  <script>
+ok.onRelease = function() { ExternalInterface.call("pressed", "ok"); };
+arm.knob.onRelease = function() { ExternalInterface.call("pressed", "knob"); };
+  </script>
+</movie>)");
+    ASSERT_TRUE(movie);
+    movie->SetViewport(640, 360);
+    movie->Advance(0.0f, 0, true);
+    std::vector<tMovieButtonInfo> buttons;
+    movie->GetShownButtons(buttons);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0].m_strPath, "ok");
+    EXPECT_FLOAT_EQ(buttons[0].m_fCentreX, 60.0f);
+    EXPECT_FLOAT_EQ(buttons[0].m_fCentreY, 40.0f);
+    EXPECT_EQ(buttons[1].m_strPath, "arm.knob");
+    EXPECT_NEAR(buttons[1].m_fCentreX, 75.0f, 1e-3f);
+    EXPECT_NEAR(buttons[1].m_fCentreY, 120.0f, 1e-3f);
+    for (const tMovieButtonInfo& button : buttons)
+    {
+        movie->HandleMouseButton(0, true, button.m_fCentreX, button.m_fCentreY);
+        movie->HandleMouseButton(0, false, button.m_fCentreX, button.m_fCentreY);
+    }
+    ASSERT_EQ(m_Calls.m_aCalls.size(), 2u);
+    EXPECT_EQ(m_Calls.m_aCalls[0].m_aValues[0].m_strText, "ok");
+    EXPECT_EQ(m_Calls.m_aCalls[1].m_aValues[0].m_strText, "knob");
+
+    tMovieDisplayInfo show;
+    show.m_ulMask = tMovieDisplayInfo::MASK_VISIBLE;
+    ASSERT_TRUE(movie->SetDisplayInfo("shut", show));
+    movie->GetShownButtons(buttons);
+    ASSERT_EQ(buttons.size(), 3u) << "a clip made visible shows its buttons";
+    EXPECT_EQ(buttons[1].m_strPath, "shut.inside");
+}
+
 TEST(MovieText, Utf8AndUtf16RoundTripAndBadBytesBecomeReplacements)
 {
     const std::string text = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";

@@ -96,6 +96,13 @@ bool GHGameStateInterface_OptionsMenu::HandleInput(MXInputState* input)
     m_bCapturing = waiting;
     if (m_pMovie && !waiting)
         m_pMovie->HandleInput(input);
+    // The click or key that picked a binding row starts the wait: it is not the binding.
+    if (!waiting && m_pCode && m_pCode->m_bWaitingForBinding)
+    {
+        m_CaptureGate.Close();
+        m_bCapturing = true;
+        return true;
+    }
     if (m_pCode && (!waiting || m_CaptureGate.Passes(input)))
         m_pCode->HandleInput(input);
     return true;

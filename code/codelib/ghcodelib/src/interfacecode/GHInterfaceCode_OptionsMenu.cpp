@@ -293,10 +293,14 @@ void GHInterfaceCode_OptionsMenu::ApplyStoredMode()
 {
     const GHPlayerConfigSettings* settings = GHSettings();
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    if (!settings || !renderer)
+        return;
     const int32_t index = FindStoredMode();
-    if (settings && renderer && index >= 0)
-        renderer->SetDisplayMode(m_aDisplayModes[static_cast<size_t>(index)],
-                                 static_cast<int32_t>(settings->m_ulWindowStyle));
+    // A window needs no listed mode: a stored size the display does not list is applied as it is.
+    MXDisplayMode stored{settings->m_ulResolution_Width, settings->m_ulResolution_Height,
+                         settings->m_ulResolution_RefreshRate, settings->m_ulResolution_RefreshRate_Denominator, 0};
+    renderer->SetDisplayMode(index >= 0 ? m_aDisplayModes[static_cast<size_t>(index)] : stored,
+                             static_cast<int32_t>(settings->m_ulWindowStyle));
 }
 
 void GHInterfaceCode_OptionsMenu::OnResolution(const MXInterfaceValue* values, uint32_t count)
@@ -395,6 +399,47 @@ void GHInterfaceCode_OptionsMenu::ResetVideo()
             hud->InitBaseClassWithSize(settings->m_ulResolution_Width, settings->m_ulResolution_Height);
 }
 
+void GHInterfaceCode_OptionsMenu::KeepBindings()
+{
+    m_aKeptBindings.clear();
+    for (MXInputTranslator* translator : {g_pKeyboardTranslator, g_pGamepadTranslator})
+    {
+        if (!translator)
+            continue;
+        for (uint32_t command = kFirstCommand; command <= kLastCommand; ++command)
+            for (int32_t i = 0; i < translator->GetCommandNumMappedInputs(command); ++i)
+            {
+                tKeptBinding kept;
+                kept.m_pTranslator = translator;
+                kept.m_pConfig = translator->GetConfig();
+                kept.m_ulCommand = command;
+                kept.m_ulIndex = static_cast<uint32_t>(i);
+                kept.m_iValue = translator->GetCommandMappedInput(kept.m_ulIndex, command, kept.m_iKind,
+                                                                  kept.m_fTrigger);
+                m_aKeptBindings.push_back(kept);
+            }
+    }
+}
+
+void GHInterfaceCode_OptionsMenu::RestoreBindings()
+{
+    for (const tKeptBinding& kept : m_aKeptBindings)
+    {
+        MXInputTranslator* translator = kept.m_pTranslator;
+        if (translator != g_pKeyboardTranslator && translator != g_pGamepadTranslator)
+            continue;
+        if (!translator || translator->GetConfig() != kept.m_pConfig ||
+            static_cast<int32_t>(kept.m_ulIndex) >= translator->GetCommandNumMappedInputs(kept.m_ulCommand))
+            continue;
+        int32_t kind = -1;
+        float trigger = 0.0f;
+        const int32_t value = translator->GetCommandMappedInput(kept.m_ulIndex, kept.m_ulCommand, kind, trigger);
+        if (value != kept.m_iValue || kind != kept.m_iKind || trigger != kept.m_fTrigger)
+            translator->SetCommandMappedInput(kept.m_ulIndex, kept.m_ulCommand, kept.m_iKind, kept.m_iValue,
+                                              kept.m_fTrigger);
+    }
+}
+
 void GHInterfaceCode_OptionsMenu::OnButton(const MXInterfaceValue* values, uint32_t count)
 {
     GHGameSession* session = GHGameSession::GetInstance();
@@ -412,6 +457,7 @@ void GHInterfaceCode_OptionsMenu::OnButton(const MXInterfaceValue* values, uint3
         settings->m_bVibration = GHBoolAt(values, count, 1);
     else if (IsButtonKey(values, count, "back"))
     {
+        RestoreBindings();
         if (session)
         {
             session->RequestProfileLoad();
@@ -420,9 +466,13 @@ void GHInterfaceCode_OptionsMenu::OnButton(const MXInterfaceValue* values, uint3
         m_ulPendingAction = ACTION_LEAVE;
     }
     else if (IsButtonKey(values, count, "accept"))
+    {
         Accept();
+        KeepBindings();
+    }
     else if (IsButtonKey(values, count, "uicreated"))
     {
+        KeepBindings();
         InitBaseClassWithScreenSize();
         const MXInterfaceValue target = StringValue("PC");
         InvokeOnRoot("setTargetSystem", &target, 1);
@@ -716,8 +766,18 @@ bool GHInterfaceCode_OptionsMenu::CaptureKeyboard(MXInputState* input, MXPlatfor
             if (input->GetKeyState(controller, static_cast<tInputKey>(k)) == INPUTSTATE_RELEASED)
                 key = k;
         const int32_t index = FindKeyboardBinding(translator);
-        if (key < 0 || index < 0)
+        if (key < 0)
             return false;
+        // A command with no keyboard entry in that slot takes no key: the box closes rather than wait for
+        // good, and the bindings stay as they were.
+        if (index < 0)
+        {
+            MXWarning("The command '%s' has no keyboard binding %u to set - left as it is",
+                      GHCommandName(m_ulBindingCommand), m_ulBindingSlot);
+            ShowBindingMessage(false);
+            m_bWaitingForBinding = false;
+            return false;
+        }
         // A key serves one command: wherever else it was bound it becomes no key.
         for (uint32_t command = kFirstCommand; command <= kLastCommand; ++command)
             for (int32_t i = 0; i < translator->GetCommandNumMappedInputs(command); ++i)

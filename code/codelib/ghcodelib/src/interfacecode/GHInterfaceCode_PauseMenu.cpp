@@ -213,7 +213,12 @@ void GHInterfaceCode_PauseMenu::OnCallback(const char*, const MXInterfaceValue* 
         m_iPendingAction = ACTION_ABORTMISSION;
     else if (IsButtonKey(values, count, "invite"))
         m_iPendingAction = ACTION_INVITE;
-    // "help" would open the tutorial screen, which this game does not have yet.
+    else if (IsButtonKey(values, count, "help"))
+    {
+        // The screen opens the tutorial itself; the pending choice stays as it was.
+        if (GHGameSession* session = GHGameSession::GetInstance())
+            session->OpenTutorial(false);
+    }
 }
 
 void GHInterfaceCode_PauseMenu::ReceiveCallback(const char*, const char*)

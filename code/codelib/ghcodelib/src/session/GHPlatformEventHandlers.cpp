@@ -502,3 +502,39 @@ void GHRichPresence::OnGameStateChanged(MXGameState* top)
         SetContext(player, RICHPRESENCE_CONTEXT_MISSION_END);
     }
 }
+
+// ---- a stack never left empty ----
+
+GHStateStackKeeper::GHStateStackKeeper(MXGameStateManager* states) : m_pStates(states)
+{
+    if (m_pStates)
+        m_pStates->AddListener(this);
+}
+
+GHStateStackKeeper::~GHStateStackKeeper()
+{
+    if (MXGameStateManager* states = GHLiveStates(m_pStates))
+        states->RemoveListener(this);
+}
+
+void GHStateStackKeeper::OnGameStateChanged(MXGameState* topState)
+{
+    if (topState)
+    {
+        m_strLastTop = topState->GetType()->m_strName;
+        return;
+    }
+    // The listeners hear of an empty stack only when a finished state was popped with nothing below it and
+    // nothing queued: a switch queues its next state before the old one goes.
+    if (!m_pStates || m_pStates->FindState(*MXGameState::GetStaticType(), true))
+        return;
+    MXGameState* menu = CloneStateDefinition("interface_mainmenu");
+    if (!menu)
+    {
+        MXWarning("The state '%s' finished the last game state, and there is no main menu to return to",
+                  m_strLastTop.c_str());
+        return;
+    }
+    MXWarning("The state '%s' finished the last game state - returning to the main menu", m_strLastTop.c_str());
+    m_pStates->AddStateToStack(menu, false);
+}

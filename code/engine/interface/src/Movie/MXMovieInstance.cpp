@@ -389,6 +389,12 @@ public:
         return true;
     }
 
+    void GetShownButtons(std::vector<tMovieButtonInfo>& out) const override
+    {
+        out.clear();
+        ShownButtons(*m_pRoot, 0.0f, 0.0f, 0.0f, out);
+    }
+
     bool GetText(const char* path, bool html, std::string& out) override
     {
         tMovieObject* object = Find(path);
@@ -1387,6 +1393,29 @@ private:
         }
         for (const auto& child : object.m_apChildren)
             CaptureObject(*child, x, y, rotation, capture, count);
+    }
+
+    // Placed and turned as CaptureObject draws them.
+    void ShownButtons(const tMovieObject& object, float originX, float originY, float rotation,
+                      std::vector<tMovieButtonInfo>& out) const
+    {
+        if (!object.m_bVisible)
+            return;
+        float radians = rotation * 3.14159265358979f / 180.0f;
+        const float x = originX + object.m_fX * std::cos(radians) - object.m_fY * std::sin(radians);
+        const float y = originY + object.m_fX * std::sin(radians) + object.m_fY * std::cos(radians);
+        rotation += object.m_fRotation;
+        if (object.m_eKind == tMovieObjectTemplate::KIND_BUTTON)
+        {
+            radians = rotation * 3.14159265358979f / 180.0f;
+            const float halfX = object.m_fWidth * 0.5f, halfY = object.m_fHeight * 0.5f;
+            tMovieButtonInfo& button = out.emplace_back();
+            button.m_strPath = PathOf(object);
+            button.m_fCentreX = x + halfX * std::cos(radians) - halfY * std::sin(radians);
+            button.m_fCentreY = y + halfX * std::sin(radians) + halfY * std::cos(radians);
+        }
+        for (const auto& child : object.m_apChildren)
+            ShownButtons(*child, x, y, rotation, out);
     }
 
     const std::string& ResolveFont(const std::string& name) const

@@ -8,6 +8,8 @@
 #include "Movie/MXMovie.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace
 {
@@ -47,6 +49,13 @@ void MXSetInterfaceActiveControllerSource(MXInterfaceActiveControllerSource sour
     g_pInterfaceControllerSource = source ? source : InterfaceDefaultController;
 }
 
+namespace
+{
+// A key timer's value while the key is not held since a press this movie saw: NaN, so that neither the
+// count-down nor the repeat test ever passes.
+constexpr float kNotPressedHere = std::numeric_limits<float>::quiet_NaN();
+} // namespace
+
 MXMovieInstance::MXMovieInstance(MXInterfaceSystem* system, const char* name, bool catchUp,
                                  std::unique_ptr<MXMovie> movie, uint32_t drawOrder, int32_t layer,
                                  bool confirmCancelSwapped)
@@ -70,6 +79,8 @@ MXMovieInstance::MXMovieInstance(MXInterfaceSystem* system, const char* name, bo
                  {BUTTON_DPAD_DOWN, 40},
                  {BUTTON_DPAD_LEFT, 37},
                  {BUTTON_DPAD_RIGHT, 39}};
+    std::fill(std::begin(m_afPadTimers), std::end(m_afPadTimers), kNotPressedHere);
+    std::fill(std::begin(m_afKeyTimers), std::end(m_afKeyTimers), kNotPressedHere);
 }
 
 MXMovieInstance::~MXMovieInstance()
@@ -253,7 +264,8 @@ void MXMovieInstance::HeldKey(uint32_t inputState, float& timer, uint32_t code, 
         timer = kRepeatDelay;
         KeyEvent(code, true);
         break;
-    case 1: // held
+    case 1: // held; a key this movie never saw go down (held into a new screen, or past a closed box over
+            // it) does not repeat here
         if (timer <= 0.0f && repeats)
         {
             timer = kRepeatInterval;
@@ -261,7 +273,7 @@ void MXMovieInstance::HeldKey(uint32_t inputState, float& timer, uint32_t code, 
         }
         break;
     case 2: // released
-        timer = 0.0f;
+        timer = kNotPressedHere;
         KeyEvent(code, false);
         break;
     default:

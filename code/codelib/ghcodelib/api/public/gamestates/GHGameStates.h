@@ -351,6 +351,8 @@ private:
     void SwitchTo(const char* name);
     // Actions 2 and 13 wait behind a box while a network session is still there.
     void SwitchWhenOffline(const char* name);
+    // The options menu, told to come back to the main menu.
+    void OpenOptions();
     void StartMission(float fadeDelay);
     void Continue();
     void UpdateJoin();

@@ -58,6 +58,21 @@ class GHInterfaceCode_OptionsMenu final : public GHInterfaceCode_MovieScreen
     std::vector<MXDisplayMode> m_aDisplayModes;
 
 private:
+    // The bindings as the screen opened (or as last accepted), which Back brings back.
+    struct tKeptBinding
+    {
+        MXInputTranslator* m_pTranslator = nullptr;
+        const void* m_pConfig = nullptr; // a layout switched since is not written back into
+        uint32_t m_ulCommand = 0;
+        uint32_t m_ulIndex = 0;
+        int32_t m_iKind = -1;
+        int32_t m_iValue = -1;
+        float m_fTrigger = 0.0f;
+    };
+    void KeepBindings();
+    void RestoreBindings();
+    std::vector<tKeptBinding> m_aKeptBindings;
+
     void OnButton(const MXInterfaceValue* values, uint32_t count);
     void OnResolution(const MXInterfaceValue* values, uint32_t count);
     void Accept();

@@ -13,6 +13,7 @@
 #include "gamestates/MXGameState.h"
 
 #include <cstdint>
+#include <string>
 
 class GHGameSession;
 class MXGameStateManager;
@@ -162,16 +163,32 @@ private:
     int32_t m_iMission = 0;
 };
 
-// The four, made together once the session and the state stack both exist, and removed together.
+// Where a state finishes the last state of the stack (a fault of data or code), the game returns to the
+// main menu with a warning naming that state, rather than showing a black screen for good.
+class GHStateStackKeeper final : public MXGameStateCallback
+{
+public:
+    explicit GHStateStackKeeper(MXGameStateManager* states);
+    ~GHStateStackKeeper() override;
+
+    void OnGameStateChanged(MXGameState* topState) override;
+
+private:
+    MXGameStateManager* m_pStates = nullptr;
+    std::string m_strLastTop;
+};
+
+// The listeners, made together once the session and the state stack both exist, and removed together.
 struct GHPlatformEventHandlers
 {
     GHPlatformEventHandlers(GHGameSession* session, MXGameStateManager* states)
         : m_SignIn(session, states), m_Controllers(session, states), m_Invitations(session, states),
-          m_Presence(session, states)
+          m_Presence(session, states), m_StackKeeper(states)
     {
     }
     GHUserSignInSignOutHandler m_SignIn;
     GHControllerHandler m_Controllers;
     GHInvitationHandler m_Invitations;
     GHRichPresence m_Presence;
+    GHStateStackKeeper m_StackKeeper;
 };

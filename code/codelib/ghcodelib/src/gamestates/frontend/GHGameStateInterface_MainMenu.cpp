@@ -14,6 +14,7 @@
 #include "audio/GHAudioManager.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_MissionMenus.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCodes.h"
@@ -45,9 +46,15 @@ void GHGameStateInterface_MainMenu::LeavePlatformSession()
     MXPlatformServiceMatchmaking* matchmaking = services ? services->GetMatchmakingService() : nullptr;
     if (!matchmaking)
         return;
-    if (matchmaking->GetSession() && HasNetworkSession())
-        GHGameSession::GetInstance()->GetCoopSession().SetLeavingSession(true);
-    matchmaking->LeaveSession();
+    if (!HasNetworkSession())
+    {
+        matchmaking->LeaveSession();
+        return;
+    }
+    // Left on purpose: the co-op session then shows no lost-connection message.
+    GHCoopSession& coop = GHGameSession::GetInstance()->GetCoopSession();
+    coop.SetLeavingSession(true);
+    coop.LeaveNetworkSession();
 }
 
 uint32_t GHGameStateInterface_MainMenu::ReadBuildNumber(const std::string& folder)
@@ -136,6 +143,22 @@ void GHGameStateInterface_MainMenu::SwitchTo(const char* name)
 {
     m_pCode->m_iSelection = GHInterfaceCode_MainMenu::SELECTION_IDLE;
     SwitchToDefinitionWithFade(name, kSwitchFadeDelay, kSwitchFadeSpeed, GetManager()->GetPreviousState());
+}
+
+void GHGameStateInterface_MainMenu::OpenOptions()
+{
+    m_pCode->m_iSelection = GHInterfaceCode_MainMenu::SELECTION_IDLE;
+    MXGameState* next = CloneStateDefinition("interface_optionsmenu");
+    auto* options = dynamic_cast<GHGameStateInterface_OptionsMenu*>(next);
+    if (!options)
+    {
+        MXWarning("No gamestate def 'interface_optionsmenu' to switch to - staying in the main menu");
+        const MXRefPtr<MXGameState> unused(next);
+        return;
+    }
+    // The menu it replaces is gone by then: the options come back to a fresh one.
+    options->m_strReturnState = "interface_mainmenu";
+    SwitchStateWithFade(options, kSwitchFadeDelay, kSwitchFadeSpeed, GetManager()->GetPreviousState());
 }
 
 void GHGameStateInterface_MainMenu::SwitchWhenOffline(const char* name)
@@ -255,8 +278,7 @@ void GHGameStateInterface_MainMenu::OnUpdate(float dt)
         SwitchTo("interface_multiplayer");
         break;
     case GHInterfaceCode_MainMenu::SELECTION_OPTIONS:
-        // The options menu returns to a fresh main menu, which its definition names.
-        SwitchTo("interface_optionsmenu");
+        OpenOptions();
         break;
     case GHInterfaceCode_MainMenu::SELECTION_EXIT:
         m_pCode->m_iSelection = GHInterfaceCode_MainMenu::SELECTION_IDLE;

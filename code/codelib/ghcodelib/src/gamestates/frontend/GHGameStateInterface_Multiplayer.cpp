@@ -33,9 +33,13 @@ void GHLeavePlatformSession(MXPlatformServiceMatchmaking* matchmaking)
     if (!matchmaking)
         return;
     GHGameSession* session = GHGameSession::GetInstance();
-    if (matchmaking->GetSession() && session && session->GetCoopSession().GetNetworkSession())
-        session->GetCoopSession().SetLeavingSession(true);
-    matchmaking->LeaveSession();
+    if (!session || !session->GetCoopSession().GetNetworkSession())
+    {
+        matchmaking->LeaveSession();
+        return;
+    }
+    session->GetCoopSession().SetLeavingSession(true);
+    session->GetCoopSession().LeaveNetworkSession();
 }
 
 // A joined client may go on once the host has handed it its slot.
@@ -463,6 +467,8 @@ void GHGameStateInterface_MultiplayerCharSelection::OnUpdate(float dt)
             session->GetCoopSession().GetNetworkSession() ? "interface_multiplayer" : "interface_mainmenu";
         if (MXGameState* state = CloneStateDefinition(target))
         {
+            // Backing out of the lobby ends the game it hosted or joined.
+            GHLeavePlatformSession(GHMatchmakingService());
             m_bLeaving = true;
             GetManager()->AddStateToStack(state, false);
             return;

@@ -167,15 +167,17 @@ void GHInterfaceCode_ManagePerks::Refresh()
     const MXInterfaceValue titleValue = StringValue(title.c_str());
     InvokeOnRoot("SetMainTitle", &titleValue, 1);
 
-    uint32_t* materials =
+    // The uncommon slot shows the perk points. They are not written into the uncommon material: that
+    // counter is the one mission pickups fill and the crafting bench spends, and the points follow from the
+    // level and the perks held.
+    const uint32_t* materials =
         data && data->m_pInventoryData ? data->m_pInventoryData->m_ulInventoryMaterial : nullptr;
-    if (materials)
-        materials[ITEMQUALITY_UNCOMMON] = PerkPoints();
+    const uint32_t points = PerkPoints();
     for (uint32_t material = ITEMQUALITY_COMMON; material <= ITEMQUALITY_LEGENDARY; ++material)
     {
         const uint32_t cost = material == ITEMQUALITY_UNCOMMON && held < maxPerks ? 1 : 0;
-        const MXInterfaceValue crafting[4] = {UnsignedValue(material),
-                                              UnsignedValue(materials ? materials[material] : 0),
+        const uint32_t count = material == ITEMQUALITY_UNCOMMON ? points : materials ? materials[material] : 0;
+        const MXInterfaceValue crafting[4] = {UnsignedValue(material), UnsignedValue(count),
                                               UnsignedValue(cost), UnsignedValue(held > maxPerks ? 0 : 999)};
         InvokeOnRoot("SetCrafting", crafting, 4);
     }
@@ -268,9 +270,10 @@ void GHInterfaceCode_ManagePerks::PurchasePerkPoint()
 {
     GHGameSession* session = GHGameSession::GetInstance();
     GHPlayerData* data = session ? session->GetPlayerData() : nullptr;
-    if (!data || !data->m_pInventoryData)
+    if (!data)
         return;
-    const uint32_t points = PerkPoints();
-    data->m_pInventoryData->m_ulInventoryMaterial[ITEMQUALITY_UNCOMMON] = points > 0 ? points - 1 : 0;
+    // A point is spent by the perk it buys, which the record then holds; the materials stay as they are.
+    if (PerkPoints() == 0)
+        return;
     session->SaveProfile(false);
 }

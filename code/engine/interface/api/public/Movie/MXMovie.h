@@ -127,6 +127,14 @@ struct MXMovieEnvironment
     std::vector<std::pair<std::string, std::string>> m_aFontMap;
 };
 
+// A button as a player finds it: shown (it and every parent visible), by its path, and where its centre is
+// drawn, in stage units.
+struct tMovieButtonInfo
+{
+    std::string m_strPath;
+    float m_fCentreX = 0, m_fCentreY = 0;
+};
+
 class MXMovieDefinition;
 
 class MXMovie
@@ -175,6 +183,8 @@ public:
     virtual const MXMovieDefinition* GetDefinition() const = 0;
     virtual void* GetUserData() const = 0;
     virtual void SetUserData(void* data) = 0;
+    // The shown buttons, in drawing order (a later one lies over an earlier one).
+    virtual void GetShownButtons(std::vector<tMovieButtonInfo>& out) const { out.clear(); }
 };
 
 // One parsed movie file. Immutable after loading; instances share it.

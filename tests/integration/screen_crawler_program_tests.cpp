@@ -1,0 +1,620 @@
+// Every button of every screen a player reaches, pressed as a player presses it: the crawler starts at the
+// title, reads the buttons each screen's movie shows, clicks each one through SDL's event queue, presses
+// Escape, and follows every press that opens a screen not seen yet. After each press the game must still be
+// playable: a state on the stack, its movie drawn, the focus moved by the keyboard, and no network session
+// left behind by a screen the player backed out of. A new button in a movie is crawled without a new test.
+#include "Foundation/MXError.h"
+#include "Interface/MXInterface.h"
+#include "Interface/MXInterfaceProcess.h"
+#include "Movie/MXMovie.h"
+#include "Platform/MXPlatformServiceMatchmaking.h"
+#include "Platform/MXPlatformServices.h"
+#include "MissionPlay.h"
+#include "SDLInputScript.h"
+#include "SampleSession.h"
+#include "StateSteps.h"
+#include "TestLog.h"
+#include "gamestates/GHGameStateConventions.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_MissionMenus.h"
+#include "gamestates/GHGameStates_Multiplayer.h"
+#include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_OptionsMenu.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "process/MXGameLogicInterface.h"
+#include "session/GHCoopSession.h"
+#include "session/GHGameSession.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr float kCrawlerStep = 1.0f / 30.0f;
+
+// A screen: the top state's class and the movie shown over everything else (a box over a menu is a screen
+// of its own).
+struct tCrawlScreen
+{
+    std::string m_strState;
+    std::string m_strMovie;
+    bool operator==(const tCrawlScreen&) const = default;
+    bool operator<(const tCrawlScreen& other) const
+    {
+        return m_strState != other.m_strState ? m_strState < other.m_strState : m_strMovie < other.m_strMovie;
+    }
+    std::string Name() const { return m_strState + " / " + m_strMovie; }
+};
+
+// How a screen is reached from a fresh main menu: the buttons pressed on the way, with the screen each was
+// pressed on.
+struct tCrawlRouteStep
+{
+    tCrawlScreen m_From;
+    std::string m_strButton;
+};
+struct tCrawlTarget
+{
+    tCrawlScreen m_Screen;
+    std::vector<tCrawlRouteStep> m_aRoute;
+};
+
+// The states that play a mission or the hub: reached and checked here, their own screens are another walk.
+bool InTheFrontEnd(const tCrawlScreen& screen)
+{
+    static const std::set<std::string> kWorld = {"GHGameState_LoadingScreen", "GHGameStateGame_LevelEntry",
+                                                 "GHGameStateGame_PlayMission", "GHGameStateInterface_HQ"};
+    return !kWorld.count(screen.m_strState);
+}
+
+class ScreenCrawlerTest : public ::testing::Test, protected tStateSteps
+{
+protected:
+    ScreenCrawlerTest() : tStateSteps("crawler", kCrawlerStep) {}
+    void SetUp() override
+    {
+        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        m_pEngine = std::make_unique<tSampleSessionEngine>();
+        m_pFramework = m_pEngine->m_Engine.m_pFramework;
+        m_pStates = MXGameLogicInterface::GetInstance()->GetGameStateManager();
+        m_pFramework->SetFrameLimit(1);
+        StartGame(m_pEngine->m_Engine.m_pResources, m_pFramework);
+        MXTime::GetTimeData()->m_fFixedDelta = kCrawlerStep;
+        FocusProgramWindow();
+    }
+    void TearDown() override { m_pEngine.reset(); }
+
+    // The movie drawn over every other: the last of the drawn layer with the highest draw order that shows
+    // anything.
+    static MXMovieInstance* TopMovie()
+    {
+        MXInterfaceProcess* interfaces = MXInterfaceProcess::GetInstance();
+        if (!interfaces)
+            return nullptr;
+        MXMovieInstance* top = nullptr;
+        for (const MXRefPtr<MXMovieInstance>& movie : interfaces->GetInterfaces())
+        {
+            if (!movie->FindMovie() || movie->GetLayer() == 0)
+                continue;
+            const auto capture = movie->GetDisplayHandle()->GetLatestCapture();
+            if (!capture || capture->m_aItems.empty())
+                continue;
+            if (!top || movie->GetDrawOrder() >= top->GetDrawOrder())
+                top = movie.get();
+        }
+        return top;
+    }
+    // The matchmaking screen is no declared state: its class's name is its base's.
+    static std::string StateName(MXGameState* state)
+    {
+        if (!state)
+            return "(empty stack)";
+        if (dynamic_cast<GHGameStateInterface_MultiplayerMatchmaking*>(state))
+            return "GHGameStateInterface_MultiplayerMatchmaking";
+        return state->GetType()->m_strName;
+    }
+    tCrawlScreen Current() const
+    {
+        MXMovieInstance* movie = TopMovie();
+        return {StateName(m_pStates->GetTopState()), movie ? movie->GetName() : "(no movie)"};
+    }
+    static std::vector<tMovieButtonInfo> ShownButtons()
+    {
+        std::vector<tMovieButtonInfo> buttons;
+        if (MXMovieInstance* movie = TopMovie())
+            movie->FindMovie()->GetShownButtons(buttons);
+        return buttons;
+    }
+    // What the top movie draws, to see the focus move.
+    static std::string Picture()
+    {
+        MXMovieInstance* movie = TopMovie();
+        const auto capture = movie ? movie->GetDisplayHandle()->GetLatestCapture() : nullptr;
+        std::string picture;
+        if (!capture)
+            return picture;
+        for (const tMovieDrawItem& item : capture->m_aItems)
+        {
+            char line[128];
+            std::snprintf(line, sizeof(line), "%u %.0f %.0f %.0f %.0f %02x%02x%02x%02x %zu|", item.m_eKind,
+                          item.m_fX, item.m_fY, item.m_fWidth, item.m_fHeight, item.m_aucColor[0],
+                          item.m_aucColor[1], item.m_aucColor[2], item.m_aucColor[3], item.m_strText.size());
+            picture += line;
+            picture.append(item.m_strText.begin(), item.m_strText.end());
+        }
+        return picture;
+    }
+
+    // Until no faded switch is under way and the screen has stayed the same for a while.
+    void Settle()
+    {
+        tCrawlScreen last = Current();
+        int still = 0;
+        for (int frame = 0; frame < 600 && still < 20; ++frame)
+        {
+            Frame();
+            const tCrawlScreen now = Current();
+            const bool fading = Top<GHGameStateGame_WaitForFade>() != nullptr;
+            still = now == last && !fading ? still + 1 : 0;
+            last = now;
+        }
+    }
+
+    // A left click on the button's centre, in window pixels of the stage shown whole.
+    void ClickButton(const tMovieButtonInfo& button)
+    {
+        MXMovieInstance* movie = TopMovie();
+        ASSERT_NE(movie, nullptr);
+        float stageWidth = 0.0f, stageHeight = 0.0f;
+        movie->FindMovie()->GetStageSize(stageWidth, stageHeight);
+        const tPictureSize drawn = DrawnPictureSize();
+        const double scale = std::min(drawn.m_ulWidth / stageWidth, drawn.m_ulHeight / stageHeight);
+        const int x = static_cast<int>((drawn.m_ulWidth - stageWidth * scale) / 2.0 + button.m_fCentreX * scale);
+        const int y = static_cast<int>((drawn.m_ulHeight - stageHeight * scale) / 2.0 + button.m_fCentreY * scale);
+        PushMouseMotion(x, y);
+        Frames(2);
+        for (const bool down : {true, false})
+        {
+            PushMouseButton(SDL_BUTTON_LEFT, down, x, y);
+            Frames(3);
+        }
+    }
+    bool PressShownButton(const std::string& path)
+    {
+        for (const tMovieButtonInfo& button : ShownButtons())
+            if (button.m_strPath == path)
+            {
+                ClickButton(button);
+                return true;
+            }
+        return false;
+    }
+
+    // A fresh main menu, as the game opens it again (the player, once bound, skips the press-start prompt).
+    void ToFreshMainMenu()
+    {
+        m_pStates->PopAllStates();
+        MXGameState* menu = CloneStateDefinition("interface_mainmenu");
+        ASSERT_NE(menu, nullptr);
+        m_pStates->AddStateToStack(menu, false);
+        ASSERT_TRUE(RunUntil(
+            [this] { return Top<GHGameStateInterface_MainMenu>() || Top<GHGameStateInterface_MainMenu_PressStart>(); },
+            10.0f));
+        if (Top<GHGameStateInterface_MainMenu_PressStart>())
+            TapKey(SDL_SCANCODE_SPACE);
+        ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
+        Settle();
+        // The crawl goes on past a box the menu should not show: the failure is told once, where it is met.
+        ExpectPlayable("the main menu opened again");
+        if (TopMovie() && TopMovie()->GetName() == "interface_messagebox.gfx" && !ShownButtons().empty())
+        {
+            ClickButton(ShownButtons().front());
+            Settle();
+        }
+    }
+    // The screen, from where the game is now when that lies on its route, else from a fresh main menu.
+    bool Reach(const tCrawlTarget& target)
+    {
+        // After a failed check the screen may be stuck in what went wrong: the next press starts afresh.
+        const bool fresh = std::exchange(m_bFailedSinceReached, false);
+        if (!fresh && Current() == target.m_Screen)
+            return true;
+        size_t from = target.m_aRoute.size();
+        for (size_t step = 0; step < target.m_aRoute.size(); ++step)
+            if (target.m_aRoute[step].m_From == Current())
+                from = step;
+        if (fresh || from == target.m_aRoute.size())
+        {
+            ToFreshMainMenu();
+            if (HasFatalFailure())
+                return false;
+            from = 0;
+        }
+        for (size_t step = from; step < target.m_aRoute.size(); ++step)
+        {
+            const tCrawlRouteStep& on = target.m_aRoute[step];
+            if ((!on.m_From.m_strState.empty() && !(Current() == on.m_From)) || !DoStep(on.m_strButton))
+                return false;
+            Settle();
+        }
+        return target.m_Screen.m_strState.empty() || Current() == target.m_Screen;
+    }
+    // A step of a route: a button's path, or what is no button: "key:Escape"; "loaded", the loading screen
+    // offering to go on; "mission", the mission entered; "won" and "lost", its end.
+    bool DoStep(const std::string& step)
+    {
+        GHGameSession* session = m_pEngine->Session();
+        if (step == "key:Escape")
+            TapKey(SDL_SCANCODE_ESCAPE);
+        else if (step == "loaded")
+            return RunUntil(
+                [this]
+                {
+                    auto* loading = Top<GHGameState_LoadingScreen>();
+                    return loading && loading->GetCode() && loading->GetCode()->m_bButtonShown;
+                });
+        else if (step == "mission")
+        {
+            GHGameStateGame_PlayMission* play = PlayUntilMissionEntered(m_pFramework, m_pStates, kCrawlerStep);
+            return play && play->IsLevelEntryFinished() && WaitFor<GHGameStateGame_PlayMission>();
+        }
+        else if (step == "won" || step == "lost")
+            session->FinishMission(step == "won", 0.0f, 0.0f, false);
+        else
+            return PressShownButton(step);
+        return true;
+    }
+
+    // What holds after every press on every screen.
+    void ExpectPlayable(const std::string& what)
+    {
+        const int failedBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        ExpectPlayableHere(what);
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failedBefore)
+            m_bFailedSinceReached = true;
+    }
+    void ExpectPlayableHere(const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        MXGameState* top = m_pStates->GetTopState();
+        ASSERT_NE(top, nullptr) << "the state stack is empty: a black screen for good";
+        const int fallbacks = m_Log.Count(MX_LOG_WARNING, "finished the last game state");
+        EXPECT_EQ(fallbacks, m_iFallbacks) << "a state finished the last one and the game fell back to the main menu";
+        m_iFallbacks = fallbacks;
+        MXMovieInstance* movie = TopMovie();
+        ASSERT_NE(movie, nullptr) << "no movie is drawn over " << top->GetType()->m_strName;
+        const std::string state = StateName(top);
+        // Only the screens of a network game hold one: finding or making it, its lobby, and what it plays.
+        const bool online = state == "GHGameStateInterface_MultiplayerMatchmaking" ||
+                            state == "GHGameStateInterface_MultiplayerCharSelection" ||
+                            state == "GHGameStateGame_WaitForFade" || !InTheFrontEnd({state, ""});
+        if (!online)
+        {
+            GHGameSession* session = m_pEngine->Session();
+            MXPlatformServiceMatchmaking* matchmaking =
+                MXPlatformServices::GetInstance()->GetMatchmakingService();
+            EXPECT_EQ(session->GetCoopSession().GetNetworkSession(), nullptr)
+                << state << " keeps the network session of a game the player left";
+            EXPECT_EQ(matchmaking ? matchmaking->GetSession() : nullptr, nullptr)
+                << state << " keeps the platform session of a game the player left";
+        }
+        if (state == "GHGameStateInterface_MainMenu")
+            EXPECT_NE(movie->GetName(), "interface_messagebox.gfx")
+                << "a box over the main menu after the player left on purpose";
+        // The keyboard still moves the focus (down, or right or left on a screen laid out in a row), and back. A list
+        // of one row and a back button has nowhere to move it; the lobby's keys choose a class, and the sample
+        // unlocks one.
+        if (ShownButtons().size() < 3 || state == "GHGameStateInterface_MultiplayerCharSelection")
+            return;
+        const std::string before = Picture();
+        for (const auto [there, back] :
+             {std::pair{SDL_SCANCODE_DOWN, SDL_SCANCODE_UP}, std::pair{SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT},
+              std::pair{SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT}})
+        {
+            TapKey(there);
+            Frames(2);
+            const bool moved = Picture() != before;
+            TapKey(back);
+            Frames(2);
+            if (moved)
+                return;
+        }
+        ADD_FAILURE() << "no arrow key changes what " << movie->GetName() << " shows";
+    }
+
+    // Presses every shown button of every screen reached from the queue's targets, and Escape on each;
+    // `crawled` says which screens' own buttons are followed (the others are checked where they are
+    // reached). The screens met, in the order they were met.
+    std::vector<tCrawlScreen> Crawl(std::deque<tCrawlTarget> queue, const std::function<bool(const tCrawlScreen&)>& crawled,
+                               const std::set<std::pair<std::string, std::string>>& skipped)
+    {
+        std::vector<tCrawlScreen> met;
+        std::set<tCrawlScreen> seen;
+        for (const tCrawlTarget& target : queue)
+            seen.insert(target.m_Screen);
+        while (!queue.empty() && !HasFatalFailure())
+        {
+            tCrawlTarget target = queue.front();
+            queue.pop_front();
+            if (!Reach(target))
+            {
+                ADD_FAILURE() << "cannot reach " << target.m_Screen.Name() << " again; the game shows "
+                              << Current().Name();
+                continue;
+            }
+            // A start named by its route alone is the screen its route leads to.
+            if (target.m_Screen.m_strState.empty())
+            {
+                target.m_Screen = Current();
+                if (!seen.insert(target.m_Screen).second)
+                    continue;
+                ExpectPlayable("reached by " + target.m_aRoute.back().m_strButton);
+            }
+            met.push_back(target.m_Screen);
+            std::printf("crawler: %s, %zu buttons\n", target.m_Screen.Name().c_str(), ShownButtons().size());
+            std::vector<std::string> pressed;
+            for (const tMovieButtonInfo& button : ShownButtons())
+                pressed.push_back(button.m_strPath);
+            auto follow = [&](const std::string& step)
+            {
+                const tCrawlScreen now = Current();
+                if (seen.count(now) || !crawled(now))
+                    return;
+                seen.insert(now);
+                tCrawlTarget next{now, target.m_aRoute};
+                next.m_aRoute.push_back({target.m_Screen, step});
+                queue.push_back(std::move(next));
+            };
+            for (const std::string& path : pressed)
+            {
+                if (skipped.count({target.m_Screen.m_strState, path}))
+                    continue;
+                if (!Reach(target))
+                {
+                    ADD_FAILURE() << "cannot reach " << target.m_Screen.Name() << " again to press " << path;
+                    break;
+                }
+                // An earlier press may have changed what the screen shows.
+                if (!PressShownButton(path))
+                    continue;
+                Settle();
+                ExpectPlayable(target.m_Screen.Name() + ": " + path);
+                if (HasFatalFailure())
+                    return met;
+                follow(path);
+            }
+            if (!Reach(target))
+                continue;
+            TapKey(SDL_SCANCODE_ESCAPE);
+            Settle();
+            ExpectPlayable(target.m_Screen.Name() + ": Escape");
+            follow("key:Escape");
+        }
+        return met;
+    }
+
+    tScopedEnv m_Preview{"KELVARAN_PREVIEW", nullptr};
+    MXTestLogInterface m_Log;
+    int m_iFallbacks = 0;
+    bool m_bFailedSinceReached = false;
+    std::unique_ptr<tSampleSessionEngine> m_pEngine;
+};
+
+} // namespace
+
+TEST_F(ScreenCrawlerTest, EveryButtonOfEveryFrontEndScreenLeavesAPlayableGame)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    // The title's one button is the whole screen, once its intro has shown the prompt: a click anywhere
+    // starts.
+    ASSERT_TRUE(RunUntil([] { return ShownButtons().size() == 1; }, 10.0f));
+    ASSERT_TRUE(PressShownButton(ShownButtons().front().m_strPath));
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
+    Settle();
+    ExpectPlayable("the title's button");
+    const tCrawlScreen menu = Current();
+
+    // Exit ends the program.
+    const std::set<std::pair<std::string, std::string>> skipped = {
+        {"GHGameStateInterface_MainMenu", "menu.button_exit.hit"}};
+    const std::vector<tCrawlScreen> met = Crawl({{menu, {}}}, InTheFrontEnd, skipped);
+    std::set<std::string> states;
+    for (const tCrawlScreen& screen : met)
+        states.insert(screen.m_strState);
+    for (const char* expected :
+         {"GHGameStateInterface_MainMenu", "GHGameStateInterface_CharSelection", "GHGameStateInterface_OptionsMenu",
+          "GHGameStateInterface_UnlocksMenu", "GHGameStateInterface_StoryUnlocksMenu",
+          "GHGameStateInterface_Multiplayer", "GHGameStateInterface_MultiplayerMatchmaking",
+          "GHGameStateInterface_MultiplayerCharSelection"})
+        EXPECT_TRUE(states.count(expected)) << expected << " was never reached";
+}
+
+// A screen that finishes with nothing below it (its opener forgot where it returns to) leaves no black
+// screen: the game warns, naming it, and opens the main menu.
+TEST_F(ScreenCrawlerTest, AStateThatFinishesTheLastStateReturnsToTheMainMenuWithAWarningNamingIt)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
+    Settle();
+    // The options with no state to return to, alone on the stack.
+    m_pStates->PopAllStates();
+    MXGameState* options = CloneStateDefinition("interface_optionsmenu");
+    ASSERT_NE(options, nullptr);
+    m_pStates->AddStateToStack(options, false);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_OptionsMenu>());
+    Settle();
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f)) << "back to the main menu, not to nothing";
+    EXPECT_EQ(m_Log.Count(MX_LOG_WARNING,
+                          "The state 'GHGameStateInterface_OptionsMenu' finished the last game state - returning "
+                          "to the main menu"),
+              1);
+    Settle();
+    EXPECT_NE(TopMovie(), nullptr) << "the menu is drawn";
+}
+
+namespace
+{
+// The screens of the front end proper, crawled by the walk above.
+bool InAMissionOrTheHub(const tCrawlScreen& screen)
+{
+    static const std::set<std::string> kFrontEnd = {
+        "GHGameStateInterface_MainMenu", "GHGameStateInterface_MainMenu_PressStart",
+        "GHGameStateInterface_CharSelection", "GHGameStateInterface_Multiplayer",
+        "GHGameStateInterface_MultiplayerMatchmaking", "GHGameStateInterface_MultiplayerCharSelection",
+        "GHGameStateInterface_OptionsMenu", "GHGameStateInterface_UnlocksMenu",
+        "GHGameStateInterface_StoryUnlocksMenu", "GHGameStateInterface_MainMenu_SwitchProfile"};
+    return !kFrontEnd.count(screen.m_strState);
+}
+} // namespace
+
+// From the hero selection into the mission: its loading screen, the mission and what Escape opens there
+// (the pause menu and its pages), and the results of a won and a lost mission with what they lead to.
+TEST_F(ScreenCrawlerTest, EveryButtonOfTheMissionsScreensLeavesAPlayableGame)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
+    Settle();
+    const tCrawlScreen anywhere;
+    const std::vector<tCrawlRouteStep> toTheMission = {{anywhere, "menu.button_singleplayer.hit"},
+                                                       {anywhere, "choose"}};
+    std::deque<tCrawlTarget> starts;
+    for (const std::vector<std::string>& tail : std::vector<std::vector<std::string>>{
+             {"loaded"}, {"mission"}, {"mission", "won"}, {"mission", "lost"}})
+    {
+        tCrawlTarget start{anywhere, toTheMission};
+        for (const std::string& step : tail)
+            start.m_aRoute.push_back({anywhere, step});
+        starts.push_back(std::move(start));
+    }
+    // Exit leaves for the main menu, crawled by itself.
+    const std::vector<tCrawlScreen> met = Crawl(starts, InAMissionOrTheHub, {});
+    std::set<std::string> states;
+    for (const tCrawlScreen& screen : met)
+        states.insert(screen.m_strState);
+    for (const char* expected :
+         {"GHGameState_LoadingScreen", "GHGameStateGame_PlayMission", "GHGameStateInterface_PauseMenu",
+          "GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateInterface_LostMissionMenu"})
+        EXPECT_TRUE(states.count(expected)) << expected << " was never reached";
+}
+
+// The options from the main menu by mouse: a click on a binding row waits for the key rather than binding
+// the click, and the next key is bound; "Revert" after trying a display mode brings back the stored size
+// even where the display lists no such mode (a window needs none).
+TEST_F(ScreenCrawlerTest, TheOptionsTakeTheKeyAfterARowsClickAndRevertToTheStoredSize)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
+    Settle();
+    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
+    Settle();
+    auto* options = Top<GHGameStateInterface_OptionsMenu>();
+    ASSERT_NE(options, nullptr);
+    MXMovie* movie = static_cast<MXMovieInstance*>(options->GetMovie())->FindMovie();
+    auto label = [movie](const char* path)
+    {
+        std::string text;
+        movie->GetText(path, false, text);
+        return text;
+    };
+    // The fifth row is Jump's.
+    const std::string before = label("bind4.key0");
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(PressShownButton("bind4.pick"));
+    Frames(3);
+    EXPECT_TRUE(options->GetCode()->m_bWaitingForBinding) << "the click opened the wait";
+    EXPECT_EQ(label("bind4.key0"), before) << "and bound nothing";
+    TapKey(SDL_SCANCODE_K);
+    Frames(3);
+    EXPECT_FALSE(options->GetCode()->m_bWaitingForBinding);
+    EXPECT_NE(label("bind4.key0"), before) << "the key is Jump's now";
+    EXPECT_FALSE(label("bind4.key0").empty());
+
+    GHPlayerConfigSettings* settings = m_pEngine->Session()->GetConfigSettings();
+    settings->m_ulResolution_Width = 1000;
+    settings->m_ulResolution_Height = 600;
+    // The offscreen display lists no modes to try: the movie's "Revert" answer is given as its button would.
+    const MXMovieValue revert = MXMovieValue::Bool(false);
+    ASSERT_TRUE(movie->Invoke("_root", "answer", &revert, 1));
+    ASSERT_TRUE(RunUntil([] { return DrawnPictureSize() == tPictureSize{1000, 600}; }, 3.0f))
+        << "drawn at " << DrawnPictureSize().m_ulWidth << "x" << DrawnPictureSize().m_ulHeight;
+}
+
+// A key bound and then left with Back is undone; bound and accepted, it stays, also in the profile a next
+// start reads.
+TEST_F(ScreenCrawlerTest, BackUndoesARebindingAndAcceptKeepsIt)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
+    Settle();
+    auto jumpLabel = [this]
+    {
+        auto* options = Top<GHGameStateInterface_OptionsMenu>();
+        std::string text;
+        if (options && options->GetMovie())
+            static_cast<MXMovieInstance*>(options->GetMovie())->FindMovie()->GetText("bind4.key0", false, text);
+        return text;
+    };
+    auto rebindJump = [&](SDL_Scancode key)
+    {
+        ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
+        Settle();
+        ASSERT_NE(Top<GHGameStateInterface_OptionsMenu>(), nullptr);
+        ASSERT_TRUE(PressShownButton("bind4.pick"));
+        Frames(3);
+        TapKey(key);
+        Frames(3);
+    };
+    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
+    Settle();
+    const std::string before = jumpLabel();
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(PressShownButton("backButton"));
+    Settle();
+
+    ASSERT_NO_FATAL_FAILURE(rebindJump(SDL_SCANCODE_K));
+    const std::string bound = jumpLabel();
+    EXPECT_NE(bound, before);
+    ASSERT_TRUE(PressShownButton("backButton"));
+    Settle();
+    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
+    Settle();
+    EXPECT_EQ(jumpLabel(), before) << "Back undid the binding";
+    ASSERT_TRUE(PressShownButton("backButton"));
+    Settle();
+
+    ASSERT_NO_FATAL_FAILURE(rebindJump(SDL_SCANCODE_K));
+    ASSERT_TRUE(PressShownButton("accept"));
+    Settle();
+    ASSERT_TRUE(PressShownButton("backButton"));
+    Settle();
+    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
+    Settle();
+    EXPECT_EQ(jumpLabel(), bound) << "Accept kept it";
+}
