@@ -1,11 +1,13 @@
 // The game's cameras: the follow camera's path does not depend on the frame rate, aims where a single
 // player aims and gives way to a custom camera; custom camera zones send their override to players who
 // enter and clear it when they leave; the loading camera's fixed view.
+#include "GHNavTestWorld.h"
 #include "GHNetworkTestSupport.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_CustomCameraZone.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
@@ -197,6 +199,43 @@ TEST(LoadingCamera, LooksUpFromBelowTheAnchorWithAFixedVerticalFieldOfView)
     zoom.GetCameraState(position, rotation, horizontal, vertical, nearPlane, farPlane);
     EXPECT_EQ(position.x, 1.0f);
     EXPECT_EQ(vertical, 11.0f);
+}
+
+namespace
+{
+class ZoomCameraTest : public testing::Test, public tNavLevel
+{
+protected:
+    tPlayerTag m_PlayerTag;
+};
+} // namespace
+
+// The menus' close-up shows the hero's face: a hero that aimed left turns right over the next frames and
+// aims right; only the local hero (the authority) is framed.
+TEST_F(ZoomCameraTest, TheCloseUpTurnsTheLocalHeroToFaceRight)
+{
+    tNavTestWorld::tActor& replica = m_pWorld->NewActor({-500.0f, 0.0f, 0.0f}, m_PlayerTag.m_pTag, 50.0f);
+    replica.m_pEntry->m_eNetworkMode = ACTOR_NETWORK_REPLICA;
+    tNavTestWorld::tActor& actor = m_pWorld->NewActor({300.0f, 0.0f, 40.0f}, m_PlayerTag.m_pTag, 50.0f);
+    actor.m_pEntry->m_eNetworkMode = ACTOR_NETWORK_AUTHORITY;
+    auto* hero = new GHActorCode_Hero;
+    actor.m_pEntry->AddActorCode(hero);
+    hero->m_fCurrentYaw = hero->m_fTargetYaw = -180.0f;
+    hero->m_bFacingRight = false;
+    hero->m_vAimDirection = hero->m_vLastMouseAim = {-1.0f, 0.0f};
+
+    m_Time.m_fDelta = 0.05f;
+    GHCamera_PlayerZoom zoom;
+    MXVector3 position;
+    MXMatrix3x3 rotation;
+    float horizontal = 0.0f, vertical = 0.0f, nearPlane = 5.0f, farPlane = 40000.0f;
+    for (int frame = 0; frame < 10; ++frame)
+        zoom.GetCameraState(position, rotation, horizontal, vertical, nearPlane, farPlane);
+    EXPECT_EQ(hero->m_fCurrentYaw, 0.0f);
+    EXPECT_TRUE(hero->m_bFacingRight);
+    EXPECT_EQ(hero->m_vAimDirection.x, 1.0f);
+    EXPECT_EQ(hero->m_vLastMouseAim.x, 1.0f);
+    EXPECT_GT(position.x, 0.0f) << "the local hero, not the replica";
 }
 
 namespace
