@@ -63,9 +63,13 @@ void ReadHeroView(const GHActorCode_Hero*, GHActorComponent_FollowCamera::tHeroV
 // A registered camera driven like the world drives it: its update, then the camera component's read.
 struct tDrivenCamera
 {
-    explicit tDrivenCamera(GHActorComponent_FollowCamera::tCentreSource centre)
+    // Data sets the camera's members as a level's record would, before Init.
+    explicit tDrivenCamera(GHActorComponent_FollowCamera::tCentreSource centre,
+                           void (*data)(GHActorComponent_FollowCamera&) = nullptr)
     {
         GHTestReflection();
+        if (data)
+            data(m_Camera);
         GHActorComponent_FollowCamera::SetCentreSource(centre);
         GHActorComponent_FollowCamera::SetHeroViewSource(ReadHeroView);
         m_Camera.m_pHero = reinterpret_cast<GHActorCode_Hero*>(&m_Camera); // only handed to the source
@@ -175,6 +179,31 @@ TEST(FollowCamera, AnUnregisteredCameraStaysAndADestroyedOneLeavesTheStack)
     }
     EXPECT_EQ(registration.m_iUnregistered, 1);
     EXPECT_EQ(g_fCameraZOffset, 0.0f);
+}
+
+// Data that would divide the view by zero (or carry NaN into it) falls back to the defaults, each said once.
+TEST(FollowCamera, ADistanceOrSpringTimeThatIsNotPositiveFallsBackToTheDefaultWithAWarning)
+{
+    MXTestLogInterface log;
+    tDrivenCamera driven(MovingCentre, [](GHActorComponent_FollowCamera& camera) {
+        camera.m_fCameraDistance = 0.0f;
+        camera.m_fTime90H = -1.0f;
+        camera.m_fTime90Zoom = std::nanf("");
+        camera.m_fViewFrustumHeight = 0.0f;
+    });
+    for (float t = 0.0f; t < 2.0f; t += 0.1f)
+    {
+        g_fNow = t;
+        driven.Frame(0.1f);
+    }
+    for (float value : {driven.m_vPosition.x, driven.m_vPosition.y, driven.m_vPosition.z, driven.m_Camera.GetFocus().x,
+                        driven.m_Camera.GetZoomOut()})
+        EXPECT_TRUE(std::isfinite(value));
+    EXPECT_EQ(driven.m_Camera.m_fCameraDistance, GHActorComponent_FollowCamera::kDefaultCameraDistance);
+    EXPECT_EQ(driven.m_Camera.m_fTime90H, GHActorComponent_FollowCamera::kDefaultTime90H);
+    for (const char* name : {"m_fCameraDistance is 0", "m_fTime90H is -1", "m_fTime90Zoom is nan",
+                             "m_fViewFrustumHeight is 0"})
+        EXPECT_EQ(log.Count(3, name), 1) << name;
 }
 
 TEST(LoadingCamera, LooksUpFromBelowTheAnchorWithAFixedVerticalFieldOfView)
