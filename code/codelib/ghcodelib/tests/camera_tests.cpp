@@ -185,24 +185,26 @@ TEST(FollowCamera, AnUnregisteredCameraStaysAndADestroyedOneLeavesTheStack)
 TEST(FollowCamera, ADistanceOrSpringTimeThatIsNotPositiveFallsBackToTheDefaultWithAWarning)
 {
     MXTestLogInterface log;
-    tDrivenCamera driven(MovingCentre, [](GHActorComponent_FollowCamera& camera) {
-        camera.m_fCameraDistance = 0.0f;
-        camera.m_fTime90H = -1.0f;
-        camera.m_fTime90Zoom = std::nanf("");
-        camera.m_fViewFrustumHeight = 0.0f;
-    });
+    tDrivenCamera driven(MovingCentre,
+                         [](GHActorComponent_FollowCamera& camera)
+                         {
+                             camera.m_fCameraDistance = 0.0f;
+                             camera.m_fTime90H = -1.0f;
+                             camera.m_fTime90Zoom = std::nanf("");
+                             camera.m_fViewFrustumHeight = 0.0f;
+                         });
     for (float t = 0.0f; t < 2.0f; t += 0.1f)
     {
         g_fNow = t;
         driven.Frame(0.1f);
     }
-    for (float value : {driven.m_vPosition.x, driven.m_vPosition.y, driven.m_vPosition.z, driven.m_Camera.GetFocus().x,
-                        driven.m_Camera.GetZoomOut()})
+    for (float value : {driven.m_vPosition.x, driven.m_vPosition.y, driven.m_vPosition.z,
+                        driven.m_Camera.GetFocus().x, driven.m_Camera.GetZoomOut()})
         EXPECT_TRUE(std::isfinite(value));
     EXPECT_EQ(driven.m_Camera.m_fCameraDistance, GHActorComponent_FollowCamera::kDefaultCameraDistance);
     EXPECT_EQ(driven.m_Camera.m_fTime90H, GHActorComponent_FollowCamera::kDefaultTime90H);
-    for (const char* name : {"m_fCameraDistance is 0", "m_fTime90H is -1", "m_fTime90Zoom is nan",
-                             "m_fViewFrustumHeight is 0"})
+    for (const char* name :
+         {"m_fCameraDistance is 0", "m_fTime90H is -1", "m_fTime90Zoom is nan", "m_fViewFrustumHeight is 0"})
         EXPECT_EQ(log.Count(3, name), 1) << name;
 }
 
