@@ -61,7 +61,14 @@ class MXTestCode : public MXActorCode
 {
     MX_DECLARE_ACTOR_TYPE(MXTestCode)
 
-    ~MXTestCode() override { Record("code destroyed"); }
+    ~MXTestCode() override
+    {
+        Record("code destroyed");
+        if (m_pSpawnWhenDestroyed && m_pActorEntry && m_pActorEntry->m_pWorld)
+            m_pSpawnedWhenDestroyed->push_back(static_cast<MXWorld*>(m_pActorEntry->m_pWorld)
+                                                   ->CreateActor(m_pSpawnWhenDestroyed, nullptr, nullptr, false,
+                                                                 nullptr, false));
+    }
     void Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*, MXProjectData_Core_Raw_MXObjectTransform*) override
     {
         Record("pre");
@@ -87,6 +94,9 @@ class MXTestCode : public MXActorCode
     std::vector<float> m_aUpdates;
     MXActorEntry* m_pLastCreatedAtInit = nullptr; // what the world said while this code initialised
     int m_iRefreshes = 0;
+    // What the destructor makes, and where it puts what creation gave (null when refused).
+    MXProjectData_Core_Raw_ActorPrefab* m_pSpawnWhenDestroyed = nullptr;
+    std::vector<MXActorEntry*>* m_pSpawnedWhenDestroyed = nullptr;
 };
 
 class MXTestWorldCode : public MXWorldCode

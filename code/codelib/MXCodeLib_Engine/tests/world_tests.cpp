@@ -340,6 +340,39 @@ TEST_F(WorldTest, ParentsAndTeardownLeaveChildrenAsRoots)
     EXPECT_EQ(child->m_usRegionChangeCount, 1);
 }
 
+// A code that makes an actor as it goes (loot owed by a pickup) does so while the world runs; while the
+// world itself is destroyed, creation is refused, since the actor list is being walked.
+TEST_F(WorldTest, ActorsMadeAsAnActorGoesAppearInPlayAndAreRefusedWhileTheWorldIsDestroyed)
+{
+    MXTestLog log;
+    BuildWorld();
+    MXProjectData_Core_Raw_ActorPrefab* loot = NewPrefab("loot", "loot");
+    std::vector<MXActorEntry*> spawned;
+    auto owes = [&](MXActorEntry* actor) {
+        auto* code = static_cast<MXTestCode*>(actor->GetActorCodes()[0]);
+        code->m_pSpawnWhenDestroyed = loot;
+        code->m_pSpawnedWhenDestroyed = &spawned;
+    };
+    MXActorEntry* pickup = Spawn("pickup", {});
+    owes(pickup);
+    m_pWorld->QueueActorDestruction(pickup);
+    m_pWorld->Update(0.1f);
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_NE(spawned[0], nullptr);
+    EXPECT_THAT(m_pWorld->GetAllActors(), ElementsAre(spawned[0]));
+
+    // Enough owing actors that a list grown under the walk would move.
+    for (int i = 0; i < 64; ++i)
+        owes(Spawn("pickup", {}));
+    spawned.clear();
+    EXPECT_FALSE(m_pWorld->IsTearingDown());
+    m_pWorld.reset();
+    ASSERT_EQ(spawned.size(), 64u);
+    for (MXActorEntry* refused : spawned)
+        EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(log.Count(3, "Actor 'loot' not created: its world is being destroyed"), 64);
+}
+
 TEST_F(WorldTest, ChildrenNamingAPrefabSitAtTheirParentsPlacementTimesTheirOwnLocalPart)
 {
     // Records as loaded: local parts set, stored world parts never brought up to date.

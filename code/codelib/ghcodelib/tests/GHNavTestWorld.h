@@ -200,6 +200,7 @@ public:
     const char* GetEmptyString() const override { return ""; }
     MXProjectData_Core_Raw_ActorWorld* GetWorldData() const override { return nullptr; }
     const std::vector<MXActorEntry*>& GetAllActors() const override { return m_apNoActors; }
+    bool IsTearingDown() const override { return m_bTearingDown; }
 
     MXWorld* GetWorld() override { return this; }
     MXWorld* ActivateWorld(const char*, const MXArray<MXProjectData_Core_Raw_ActorWorldCode*>*) override
@@ -227,6 +228,7 @@ public:
     MXActorEntry* m_pLastCreated = nullptr;       // what a test says the world built last
     MXActorEntry* m_pUnderConstruction = nullptr; // and the ancestor it says is being built
     std::vector<MXActorEntry*> m_apQueued;
+    bool m_bTearingDown = false; // what the world says while a test plays its destruction
 
 private:
     MXProjectData_ContactTag* m_pSpaceTag;

@@ -356,6 +356,13 @@ TEST_F(AttractedPickupTest, TheNearerHeroDrawsItToTopSpeedItRestsAgainstItsHeroA
     pickup.Update(2.0f);
     EXPECT_EQ(pickup.m_iAttractedPlayer, 0);
     EXPECT_FLOAT_EQ(PositionOf(pickup).x, before - 1000.0f * 2.0f);
+
+    // A step longer than what is left ends at its hero, not past it.
+    PositionOf(first) = PositionOf(pickup) + MXVector3(-30.0f, 0.0f, 40.0f);
+    const MXVector3 hero = PositionOf(first);
+    pickup.Update(1.0f);
+    EXPECT_FLOAT_EQ(PositionOf(pickup).x, hero.x);
+    EXPECT_FLOAT_EQ(PositionOf(pickup).z, hero.z);
 }
 
 TEST_F(AttractedPickupTest, AUniquePickupIsOneAtATimeLetsGoOutsideItsRadiusAndWaitsForItsHeroToLeaveAndReturn)

@@ -1,11 +1,13 @@
 // The game's cameras: the follow camera's path does not depend on the frame rate, aims where a single
 // player aims and gives way to a custom camera; custom camera zones send their override to players who
 // enter and clear it when they leave; the loading camera's fixed view.
+#include "GHNavTestWorld.h"
 #include "GHNetworkTestSupport.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_CustomCameraZone.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
@@ -61,9 +63,13 @@ void ReadHeroView(const GHActorCode_Hero*, GHActorComponent_FollowCamera::tHeroV
 // A registered camera driven like the world drives it: its update, then the camera component's read.
 struct tDrivenCamera
 {
-    explicit tDrivenCamera(GHActorComponent_FollowCamera::tCentreSource centre)
+    // Data sets the camera's members as a level's record would, before Init.
+    explicit tDrivenCamera(GHActorComponent_FollowCamera::tCentreSource centre,
+                           void (*data)(GHActorComponent_FollowCamera&) = nullptr)
     {
         GHTestReflection();
+        if (data)
+            data(m_Camera);
         GHActorComponent_FollowCamera::SetCentreSource(centre);
         GHActorComponent_FollowCamera::SetHeroViewSource(ReadHeroView);
         m_Camera.m_pHero = reinterpret_cast<GHActorCode_Hero*>(&m_Camera); // only handed to the source
@@ -175,6 +181,33 @@ TEST(FollowCamera, AnUnregisteredCameraStaysAndADestroyedOneLeavesTheStack)
     EXPECT_EQ(g_fCameraZOffset, 0.0f);
 }
 
+// Data that would divide the view by zero (or carry NaN into it) falls back to the defaults, each said once.
+TEST(FollowCamera, ADistanceOrSpringTimeThatIsNotPositiveFallsBackToTheDefaultWithAWarning)
+{
+    MXTestLogInterface log;
+    tDrivenCamera driven(MovingCentre,
+                         [](GHActorComponent_FollowCamera& camera)
+                         {
+                             camera.m_fCameraDistance = 0.0f;
+                             camera.m_fTime90H = -1.0f;
+                             camera.m_fTime90Zoom = std::nanf("");
+                             camera.m_fViewFrustumHeight = 0.0f;
+                         });
+    for (float t = 0.0f; t < 2.0f; t += 0.1f)
+    {
+        g_fNow = t;
+        driven.Frame(0.1f);
+    }
+    for (float value : {driven.m_vPosition.x, driven.m_vPosition.y, driven.m_vPosition.z,
+                        driven.m_Camera.GetFocus().x, driven.m_Camera.GetZoomOut()})
+        EXPECT_TRUE(std::isfinite(value));
+    EXPECT_EQ(driven.m_Camera.m_fCameraDistance, GHActorComponent_FollowCamera::kDefaultCameraDistance);
+    EXPECT_EQ(driven.m_Camera.m_fTime90H, GHActorComponent_FollowCamera::kDefaultTime90H);
+    for (const char* name :
+         {"m_fCameraDistance is 0", "m_fTime90H is -1", "m_fTime90Zoom is nan", "m_fViewFrustumHeight is 0"})
+        EXPECT_EQ(log.Count(3, name), 1) << name;
+}
+
 TEST(LoadingCamera, LooksUpFromBelowTheAnchorWithAFixedVerticalFieldOfView)
 {
     GHCamera_LoadingScreen camera;
@@ -197,6 +230,43 @@ TEST(LoadingCamera, LooksUpFromBelowTheAnchorWithAFixedVerticalFieldOfView)
     zoom.GetCameraState(position, rotation, horizontal, vertical, nearPlane, farPlane);
     EXPECT_EQ(position.x, 1.0f);
     EXPECT_EQ(vertical, 11.0f);
+}
+
+namespace
+{
+class ZoomCameraTest : public testing::Test, public tNavLevel
+{
+protected:
+    tPlayerTag m_PlayerTag;
+};
+} // namespace
+
+// The menus' close-up shows the hero's face: a hero that aimed left turns right over the next frames and
+// aims right; only the local hero (the authority) is framed.
+TEST_F(ZoomCameraTest, TheCloseUpTurnsTheLocalHeroToFaceRight)
+{
+    tNavTestWorld::tActor& replica = m_pWorld->NewActor({-500.0f, 0.0f, 0.0f}, m_PlayerTag.m_pTag, 50.0f);
+    replica.m_pEntry->m_eNetworkMode = ACTOR_NETWORK_REPLICA;
+    tNavTestWorld::tActor& actor = m_pWorld->NewActor({300.0f, 0.0f, 40.0f}, m_PlayerTag.m_pTag, 50.0f);
+    actor.m_pEntry->m_eNetworkMode = ACTOR_NETWORK_AUTHORITY;
+    auto* hero = new GHActorCode_Hero;
+    actor.m_pEntry->AddActorCode(hero);
+    hero->m_fCurrentYaw = hero->m_fTargetYaw = -180.0f;
+    hero->m_bFacingRight = false;
+    hero->m_vAimDirection = hero->m_vLastMouseAim = {-1.0f, 0.0f};
+
+    m_Time.m_fDelta = 0.05f;
+    GHCamera_PlayerZoom zoom;
+    MXVector3 position;
+    MXMatrix3x3 rotation;
+    float horizontal = 0.0f, vertical = 0.0f, nearPlane = 5.0f, farPlane = 40000.0f;
+    for (int frame = 0; frame < 10; ++frame)
+        zoom.GetCameraState(position, rotation, horizontal, vertical, nearPlane, farPlane);
+    EXPECT_EQ(hero->m_fCurrentYaw, 0.0f);
+    EXPECT_TRUE(hero->m_bFacingRight);
+    EXPECT_EQ(hero->m_vAimDirection.x, 1.0f);
+    EXPECT_EQ(hero->m_vLastMouseAim.x, 1.0f);
+    EXPECT_GT(position.x, 0.0f) << "the local hero, not the replica";
 }
 
 namespace

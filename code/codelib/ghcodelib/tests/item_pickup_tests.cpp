@@ -281,6 +281,16 @@ TEST_F(ItemPickupTest, PaidForLootOfADispenserAppearsAfterTheTimerOrWhenTheDispe
     m_pWorld->Destroy(gone.GetActorEntry());
     EXPECT_EQ(m_aLoot.size(), 2u);
     m_pWorld->FlushDestruction();
+
+    // Leaving the mission right after a purchase: the world that goes takes the owed loot with it.
+    GHActorCode_ItemPickup& left = NewPickup({}, true);
+    left.m_pLootTable = &table;
+    Bid(left, 7, 0);
+    m_pWorld->m_bTearingDown = true;
+    m_pWorld->Destroy(left.GetActorEntry());
+    m_pWorld->FlushDestruction();
+    m_pWorld->m_bTearingDown = false;
+    EXPECT_EQ(m_aLoot.size(), 2u);
 }
 
 TEST_F(ItemPickupTest, APickupComesToRestAboveTheGroundAndLootNeverLandsBehindAWall)

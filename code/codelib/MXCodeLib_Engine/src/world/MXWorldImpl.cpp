@@ -303,6 +303,8 @@ MXWorldImpl::~MXWorldImpl()
     WaitForSchedulingJob();
     MXMemoryManager::AreaOverride area(MXMemoryManager::ALLOC_CPU, EnsureWorldMemoryArea());
     tLongOperationTick tick(2.0);
+    // The list below is walked while its actors go: an actor made now would grow it under the walk.
+    m_bTearingDown = true;
     // All torn down before any is freed: code that lets go of other actors as it goes (by network id)
     // meets emptied entries, never freed ones.
     for (MXActorEntry* entry : m_apAllActors)
@@ -444,6 +446,11 @@ MXActorEntry* MXWorldImpl::CreateActorHierarchy(std::vector<MXActorEntry*>& out,
 {
     if (!prefab)
         return nullptr;
+    if (m_bTearingDown)
+    {
+        MXWarning("Actor '%s' not created: its world is being destroyed", prefab->m_strName.c_str());
+        return nullptr;
+    }
     if (freeze)
         ++m_ulCreationFreezeDepth;
     MXActorEntry* root = RecursivelyCreateActor(out, nullptr, prefab, transform, callback, replicate,

@@ -176,6 +176,7 @@ public:
 
     // Read-only views for the owner's tools and tests.
     const std::vector<MXActorEntry*>& GetAllActors() const override { return m_apAllActors; }
+    bool IsTearingDown() const override { return m_bTearingDown; }
     const std::vector<MXActorEntry*>& GetAwakeActors() const { return m_apAwakeActors; }
     const std::vector<MXActorEntry*>& GetInputList() const { return m_apInputList; }
     const std::vector<MXWorldCode*>& GetWorldCodes() const { return m_apWorldCodes; }
@@ -295,6 +296,7 @@ private:
     std::vector<tPeerState*> m_apOwnBatchPeers;
     bool m_bClientWorld = false;
     bool m_bPopulating = false;
+    bool m_bTearingDown = false; // set by the destructor before the first actor goes
     bool m_bWorldStateReady = true;
     uint32_t m_ulUpdateCounter = 0;
     uint32_t m_ulCreationDepth = 0;

@@ -132,7 +132,9 @@ void GHActorComponent_AttractedToPlayer::Attract(float dt)
     m_fFlightSpeed = std::min(m_fFlightSpeed, m_fMaxSpeed);
     if (distance <= 0.0f)
         return;
-    const MXVector3 step = toHero * (m_fFlightSpeed * dt / distance);
+    // Never past its hero: a fast pickup near its hero would otherwise swing to and fro around it.
+    const float travel = std::min(m_fFlightSpeed * dt, distance);
+    const MXVector3 step = toHero * (travel / distance);
     m_pPositionComponent->m_vPosition = here + step;
     GHMoveActor(m_pActorEntry, here + step);
 }

@@ -19,6 +19,7 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -38,6 +39,15 @@ float DeadZone(float a, float deadZone)
 }
 
 // One critically damped step of a value towards its target; T is the time to cover 90 % of the way.
+// The view divides by these: a zero, negative or non-finite value from data would make it NaN.
+void KeepPositive(float& value, float fallback, const char* name)
+{
+    if (std::isfinite(value) && value > 0.0f)
+        return;
+    MXWarning("Follow camera: %s is %g, not a positive number: %g used", name, value, fallback);
+    value = fallback;
+}
+
 void Spring(float& value, float& velocity, float target, float time90)
 {
     const float k = 0.0625f / time90;
@@ -137,6 +147,19 @@ void GHActorComponent_FollowCamera::Init(MXProjectData_Core_Raw_ActorComponent*,
     m_afVelocity[3] = 0.0f;
     m_fZoomOut = 0.0f;
     m_fTargetZoomOut = 0.0f;
+    if (m_fTime90V_Controller == 0.0f)
+        m_fTime90V_Controller = m_fTime90V;
+    for (const auto& [value, fallback, name] :
+         {std::tuple{&m_fCameraDistance, kDefaultCameraDistance, "m_fCameraDistance"},
+          {&m_fViewFrustumHeight, kDefaultViewFrustumHeight, "m_fViewFrustumHeight"},
+          {&m_fTime90H, kDefaultTime90H, "m_fTime90H"},
+          {&m_fTime90V, kDefaultTime90V, "m_fTime90V"},
+          {&m_fTime90Y, kDefaultTime90Y, "m_fTime90Y"},
+          {&m_fTime90Zoom, kDefaultTime90Zoom, "m_fTime90Zoom"},
+          {&m_fTime90ZoomOut, kDefaultTime90ZoomOut, "m_fTime90ZoomOut"},
+          {&m_fTime90H_Controller, kDefaultTime90H_Controller, "m_fTime90H_Controller"},
+          {&m_fTime90V_Controller, kDefaultTime90V, "m_fTime90V_Controller"}})
+        KeepPositive(*value, fallback, name);
     // Placed data cannot name the sibling: the camera actor's own transform is the one.
     if (!m_pPositionComponent && GetActorEntry())
         m_pPositionComponent = GetActorEntry()->GetComponent<MXActorComponent_Object3D>();
@@ -152,8 +175,6 @@ void GHActorComponent_FollowCamera::Init(MXProjectData_Core_Raw_ActorComponent*,
     if (!cameras)
         return;
     cameras->RegisterCamera(this, 0.0f);
-    if (m_fTime90V_Controller == 0.0f)
-        m_fTime90V_Controller = m_fTime90V;
 }
 
 MXVector3 GHActorComponent_FollowCamera::Unproject(float nx, float ny) const

@@ -1,6 +1,8 @@
 #include "gamestates/GHCameras.h"
 
+#include "Framework/MXSimulationTime.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -46,7 +48,9 @@ void GHCamera_LoadingScreen::GetCameraState(MXVector3& position, MXMatrix3x3& ro
 void GHCamera_PlayerZoom::GetCameraState(MXVector3& position, MXMatrix3x3& rotation, float& horizontalFov,
                                          float& verticalFov, float&, float&)
 {
-    std::vector<MXActorEntry*> players;
+    // Kept between frames: the menus that show the hero ask every frame.
+    std::vector<MXActorEntry*>& players = m_apPlayers;
+    players.clear();
     MXActorComponent_TriggerShape::GetActorsWithContactTag(GHGetContactTag(GH_TAG_PLAYER), players);
     MXActorEntry* player = nullptr;
     for (MXActorEntry* candidate : players)
@@ -58,6 +62,14 @@ void GHCamera_PlayerZoom::GetCameraState(MXVector3& position, MXMatrix3x3& rotat
     const auto* transform = player ? player->GetComponent<MXActorComponent_Object3D>() : nullptr;
     if (!transform)
         return;
+    // The close-up shows the hero's face: it turns right whatever it aimed at before.
+    if (auto* hero = player->GetActorCode<GHActorCode_Hero>())
+    {
+        hero->m_bFacingRight = true;
+        hero->m_vAimDirection = {1.0f, 0.0f};
+        hero->m_vLastMouseAim = {1.0f, 0.0f};
+        hero->UpdateFacing(MXSimulationTime::GetTimeData() ? MXSimulationTime::GetDeltaTime() : 0.0f);
+    }
     const GHProjectData_ConfigCamera defaults;
     const GHProjectData_GlobalConfig* global = GHProjectData_GlobalConfig::GetGlobalConfig();
     const GHProjectData_ConfigCamera& config = global && global->m_pCamera ? *global->m_pCamera : defaults;

@@ -18,7 +18,9 @@ void GHForEachPipeline(void (*apply)(MXRenderPipeline&, float), float value)
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
     if (!renderer)
         return;
-    std::vector<MXRenderPipeline*> pipelines;
+    // Kept between calls: the fade asks every frame.
+    thread_local std::vector<MXRenderPipeline*> pipelines;
+    pipelines.clear();
     renderer->GetPipelines(pipelines);
     for (MXRenderPipeline* pipeline : pipelines)
         if (pipeline)

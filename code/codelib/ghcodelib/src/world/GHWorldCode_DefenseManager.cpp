@@ -157,13 +157,18 @@ uint32_t GHWorldCode_DefenseManager::JoinDefenseGroup(MXActorEntry* actor)
     return m_uiGroupCount;
 }
 
-std::vector<GHActorCode_DefendTarget*> GHWorldCode_DefenseManager::AllTargets() const
+template <typename F> void GHWorldCode_DefenseManager::ForEachTarget(F&& visit) const
 {
-    std::vector<GHActorCode_DefendTarget*> targets;
     for (const std::vector<MXActorEntry*>& list : m_aGroupTargets)
         for (MXActorEntry* actor : list)
             if (GHActorCode_DefendTarget* target = DefenseTargetOf(actor))
-                targets.push_back(target);
+                visit(target);
+}
+
+std::vector<GHActorCode_DefendTarget*> GHWorldCode_DefenseManager::AllTargets() const
+{
+    std::vector<GHActorCode_DefendTarget*> targets;
+    ForEachTarget([&](GHActorCode_DefendTarget* target) { targets.push_back(target); });
     return targets;
 }
 
@@ -172,7 +177,7 @@ float GHWorldCode_DefenseManager::GetGroupThreat(uint32_t group) const
     if (group >= kLists)
         return 0.0f;
     float threat = 0.0f;
-    for (MXActorEntry* actor : std::vector<MXActorEntry*>(m_aGroupTargets[group]))
+    for (MXActorEntry* actor : m_aGroupTargets[group])
         if (const GHActorCode_DefendTarget* target = DefenseTargetOf(actor))
             threat += target->m_fThreat;
     return threat;
@@ -209,8 +214,8 @@ void GHWorldCode_DefenseManager::SetGroupThreatLevel(uint32_t group, uint32_t le
 void GHWorldCode_DefenseManager::RefreshMissionStatus()
 {
     uint32_t highest = 0;
-    for (const GHActorCode_DefendTarget* target : AllTargets())
-        highest = std::max(highest, target->m_uiThreatLevel);
+    ForEachTarget([&](const GHActorCode_DefendTarget* target)
+                  { highest = std::max(highest, target->m_uiThreatLevel); });
     GHGameSession* session = GHGameSession::GetInstance();
     if (!session || DefenseMissionStatus() == 0)
         return;
@@ -242,25 +247,26 @@ void GHWorldCode_DefenseManager::UpdateArming()
     float nearest = 0.0f;
     MXVector3 nearestPosition;
     uint32_t side = 0;
-    for (GHActorCode_DefendTarget* target : AllTargets())
-    {
-        ++m_uiTotalTargets;
-        if (target->m_bArmed)
+    ForEachTarget(
+        [&](GHActorCode_DefendTarget* target)
         {
-            ++m_uiArmedTargets;
-            continue;
-        }
-        const auto* place = target->GetActorEntry()->GetComponent<MXActorComponent_Object3D>();
-        if (!place)
-            continue;
-        const float distance = (place->m_vPosition - centre).Length();
-        if (found && distance >= nearest)
-            continue;
-        found = true;
-        nearest = distance;
-        nearestPosition = place->m_vPosition;
-        side = place->m_vPosition.x > centre.x ? 1 : 0;
-    }
+            ++m_uiTotalTargets;
+            if (target->m_bArmed)
+            {
+                ++m_uiArmedTargets;
+                return;
+            }
+            const auto* place = target->GetActorEntry()->GetComponent<MXActorComponent_Object3D>();
+            if (!place)
+                return;
+            const float distance = (place->m_vPosition - centre).Length();
+            if (found && distance >= nearest)
+                return;
+            found = true;
+            nearest = distance;
+            nearestPosition = place->m_vPosition;
+            side = place->m_vPosition.x > centre.x ? 1 : 0;
+        });
     GHGameSession* session = GHGameSession::GetInstance();
     if (session)
         session->SetBombs(m_uiArmedTargets, m_uiTotalTargets);
@@ -367,20 +373,21 @@ MXActorEntry* GHWorldCode_DefenseManager::FindNearestTargetedTarget(MXVector3& p
     MXActorEntry* best = nullptr;
     float bestDistance = 0.0f;
     MXVector3 bestPosition;
-    for (const GHActorCode_DefendTarget* target : AllTargets())
-    {
-        const auto* place = target->m_bTargeted
-                                ? target->GetActorEntry()->GetComponent<MXActorComponent_Object3D>()
-                                : nullptr;
-        if (!place)
-            continue;
-        const float distance = (place->m_vPosition - position).Length();
-        if (best && distance >= bestDistance)
-            continue;
-        best = target->GetActorEntry();
-        bestDistance = distance;
-        bestPosition = place->m_vPosition;
-    }
+    ForEachTarget(
+        [&](const GHActorCode_DefendTarget* target)
+        {
+            const auto* place = target->m_bTargeted
+                                    ? target->GetActorEntry()->GetComponent<MXActorComponent_Object3D>()
+                                    : nullptr;
+            if (!place)
+                return;
+            const float distance = (place->m_vPosition - position).Length();
+            if (best && distance >= bestDistance)
+                return;
+            best = target->GetActorEntry();
+            bestDistance = distance;
+            bestPosition = place->m_vPosition;
+        });
     if (best)
         position = bestPosition;
     return best;

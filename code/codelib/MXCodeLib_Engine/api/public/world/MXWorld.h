@@ -100,6 +100,9 @@ public:
     virtual MXProjectData_Core_Raw_ActorWorld* GetWorldData() const = 0;
     // Every actor of the world, in creation order.
     virtual const std::vector<MXActorEntry*>& GetAllActors() const = 0;
+    // True while the world destroys its actors: nothing can be created then (creation gives null), so code
+    // that would make actors as it goes (loot owed by a dying pickup) leaves it.
+    virtual bool IsTearingDown() const = 0;
 };
 
 // Asks for the cooked meshes and textures of every render instance, so that they are there by the first

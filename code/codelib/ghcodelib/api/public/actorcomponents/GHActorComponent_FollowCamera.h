@@ -70,29 +70,39 @@ class GHActorComponent_FollowCamera final : public MXActorComponentCode, public 
     // The view-space point on the gameplay plane for the normalised screen point.
     MXVector3 Unproject(float nx, float ny) const;
 
+    // Defaults of the members the view divides by; data that is not a positive number falls back to them.
+    static constexpr float kDefaultCameraDistance = 2500.0f;
+    static constexpr float kDefaultViewFrustumHeight = 2000.0f;
+    static constexpr float kDefaultTime90H = 0.25f;
+    static constexpr float kDefaultTime90V = 0.5f;
+    static constexpr float kDefaultTime90Y = 0.5f;
+    static constexpr float kDefaultTime90Zoom = 1.0f;
+    static constexpr float kDefaultTime90ZoomOut = 0.5f;
+    static constexpr float kDefaultTime90H_Controller = 0.175f;
+
     MXActorComponent_Object3D* m_pPositionComponent = nullptr; // the camera actor's transform
     MXActorComponent_Motion* m_pMotionComponent = nullptr;     // not used by the camera
     GHActorCode_Hero* m_pHero = nullptr;                       // whose aim steers the camera
     float m_fFarPlaneDist = 40000.0f;
-    float m_fCameraDistance = 2500.0f;
+    float m_fCameraDistance = kDefaultCameraDistance;
     float m_fLookaheadDistance = 900.0f;
     float m_fFacingUpdateDelay = 0.25f;
-    float m_fViewFrustumHeight = 2000.0f;
+    float m_fViewFrustumHeight = kDefaultViewFrustumHeight;
     float m_fOptimalVerticalDistance = 700.0f;
     float m_fOptimalHorizontalRatio = 0.33f;
     float m_fOptimalVerticalRatio = 0.33f;
     float m_fCameraCapTop = 300.0f;
-    float m_fTime90H = 0.25f;
-    float m_fTime90V = 0.5f;
-    float m_fTime90Y = 0.5f;
+    float m_fTime90H = kDefaultTime90H;
+    float m_fTime90V = kDefaultTime90V;
+    float m_fTime90Y = kDefaultTime90Y;
     float m_fDeadZoneX = 0.1f;
     float m_fDeadZoneY = 0.2f;
-    float m_fTime90Zoom = 1.0f;
-    float m_fTime90ZoomOut = 0.5f;
+    float m_fTime90Zoom = kDefaultTime90Zoom;
+    float m_fTime90ZoomOut = kDefaultTime90ZoomOut;
     float m_fNearPlaneOffset = 1000.0f;
     float m_fZOffset = 400.0f;
     float m_fZFacing = -0.1f;
-    float m_fTime90H_Controller = 0.175f;
+    float m_fTime90H_Controller = kDefaultTime90H_Controller;
     float m_fTime90V_Controller = 0.0f; // 0: Init uses m_fTime90V
     float m_fMaxZoomOutBase = 3500.0f;
     float m_fMaxZoomOutPerPlayer = 0.0f;

@@ -7,6 +7,10 @@
 #include "Geometry/MXVector3.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
+#include <vector>
+
+class MXActorEntry;
+
 class GHCamera_LoadingScreen final : public MXGameLogicCamera
 {
 public:
@@ -30,6 +34,9 @@ public:
     // Kept for inspection; nothing reads them.
     MXMatrix4x4 m_mInverseProjection;
     MXMatrix4x4 m_mInverseView;
+
+private:
+    std::vector<MXActorEntry*> m_apPlayers; // the tag query's list, reused
 };
 
 // The global configuration's blend time of the zoom camera; 0 without one.

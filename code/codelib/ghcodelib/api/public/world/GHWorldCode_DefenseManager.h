@@ -86,8 +86,10 @@ class GHWorldCode_DefenseManager final : public MXWorldCode, public MXActorDestr
     MXActorEntry* m_apIndicators[2] = {nullptr, nullptr}; // left, right; the world owns them
 
 private:
-    // Every defend target of every list, in list order (a snapshot).
+    // Every defend target of every list, in list order (a snapshot, for callers that may change the lists).
     std::vector<GHActorCode_DefendTarget*> AllTargets() const;
+    // The same without a copy, for the per-frame readers; the visit must leave the lists alone.
+    template <typename F> void ForEachTarget(F&& visit) const;
 
     uint32_t m_uiGroupCount = 0;
     std::vector<MXActorEntry*> m_aGroupMembers[kLists];

@@ -133,8 +133,10 @@ GHActorCode_ItemPickup::~GHActorCode_ItemPickup()
         m_pTriggerComponent->GetTrigger<GHActorTrigger_ItemPickupBid>()->RemoveListener(this);
     }
     EndContacts();
-    // Paid for but not yet dropped: the buyer gets the loot now rather than never.
-    if (m_fDropCountdown > 0.0f && m_pActorEntry && GHGetActorWorld(m_pActorEntry))
+    // Paid for but not yet dropped: the buyer gets the loot now rather than never; a world that is going
+    // takes its loot with it.
+    MXWorld* world = m_pActorEntry ? GHGetActorWorld(m_pActorEntry) : nullptr;
+    if (m_fDropCountdown > 0.0f && world && !world->IsTearingDown())
         SpawnLoot(m_pDropRunData);
     delete m_pDropRunData;
     for (GHVariantBlacklistEntry* entry : m_apVariantBlacklist)
