@@ -4,7 +4,13 @@
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "actor/MXActorEntry.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "projectdata/GHTags.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
@@ -22,6 +28,8 @@ namespace
 {
 constexpr const char* kWaitingForHost = "str_waiting_for_server_menu_choice";
 constexpr const char* kHubState = "interface_hq";
+// The visibility pass marks a pawn it found inside the view with this bit.
+constexpr uint32_t kGHSeenInView = 1;
 
 // Offline or hosting: this peer decides what follows the results.
 bool GHDecides(GHGameSession* session)
@@ -136,7 +144,37 @@ const char* GHRunEndMenu(GHGameSession* session)
     if (!coop)
         return "interface_mainmenu";
     session->GetCoopSession().SetClientInMultiplayerRun(true);
+    session->GetCoopSession().ClearReadyFlags();
     return "interface_multiplayercharselection";
+}
+
+// The mission is won: what the camera saw last frame of the level's mobs falls; the rest is left alone.
+void GHKillVisibleMobs()
+{
+    std::vector<MXActorEntry*> mobs;
+    MXActorComponent_TriggerShape::GetActorsWithContactTag(GHGetContactTag(GH_TAG_MOB), mobs);
+    for (MXActorEntry* actor : mobs)
+    {
+        auto* mob = actor ? actor->GetActorCode<GHActorCode_GenericMob>() : nullptr;
+        auto* mesh = mob ? actor->GetComponent<MXActorComponent_MeshShape>() : nullptr;
+        MXProjectData_Core_Raw_EditorPawn* pawn = mesh ? mesh->GetPawn() : nullptr;
+        if (!pawn || !(pawn->m_ulVisibility & kGHSeenInView))
+            continue;
+        GHActorTrigger_TakeDamage_Payload blow;
+        blow.m_fAmount = 100000.0f;
+        blow.m_uiPlayerIndex = 4;
+        blow.m_vDamageOrigin = GHActorTrigger_TakeDamage_Payload::kNoDamageOrigin;
+        mob->HandleTrigger(&blow, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+    }
+}
+
+void GHNotifyRejoin(GHGameSession* session)
+{
+    if (!session || !session->GetCoopSession().IsRejoining())
+        return;
+    if (MXActorEntry* hero = session->GetPlayer(-1, false))
+        if (auto* code = hero->GetActorCode<GHActorCode_Hero>())
+            code->NotifyRejoined();
 }
 
 // The world gets the neutral state (the heroes stand still); the screen, the box and the movie the input.
@@ -179,6 +217,9 @@ void GHGameStateInterface_SuccessfulMissionMenu::OnEnter()
                         trigger->Fire(&payload,
                                       GHActorTrigger_SetInvulnerable_Payload::GetReflectedDataType());
                     }
+    if (session && GHDecides(session))
+        GHKillVisibleMobs();
+    GHNotifyRejoin(session);
 }
 
 void GHGameStateInterface_SuccessfulMissionMenu::OnUpdate(float dt)
@@ -239,6 +280,8 @@ void GHGameStateInterface_SuccessfulMissionMenu::Continue()
             GHOpenWaitingBox(m_pMessageBox, ICON_WAITING);
             return;
         }
+        if (session)
+            session->CollectAuthorityPlayerSlots();
         // A game with a hub returns there between missions: its map chooses and its pad starts the next.
         next = MXProjectData_Core_GameState::FindByName(kHubState) ? kHubState : "game_mission";
     }
@@ -307,6 +350,7 @@ void GHGameStateInterface_LostMissionMenu::OnEnter()
     m_fOpenDelay = kOpenDelay;
     m_iPhase = PHASE_OPENING;
     m_InputGate.Close();
+    GHNotifyRejoin(session);
 }
 
 void GHGameStateInterface_LostMissionMenu::OnUpdate(float dt)
@@ -402,7 +446,10 @@ void GHGameStateInterface_LostMissionMenu::OnExit()
     delete m_pMessageBox;
     m_pMessageBox = nullptr;
     if (GHGameSession* session = GHGameSession::GetInstance())
+    {
+        session->ClearAuthorityPlayerSlots();
         session->SaveProfile(true);
+    }
     if (m_pCode)
         m_pCode->SetInterface(nullptr);
     m_pMovie = nullptr;

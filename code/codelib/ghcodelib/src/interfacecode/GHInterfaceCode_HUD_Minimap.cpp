@@ -6,6 +6,8 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "codelib/GHWorldAccess.h"
+#include "codelib/GHInputCommand.h"
+#include "interfacecode/GHBindingLabels.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
@@ -223,16 +225,16 @@ void GHInterfaceCode_HUD::ShowLevelEndInfo(uint32_t player, bool show)
         return;
     }
     const bool keyboard = GetKeyboardLabels(player);
-    // The binding triple: the movie names the interact key itself.
+    const tGHBindingTriple key = GHCommandBindingTriple(GHINPUTCOMMAND_INTERACT, keyboard);
     const MXInterfaceValue values[10] = {UnsignedValue(slot),
                                          StringValue(""),
                                          BoolValue(true),
                                          StringValue("level_end"),
                                          StringValue("str_end_level"),
                                          BoolValue(keyboard),
-                                         StringValue(""),
-                                         StringValue(""),
-                                         BoolValue(true),
+                                         StringValue(key.m_strFirst.c_str()),
+                                         StringValue(key.m_strSecond.c_str()),
+                                         BoolValue(key.m_bThird),
                                          StringValue("end_mission_icon")};
     Send(m_pInterface, "ShowBuyInfo", values, 10);
 }

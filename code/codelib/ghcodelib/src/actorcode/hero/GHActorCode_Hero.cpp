@@ -126,6 +126,8 @@ void GHReadHeroView(const GHActorCode_Hero* hero, GHActorComponent_FollowCamera:
     view.m_bFacingRight = hero->m_bFacingRight;
     view.m_vAimScreenPoint = hero->m_vAimScreenPoint;
     view.m_bAimInput = hero->m_bAimStickActive;
+    view.m_bCameraOverride = hero->m_bCameraOverride;
+    view.m_vCameraOverride = hero->m_vCameraOverride;
 }
 
 template <typename... Triggers> void GHForEachHeroTrigger(MXActorComponent_Trigger& component, auto&& action)
@@ -392,6 +394,7 @@ void GHActorCode_Hero::Update(float dt)
     UpdateEquipmentChanged();
     UpdateOffscreenTeleport(dt);
     UpdatePickupBid(dt);
+    UpdateStoryline(dt);
     m_fStatusTimer += dt;
     if (m_fStatusTimer > m_fStatusPeriod)
         SendPlayerHealthChanged();
