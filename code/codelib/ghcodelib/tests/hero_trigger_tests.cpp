@@ -143,3 +143,34 @@ TEST_F(HeroTriggers, TheVictoryPlacesOnlyTheHeroItNamesAndACameraZoneHoldsTheCam
     Fire<GHActorTrigger_CustomCamera>(m_pHero, zone);
     EXPECT_FALSE(m_pHero->m_bCameraOverride);
 }
+
+// The level's bounds are where its actors were made (here the two heroes); a hero 800 below them has left
+// the level for good and dies, where it would otherwise fall for ever.
+TEST_F(HeroTriggers, AHeroFarBelowTheLevelDiesInsteadOfFallingForEver)
+{
+    MXActorEntry* actor = m_pHero->GetActorEntry();
+    for (const auto& [depth, dead] : {std::pair{-700.0f, false}, std::pair{-799.0f, false},
+                                      std::pair{-801.0f, true}})
+    {
+        SCOPED_TRACE(depth);
+        actor->m_vPosition = MXVector3(100.0f, 0.0f, depth);
+        m_pHero->CheckOutOfLevel();
+        EXPECT_EQ(m_pHero->IsDead(), dead);
+    }
+    EXPECT_FALSE(m_pGuest->IsDead());
+}
+
+// Without a helmet to fly in, the armour comes back at once to a dead hero and not at all to a living one.
+TEST_F(HeroTriggers, AFlyInWithoutAPieceRestoresOnlyADeadHero)
+{
+    GHActorTrigger_FlyInArmor_Payload flyIn;
+    m_pHero->ChangeHealth(-30.0f);
+    const float hurt = m_pHero->m_fHealth;
+    Fire<GHActorTrigger_FlyInArmor>(m_pHero, flyIn);
+    EXPECT_EQ(m_pHero->m_fHealth, hurt);
+    EXPECT_FALSE(m_pHero->IsArmorFlyingIn());
+    m_pHero->ChangeHealth(-m_pHero->GetMaxHealth());
+    ASSERT_TRUE(m_pHero->IsDead());
+    Fire<GHActorTrigger_FlyInArmor>(m_pHero, flyIn);
+    EXPECT_GT(m_pHero->m_fHealth, 0.0f);
+}

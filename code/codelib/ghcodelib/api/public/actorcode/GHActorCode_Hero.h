@@ -111,6 +111,12 @@ class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
     void HandleSpecialSpawnEvent(const GHActorTrigger_SpecialSpawnEvent_Payload& event);
     // The current snippet's text on the HUD when its timer is up, then the next snippet of the chain.
     void UpdateStoryline(float dt);
+    // A helmet copy flies from the level's start point to the hero and restores its armour on arrival.
+    void HandleFlyInArmor(const GHActorTrigger_FlyInArmor_Payload& flyIn);
+    void UpdateArmorFlyIn(float dt);
+    bool IsArmorFlyingIn() const { return m_pFlyInPiece && m_fFlyInLeft > 0.0f; }
+    // A hero that left the level far below or beside it falls for ever: it is dead instead.
+    void CheckOutOfLevel();
     bool IsTutorialZoneActive() const { return m_bTutorialZoneActive; }
     const GHActorTrigger_Tutorial_Payload& GetTutorialZone() const { return m_TutorialZone; }
     const GHProjectData_StorylineSnippet* GetCurrentSnippet() const { return m_pStorySnippet; }
@@ -547,9 +553,15 @@ private:
     // Builds the prefab 90 above the hero, always updated and watched through `watch`; null on failure.
     MXActorEntry* SpawnAboveHero(MXProjectData_Core_Raw_ActorPrefab* prefab, tActorWatch& watch);
     void ForgetInterfaceTrigger(MXActorEntry* actor);
+    void ForgetFlyInPiece(MXActorEntry* actor);
     tActorWatch m_CompanionWatch{this, &GHActorCode_Hero::ForgetCompanion};
     tActorWatch m_ShieldWatch{this, &GHActorCode_Hero::ForgetOrbitalShield};
     tActorWatch m_InterfaceWatch{this, &GHActorCode_Hero::ForgetInterfaceTrigger};
+    tActorWatch m_FlyInWatch{this, &GHActorCode_Hero::ForgetFlyInPiece};
+    MXActorEntry* m_pFlyInPiece = nullptr; // watched while it flies
+    float m_fFlyInDelay = 0.0f;
+    float m_fFlyInLeft = 0.0f;
+    float m_fFlyInTotal = 0.0f;
 
 public:
 private:

@@ -179,6 +179,8 @@ GHActorCode_Hero::~GHActorCode_Hero()
         trigger->RemoveDestroyCallback(&m_InterfaceWatch);
     for (MXActorEntry* shield : m_apOrbitalShields)
         shield->RemoveDestroyCallback(&m_ShieldWatch);
+    if (m_pFlyInPiece)
+        m_pFlyInPiece->RemoveDestroyCallback(&m_FlyInWatch);
     // Owned: the data's clone copies each entry.
     for (GHHeroWeaponPickupRef* pickup : m_aDropableWeaponPickups)
         delete pickup;
@@ -389,12 +391,14 @@ void GHActorCode_Hero::Update(float dt)
     else if (m_pMotionComponent)
         m_pMotionComponent->m_bSkipNextUpdate = true;
     UpdateRocketDrag(dt);
+    UpdateArmorFlyIn(dt);
+    UpdateStoryline(dt);
+    CheckOutOfLevel();
     UpdateTemporaryEffectBanks(dt);
     UpdateDebugView();
     UpdateEquipmentChanged();
     UpdateOffscreenTeleport(dt);
     UpdatePickupBid(dt);
-    UpdateStoryline(dt);
     m_fStatusTimer += dt;
     if (m_fStatusTimer > m_fStatusPeriod)
         SendPlayerHealthChanged();

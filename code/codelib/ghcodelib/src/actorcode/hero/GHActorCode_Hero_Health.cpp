@@ -226,6 +226,8 @@ void GHActorCode_Hero::HandleTrigger(void* payload, MXReflectedDataType* type)
     }
     else if (!taken && type == GHActorTrigger_GetAmmo_Payload::GetReflectedDataType())
         HandleAmmo(*static_cast<const GHActorTrigger_GetAmmo_Payload*>(payload));
+    else if (!taken && type == GHActorTrigger_FlyInArmor_Payload::GetReflectedDataType())
+        HandleFlyInArmor(*static_cast<const GHActorTrigger_FlyInArmor_Payload*>(payload));
     else if (!taken && type == GHActorTrigger_Tutorial_Payload::GetReflectedDataType())
         HandleTutorialTrigger(*static_cast<const GHActorTrigger_Tutorial_Payload*>(payload));
     else if (!taken && type == GHActorTrigger_SpecialSpawnEvent_Payload::GetReflectedDataType())

@@ -5,6 +5,7 @@
 #include "Foundation/MXRandom.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -14,6 +15,8 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHProjectData_Tables.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_ArcConnector.h"
+#include "world/MXWorld.h"
 
 #include <algorithm>
 
@@ -155,4 +158,83 @@ void GHActorCode_Hero::UpdateStoryline(float dt)
         hud->PlayStoryMessage(m_pStorySnippet->m_strText.c_str(), m_pStorySnippet->m_strSoundfile.c_str(),
                               m_pStorySnippet->m_fTextDisplayTime);
     m_pStorySnippet = m_pStorySnippet->m_pNextSnippet;
+}
+
+void GHActorCode_Hero::HandleFlyInArmor(const GHActorTrigger_FlyInArmor_Payload& flyIn)
+{
+    if (IsArmorFlyingIn() || m_fHealth == GetMaxHealth())
+        return;
+    PlayHeroVibration(GH_VIBRATION_HERO_PICKUP);
+    GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    MXActorEntry* piece = equipment ? equipment->SpawnHelmetActor() : nullptr;
+    if (!piece)
+    {
+        // Nothing to fly in: a dead hero is restored at once, a living one gets nothing.
+        if (m_bIsDead)
+            ChangeHealth(GetMaxHealth());
+        return;
+    }
+    if (m_pFlyInPiece)
+        m_pFlyInPiece->RemoveDestroyCallback(&m_FlyInWatch);
+    m_pFlyInPiece = piece;
+    piece->AddDestroyCallback(&m_FlyInWatch);
+    m_fFlyInTotal = flyIn.m_fTravelTime;
+    m_fFlyInDelay = flyIn.m_fDelayTime;
+    m_fFlyInLeft = flyIn.m_fTravelTime;
+}
+
+void GHActorCode_Hero::ForgetFlyInPiece(MXActorEntry* actor)
+{
+    if (actor == m_pFlyInPiece)
+        m_pFlyInPiece = nullptr;
+}
+
+void GHActorCode_Hero::UpdateArmorFlyIn(float dt)
+{
+    if (!IsArmorFlyingIn() || !m_pActorEntry)
+        return;
+    if (m_fFlyInDelay > 0.0f)
+        m_fFlyInDelay -= dt;
+    else
+        m_fFlyInLeft = std::max(0.0f, m_fFlyInLeft - dt);
+    auto* transform = m_pFlyInPiece->GetComponent<MXActorComponent_Object3D>();
+    if (!transform)
+        MXFatal("Flying Armor Piece Has no Obj3D");
+    MXVector3 start = m_pActorEntry->m_vPosition;
+    if (auto* arc = GHWorldCode_ArcConnector::Find(GHGetActorWorld(m_pActorEntry)))
+        arc->GetPosition(start);
+    const MXVector3& hero = m_pActorEntry->m_vPosition;
+    const float part = m_fFlyInTotal > 0.0f ? m_fFlyInLeft / m_fFlyInTotal : 0.0f;
+    transform->m_vPosition = hero + (start - hero) * part;
+    m_pFlyInPiece->SetPosition(transform->m_vPosition, true);
+    if (m_fFlyInLeft > 0.0f)
+        return;
+    PlayHeroVibration(GH_VIBRATION_HERO_RESTORE_ARMOR);
+    ChangeHealth(GetMaxHealth());
+    PlayEffect(GHHEROEFFECT_HEALKIT, true);
+    MXActorEntry* piece = m_pFlyInPiece;
+    piece->RemoveDestroyCallback(&m_FlyInWatch);
+    m_pFlyInPiece = nullptr;
+    if (MXWorld* world = piece->GetWorld())
+        world->QueueActorDestruction(piece);
+}
+
+void GHActorCode_Hero::CheckOutOfLevel()
+{
+    MXWorld* world = m_pActorEntry && !m_pActorEntry->IsReplica() ? m_pActorEntry->GetWorld() : nullptr;
+    if (!world || m_bIsDead)
+        return;
+    const MXAABB& bounds = world->GetWorldBounds();
+    if (bounds.m_vMin.x > bounds.m_vMax.x)
+        return; // a world without bounds has no outside
+    // The margin the mobs get: a jump over the level's edge is not yet a fall out of it.
+    const MXVector3 margin(800.0f, 800.0f, 800.0f);
+    const MXVector3 low = bounds.m_vMin - margin;
+    const MXVector3 high = bounds.m_vMax + margin;
+    const MXVector3& p = m_pActorEntry->m_vPosition;
+    if (p.x >= low.x && p.y >= low.y && p.z >= low.z && p.x <= high.x && p.y <= high.y && p.z <= high.z)
+        return;
+    MXLogInfo("Default", "Hero of player %u fell out of the level at (%f, %f)", m_ulPlayerIndex, p.x, p.z);
+    m_fGhostTimer = 0.0f;
+    ChangeHealth(-(m_fHealth + GetMaxHealth()));
 }
