@@ -465,3 +465,36 @@ TEST_F(HudTest, PromptsNameTheInteractBindingAndTheSwapShowsWhatTheWeaponReallyH
     }
     EXPECT_EQ(counts, (std::vector<std::string>{"0 100 100", "0 20 40", "6 20 40"}));
 }
+
+// A tutorial zone's message names the buttons its command is bound to now (never a fixed word): the pad's
+// labels and names, up to three of them, and whether the pad has a fixed layout.
+TEST_F(HudTest, ATutorialMessageNamesTheCommandsLiveBindings)
+{
+    std::ofstream(m_Movies.File("import/common/interface/interface_tutorialmessages.gfx"))
+        << EchoMovie({"initBaseClass", "SetMessageData", "ShowMessage", "enableMouse", "enableGamePad"});
+    GHProjectData_Interface definition;
+    definition.m_strName = "interface_tutorialmessages";
+    definition.m_apCode.push_back(
+        new GHProjectData_Core_InterfaceCodeRef(*GHInterfaceCode_TutorialMessages::GetStaticType()));
+    GHInterfaceTutorialMessages manager;
+    GHInterfaceCode_TutorialMessages* screen = manager.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->GetInterface(), nullptr);
+    screen->GetInterface()->RegisterCallback("echo", &m_Echo);
+    tGHScriptedTranslator pad;
+    MXInputTranslator* saved = g_pGamepadTranslator;
+    g_pGamepadTranslator = &pad;
+    GHPlayerConfigSettings* settings = GHGetSessionSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->m_eGamepadMode = GAMEPADMODE_FREE;
+    pad.m_aMappings[GHINPUTCOMMAND_SHOOT] = {{0, 7}, {0, 8}};
+    screen->SetMessageData("str_tutorial_shoot", GHINPUTCOMMAND_SHOOT);
+    settings->m_eGamepadMode = static_cast<eGHPreDefinedGamepadModes>(0);
+    pad.m_aMappings[GHINPUTCOMMAND_SHOOT] = {{0, 0}};
+    screen->SetMessageData("str_tutorial_shoot", GHINPUTCOMMAND_SHOOT);
+    g_pGamepadTranslator = saved;
+    EXPECT_EQ(m_Echo.Take("SetMessageData"),
+              (std::vector<std::string>{
+                  "SetMessageData 'str_tutorial_shoot' 'B6' 'Button' 'B7' 'Button' '' '' false false false",
+                  "SetMessageData 'str_tutorial_shoot' 'str_BUTTON_A' 'BUTTON_A' '' '' '' '' false false true"}));
+}

@@ -12,6 +12,7 @@
 #include "actortrigger/MXActorTrigger.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHProjectData_Tables.h"
 #include "session/GHGameSession.h"
@@ -106,6 +107,14 @@ void GHActorCode_Hero::HandleTutorialTrigger(const GHActorTrigger_Tutorial_Paylo
     m_TutorialZone.m_eCommand_2 = tutorial.m_eCommand_2;
     m_TutorialZone.m_eCommand_3 = tutorial.m_eCommand_3;
     m_TutorialZone.m_bActive = tutorial.m_bActive;
+    // The zone's message shows on this machine for its own player, with the keys of the zone's command.
+    GHGameSession* session = GHGameSession::GetInstance();
+    GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance();
+    if (!messages || !session || !session->IsOwnSlot(m_ulPlayerIndex))
+        return;
+    messages->ShowMessageForPlayer(static_cast<int32_t>(m_ulPlayerIndex), tutorial.m_bActive);
+    if (GHInterfaceCode_TutorialMessages* screen = messages->GetScreen(); screen && tutorial.m_bActive)
+        screen->SetMessageData(tutorial.m_strMessage.c_str(), static_cast<uint32_t>(tutorial.m_eCommand_1));
 }
 
 void GHActorCode_Hero::HandleSpecialSpawnEvent(const GHActorTrigger_SpecialSpawnEvent_Payload& event)
