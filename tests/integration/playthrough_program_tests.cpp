@@ -4,6 +4,7 @@
 // mission and comes back to the hub; one loses; two programs on loopback play a mission together.
 #include "Framework/MXTime.h"
 #include "HeapInUse.h"
+#include "MXScreenshot.h"
 #include "MissionPlay.h"
 #include "PlayScript.h"
 #include "ProgramProcesses.h"
@@ -45,6 +46,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -268,6 +270,7 @@ private:
         MXActorEntry* target = where == "item"   ? FirstWith<GHActorCode_QuestItem>()
                                : where == "exit" ? FirstWith<GHActorCode_LevelExit>()
                                : where == "pod"  ? FirstWith<GHActorCode_EndLevelDropPod>()
+                               : where == "tutorial" ? FirstWith<GHActorCode_Tutorial>()
                                : where == "mob"  ? NextLivingMob()
                                                  : nullptr;
         if (!target || !Hero())
@@ -329,6 +332,20 @@ private:
             }
         }
     }
+    // The key texts the shown tutorial message names; empty while none is shown.
+    std::string TutorialKeys() const
+    {
+        GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance();
+        if (!messages || !messages->IsMessageShown() || !messages->GetScreen() ||
+            !messages->GetScreen()->GetInterface())
+            return {};
+        MXMovie* movie = static_cast<MXMovieInstance*>(messages->GetScreen()->GetInterface())->FindMovie();
+        tMovieDisplayInfo panel;
+        std::string keys;
+        if (movie && movie->GetDisplayInfo("message", panel) && panel.m_bVisible)
+            movie->GetText("message.keys", false, keys);
+        return keys;
+    }
     // The stack's state names, bottom first.
     std::vector<std::string> StackNames() const
     {
@@ -389,6 +406,8 @@ private:
         }
         if (what == "pod")
             return Pod() && Pod()->IsPromptRequested();
+        if (what == "tutorial")
+            return TutorialKeys() != "";
         if (what == "dead")
             return Hero() && Hero()->IsDead();
         // What a dropped pickup paid, against the run as it was at the drop.
@@ -549,6 +568,19 @@ private:
             return Pad(step.Word(1), -1);
         if (verb == "pad" && words == 3 && (step.Word(2) == "down" || step.Word(2) == "up"))
             return Pad(step.Word(1), step.Word(2) == "down" ? 1 : 0);
+        if (verb == "picture" && words == 2)
+        {
+            // Only when asked for: KELVARAN_PLAYTHROUGH_PICTURES names the folder.
+            const char* folder = std::getenv("KELVARAN_PLAYTHROUGH_PICTURES");
+            if (!folder || !*folder)
+                return {};
+            std::string error;
+            const std::string path = std::string(folder) + "/" + step.Word(1) + ".png";
+            if (!MXWriteScreenshot(m_pEngine->m_pPipeline, path, error))
+                return "the picture was not written: " + error;
+            std::printf("playthrough: picture %s\n", path.c_str());
+            return {};
+        }
         if (verb == "stack" && words >= 2)
         {
             const std::vector<std::string> want(step.m_aWords.begin() + 1, step.m_aWords.end());

@@ -4,6 +4,7 @@
 #include "TestLog.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHProjectData_Tables.h"
 
@@ -173,4 +174,26 @@ TEST_F(HeroTriggers, AFlyInWithoutAPieceRestoresOnlyADeadHero)
     ASSERT_TRUE(m_pHero->IsDead());
     Fire<GHActorTrigger_FlyInArmor>(m_pHero, flyIn);
     EXPECT_GT(m_pHero->m_fHealth, 0.0f);
+}
+
+// Someone bought the jackpod: the host tells every client, and each client's HUD hides every slot's offer
+// and with it its hero's contact. The same datagram from another member changes nothing.
+TEST_F(HeroSpawn, TheHostsJackpodNewsEndsTheClientsOfferAndAMembersDoesNot)
+{
+    GHCoopTestPeer host("host"), other("other");
+    GHCoopTestNetwork network(false, {&host, &other}, &host);
+    ASSERT_NO_FATAL_FAILURE(JoinInSlotOne(network, host));
+    GHActorCode_Hero* hero = Spawn(1, MXVector3(150.0f, 0.0f, 0.0f));
+    ASSERT_NE(hero, nullptr);
+    m_pSession->SetHUD(new GHInterfaceCode_HUD);
+    hero->m_usPickupNetworkId = 77;
+    GHGameSession_Datagram_S2P_SendJackpodBought bought;
+    network.Deliver(&other, bought);
+    EXPECT_EQ(hero->m_usPickupNetworkId, 77) << "only the host tells of purchases";
+    network.Deliver(&host, bought);
+    EXPECT_EQ(hero->m_usPickupNetworkId, 0);
+    m_pSession->SetHUD(nullptr);
+    for (int32_t slot = 0; slot < 4; ++slot)
+        m_pSession->DespawnPlayer(slot);
+    network.End();
 }

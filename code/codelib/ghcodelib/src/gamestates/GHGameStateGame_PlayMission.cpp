@@ -19,6 +19,8 @@
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "Foundation/MXDebugDrawInterface.h"
+#include "Interface/MXInterface.h"
+#include "Interface/MXInterfaceInternalization.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "interfacecode/GHInterfaceCode_TutorialMessages.h"
@@ -32,6 +34,9 @@
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
+
+#include <algorithm>
+#include <string>
 
 namespace
 {
@@ -92,6 +97,17 @@ void GHShowMissionObjective(GHGameSession& session)
     std::string icon, typeKey, label = "str_ObjectiveTitle", text, secondary;
     if (tMissionInstance* mission = session.GetSelectedMission(); mission && mission->m_pMission)
         session.GetMissionTexts(mission, icon, typeKey, label, text, secondary);
+    // Several secondary objectives come joined; the panel shows each in the player's language.
+    std::string extras;
+    for (size_t at = 0; at <= secondary.size();)
+    {
+        const size_t next = std::min(secondary.find(" + ", at), secondary.size());
+        if (!extras.empty())
+            extras += " + ";
+        extras += MXInterfaceInternalization::GetOrCreateInstance()->Translate(secondary.substr(at, next - at));
+        at = next + 3;
+    }
+    secondary = extras;
     GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance();
     if (!messages)
         return;

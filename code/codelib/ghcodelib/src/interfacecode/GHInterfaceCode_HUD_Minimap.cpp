@@ -4,6 +4,7 @@
 #include "Geometry/MXVector3.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "codelib/GHWorldAccess.h"
 #include "codelib/GHInputCommand.h"
@@ -239,16 +240,31 @@ void GHInterfaceCode_HUD::ShowLevelEndInfo(uint32_t player, bool show)
     Send(m_pInterface, "ShowBuyInfo", values, 10);
 }
 
+namespace
+{
+void GHForgetHeroPrompt(uint32_t player)
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    MXActorEntry* hero = session && player < GHGameSession::kPlayerSlots
+                             ? session->GetPlayer(static_cast<int32_t>(player), true)
+                             : nullptr;
+    if (auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr)
+        code->ForgetPromptTarget();
+}
+} // namespace
+
 void GHInterfaceCode_HUD::HideInfo(uint32_t player)
 {
     const MXInterfaceValue value = UnsignedValue(GetHudSlotForPlayer(player));
     Send(m_pInterface, "HideInfo", &value, 1);
+    GHForgetHeroPrompt(player);
 }
 
 void GHInterfaceCode_HUD::HideNewUpgradeInfo(uint32_t player)
 {
     const MXInterfaceValue value = UnsignedValue(GetHudSlotForPlayer(player));
     Send(m_pInterface, "HideNewUpgradeInfo", &value, 1);
+    GHForgetHeroPrompt(player);
 }
 
 void GHInterfaceCode_HUD::PickWeapon(uint32_t player)

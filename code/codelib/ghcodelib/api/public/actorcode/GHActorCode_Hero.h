@@ -498,6 +498,12 @@ class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
     // Interact let go before the hold time was up: no bid, the progress gone.
     void CancelPickupBid();
     void ClearPickupContact();
+    // The HUD hid this player's offer: the pickup in contact is forgotten, and with it the bid.
+    void ForgetPromptTarget()
+    {
+        m_usPickupNetworkId = 0;
+        m_iPickupCurrency = 0;
+    }
     // Interface triggers in reach, watched: one destroyed while in reach sends no leave.
     bool HandleInterfaceContact(void* payload, MXReflectedDataType* payloadType);
     // Interact pressed: each interface trigger in reach hears that this hero activates it.
