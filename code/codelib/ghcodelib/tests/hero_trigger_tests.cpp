@@ -4,6 +4,7 @@
 #include "TestLog.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHProjectData_Tables.h"
@@ -196,4 +197,30 @@ TEST_F(HeroSpawn, TheHostsJackpodNewsEndsTheClientsOfferAndAMembersDoesNot)
     for (int32_t slot = 0; slot < 4; ++slot)
         m_pSession->DespawnPlayer(slot);
     network.End();
+}
+
+// The level entry places the heroes hidden and locked in their pod: they steer nothing and take no hits until
+// the entry lets go of them, then stand where the level starts them.
+TEST_F(HeroSpawn, TheLevelEntryLocksTheHeroesUntilItEnds)
+{
+    GHActorCode_Hero* hero = Spawn(0, MXVector3(40.0f, 0.0f, 0.0f));
+    ASSERT_NE(hero, nullptr);
+    m_pSession->GetCoopSession().SetStartingLocation(MXVector3(500.0f, 0.0f, 0.0f), 0, false);
+    {
+        GHGameStateGame_LevelEntry entry;
+        entry.OnEnter();
+        entry.OnUpdate(0.1f);
+        ASSERT_EQ(entry.GetHeroes(), std::vector<MXActorEntry*>{hero->GetActorEntry()});
+        EXPECT_TRUE(hero->IsLevelStartLocked());
+        EXPECT_TRUE(hero->IsLevelEntry()) << "dropping: a hit now is ignored";
+        EXPECT_EQ(hero->GetActorEntry()->m_vPosition.x, 500.0f);
+        // Through the wait and the pod's fall to the landing and the finish.
+        for (int frame = 0; frame < 200 && !entry.IsFinished(); ++frame)
+            entry.OnUpdate(0.1f);
+        EXPECT_TRUE(entry.IsFinished());
+        EXPECT_FALSE(hero->IsLevelEntry()) << "landed";
+        EXPECT_TRUE(hero->IsLevelStartLocked()) << "until the entry leaves";
+        entry.OnExit();
+    }
+    EXPECT_FALSE(hero->IsLevelStartLocked());
 }

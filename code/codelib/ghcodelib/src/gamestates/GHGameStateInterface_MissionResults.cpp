@@ -13,6 +13,7 @@
 #include "projectdata/GHTags.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "gamestates/GHGameStateConventions.h"
+#include "gamestates/GHGameStates_Hub.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
@@ -116,7 +117,15 @@ void GHLeaveToMultiplayer(GHGameSession* session)
         session->SetAbortingMission(true);
         session->FinishMission(false, 0.0f, 0.0f, true);
     }
-    // The newspaper of this game is not built: the multiplayer menu follows directly.
+    // What is new is read first: the newspaper leads on to the multiplayer menu.
+    if (GHHasNewUnlocks(session))
+        if (auto* newspaper = dynamic_cast<GHGameStateInterface_Newspaper*>(CloneStateDefinition("interface_newspaper")))
+        {
+            newspaper->m_strNextState = "interface_multiplayer";
+            newspaper->m_fNextFadeDelay = 2.0f;
+            SwitchStateWithFade(newspaper, 2.0f, -2.0f, nullptr);
+            return;
+        }
     SwitchToDefinitionWithFade("interface_multiplayer", 10.0f, -2.0f, nullptr);
 }
 
