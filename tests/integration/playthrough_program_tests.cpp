@@ -2,12 +2,16 @@
 // step reaches the program as SDL key, mouse and pad events, and the tests check what the game reports
 // (the states entered, the kills and rewards, the profile on disk and on the next start). One player wins a
 // mission and comes back to the hub; one loses; two programs on loopback play a mission together.
+#include "Animation/MXAnimGraph.h"
 #include "Framework/MXTime.h"
 #include "HeapInUse.h"
+#include "Interface/MXInterface.h"
 #include "MXScreenshot.h"
 #include "MissionPlay.h"
+#include "Movie/MXMovie.h"
 #include "PlayScript.h"
 #include "ProgramProcesses.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "StateSteps.h"
@@ -16,16 +20,12 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
-#include "gamestates/GHGameStates.h"
-#include "gamestates/GHGameStates_Hub.h"
-#include "gamestates/GHGameStates_MissionMenus.h"
-#include "Animation/MXAnimGraph.h"
-#include "Interface/MXInterface.h"
-#include "Movie/MXMovie.h"
-#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_Hub.h"
+#include "gamestates/GHGameStates_MissionMenus.h"
 #include "gamestates/MXGameStateManagerImpl.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_MainMenu.h"
@@ -46,9 +46,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -267,12 +267,12 @@ private:
     // Brings the hero to the named place ("item", "exit", "pod", "mob"); false when there is none.
     bool Place(const std::string& where)
     {
-        MXActorEntry* target = where == "item"   ? FirstWith<GHActorCode_QuestItem>()
-                               : where == "exit" ? FirstWith<GHActorCode_LevelExit>()
-                               : where == "pod"  ? FirstWith<GHActorCode_EndLevelDropPod>()
+        MXActorEntry* target = where == "item"       ? FirstWith<GHActorCode_QuestItem>()
+                               : where == "exit"     ? FirstWith<GHActorCode_LevelExit>()
+                               : where == "pod"      ? FirstWith<GHActorCode_EndLevelDropPod>()
                                : where == "tutorial" ? FirstWith<GHActorCode_Tutorial>()
-                               : where == "mob"  ? NextLivingMob()
-                                                 : nullptr;
+                               : where == "mob"      ? NextLivingMob()
+                                                     : nullptr;
         if (!target || !Hero())
             return false;
         Session()->PlaceHeroesAt(target->m_vPosition);
@@ -286,15 +286,16 @@ private:
             messages && messages->IsObjectiveShown() && messages->GetScreen() &&
             messages->GetScreen()->GetInterface() && Session() && Session()->GetSelectedMission())
         {
-            MXMovie* movie = static_cast<MXMovieInstance*>(messages->GetScreen()->GetInterface())->FindMovie();
+            MXMovie* movie =
+                static_cast<MXMovieInstance*>(messages->GetScreen()->GetInterface())->FindMovie();
             tMovieDisplayInfo panel;
             std::string label, text, icon, typeKey, wantLabel, wantText, extras;
             if (movie && movie->GetDisplayInfo("objective", panel) && panel.m_bVisible)
             {
                 movie->GetText("objective.first", false, label);
                 movie->GetText("objective.second", false, text);
-                Session()->GetMissionTexts(Session()->GetSelectedMission(), icon, typeKey, wantLabel, wantText,
-                                           extras);
+                Session()->GetMissionTexts(Session()->GetSelectedMission(), icon, typeKey, wantLabel,
+                                           wantText, extras);
                 // The movie shows the texts of the mission's keys; noted each time the panel comes up.
                 const std::string shown = label + " / " + text;
                 if (!label.empty() && !wantLabel.empty() && wantLabel != "str_ObjectiveTitle" &&
@@ -602,9 +603,9 @@ private:
             m_iGoldAtDrop = run->m_iGold;
             m_fAmmoAtDrop = run->m_fSecondWeaponAmmo;
             m_fWeaponHealthAtDrop = run->m_fSecondWeaponHealth;
-            std::printf("playthrough: before the %s the run holds %d gold, ammunition %.1f, weapon health %.1f\n",
-                        step.Word(1).c_str(), run->m_iGold, run->m_fSecondWeaponAmmo,
-                        run->m_fSecondWeaponHealth);
+            std::printf(
+                "playthrough: before the %s the run holds %d gold, ammunition %.1f, weapon health %.1f\n",
+                step.Word(1).c_str(), run->m_iGold, run->m_fSecondWeaponAmmo, run->m_fSecondWeaponHealth);
             MXProjectData_Core_Raw_MXObjectTransform transform;
             transform.m_LocalTransform->m_vPosition = Hero()->GetActorEntry()->m_vPosition;
             transform.UpdateTransforms();
@@ -766,9 +767,9 @@ TEST_F(SoloPlaythrough, RoundAWonMissionTheHubALostMissionAndTheMenusThenAgainWi
     Play("solo_round.play");
     ASSERT_FALSE(HasFatalFailure());
     ExpectFlatHeap();
-    for (const char* name :
-         {"GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateInterface_HQ", "GHGameStateInterface_MissionMap",
-          "GHGameStateInterface_LostMissionMenu", "GHGameStateInterface_MainMenu"})
+    for (const char* name : {"GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateInterface_HQ",
+                             "GHGameStateInterface_MissionMap", "GHGameStateInterface_LostMissionMenu",
+                             "GHGameStateInterface_MainMenu"})
         EXPECT_TRUE(Entered(name)) << name << " in " << EnteredList();
     EXPECT_GE(m_aObjectivesShown.size(), 2u) << "each mission shows its objective";
     EXPECT_TRUE(m_bPodDrawn) << "the drop pod was drawn once it dug out";

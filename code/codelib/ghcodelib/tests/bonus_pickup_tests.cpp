@@ -178,7 +178,8 @@ TEST_F(BonusPickupTest, APickupWithoutAChannelGivesOnceAndGoes)
     } cases[] = {{GHPICKUPTYPE_HEALTH, 0.0f}, {GHPICKUPTYPE_HEALTH, -1.0f}, {GHPICKUPTYPE_AMMO, 0.0f}};
     for (const auto& pickupCase : cases)
     {
-        SCOPED_TRACE(testing::Message() << "type " << pickupCase.m_eType << ", channel " << pickupCase.m_fChannel);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << pickupCase.m_eType << ", channel " << pickupCase.m_fChannel);
         const uint32_t before = heard.m_uiHealed + heard.m_uiAmmo;
         GHActorCode_BonusPickup& pickup = NewPickup(pickupCase.m_eType, 0.25f);
         pickup.m_fChannelTime = pickupCase.m_fChannel;

@@ -57,7 +57,7 @@ TEST_F(HeroTriggers, SalvagePaysTheRunsGoldAndTheFirstPlayersHeroCountsTheGroups
         bool m_bGuest;
         eGHPickupType m_eType;
         float m_fAmount;
-    } cases[] = {{false, GHPICKUPTYPE_SALVAGE, 12.7f}, {true, GHPICKUPTYPE_SALVAGE, 5.0f},
+    } cases[] = {{false, GHPICKUPTYPE_SALVAGE, 12.7f},   {true, GHPICKUPTYPE_SALVAGE, 5.0f},
                  {false, GHPICKUPTYPE_KEY_NORMAL, 2.0f}, {true, GHPICKUPTYPE_KEY_NORMAL, 3.0f},
                  {false, GHPICKUPTYPE_KEY_BIG, 1.0f},    {true, GHPICKUPTYPE_KEY_BIG, 4.0f}};
     for (const auto& pickup : cases)
@@ -151,8 +151,8 @@ TEST_F(HeroTriggers, TheVictoryPlacesOnlyTheHeroItNamesAndACameraZoneHoldsTheCam
 TEST_F(HeroTriggers, AHeroFarBelowTheLevelDiesInsteadOfFallingForEver)
 {
     MXActorEntry* actor = m_pHero->GetActorEntry();
-    for (const auto& [depth, dead] : {std::pair{-700.0f, false}, std::pair{-799.0f, false},
-                                      std::pair{-801.0f, true}})
+    for (const auto& [depth, dead] :
+         {std::pair{-700.0f, false}, std::pair{-799.0f, false}, std::pair{-801.0f, true}})
     {
         SCOPED_TRACE(depth);
         actor->m_vPosition = MXVector3(100.0f, 0.0f, depth);

@@ -15,9 +15,9 @@
 
 #include "EchoMovie.h"
 #include "GHHeroTestInput.h"
+#include "actortrigger/GHActorTriggers.h"
 #include "codelib/GHInputCommand.h"
 #include "gamestates/GHGameStateConventions.h"
-#include "actortrigger/GHActorTriggers.h"
 #include "interfacecode/GHBindingLabels.h"
 
 #include <gtest/gtest.h>
@@ -493,8 +493,9 @@ TEST_F(HudTest, ATutorialMessageNamesTheCommandsLiveBindings)
     pad.m_aMappings[GHINPUTCOMMAND_SHOOT] = {{0, 0}};
     screen->SetMessageData("str_tutorial_shoot", GHINPUTCOMMAND_SHOOT);
     g_pGamepadTranslator = saved;
-    EXPECT_EQ(m_Echo.Take("SetMessageData"),
-              (std::vector<std::string>{
-                  "SetMessageData 'str_tutorial_shoot' 'B6' 'Button' 'B7' 'Button' '' '' false false false",
-                  "SetMessageData 'str_tutorial_shoot' 'str_BUTTON_A' 'BUTTON_A' '' '' '' '' false false true"}));
+    EXPECT_EQ(
+        m_Echo.Take("SetMessageData"),
+        (std::vector<std::string>{
+            "SetMessageData 'str_tutorial_shoot' 'B6' 'Button' 'B7' 'Button' '' '' false false false",
+            "SetMessageData 'str_tutorial_shoot' 'str_BUTTON_A' 'BUTTON_A' '' '' '' '' false false true"}));
 }

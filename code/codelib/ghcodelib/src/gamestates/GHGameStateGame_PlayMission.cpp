@@ -1,7 +1,10 @@
+#include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
 #include "Framework/MXTime.h"
 #include "Input/MXInputProcess.h"
 #include "Input/MXInputTranslator.h"
+#include "Interface/MXInterface.h"
+#include "Interface/MXInterfaceInternalization.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "Platform/MXPlatformNetworkSession.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -18,9 +21,6 @@
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
-#include "Foundation/MXDebugDrawInterface.h"
-#include "Interface/MXInterface.h"
-#include "Interface/MXInterfaceInternalization.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "interfacecode/GHInterfaceCode_TutorialMessages.h"
@@ -104,7 +104,8 @@ void GHShowMissionObjective(GHGameSession& session)
         const size_t next = std::min(secondary.find(" + ", at), secondary.size());
         if (!extras.empty())
             extras += " + ";
-        extras += MXInterfaceInternalization::GetOrCreateInstance()->Translate(secondary.substr(at, next - at));
+        extras +=
+            MXInterfaceInternalization::GetOrCreateInstance()->Translate(secondary.substr(at, next - at));
         at = next + 3;
     }
     secondary = extras;
@@ -290,7 +291,8 @@ void GHGameStateGame_PlayMission::OnUpdate(float)
             GetManager()->AddStateToStack(won, true);
     }
     const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    if (MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface(); config && config->m_bDrawChunkDebug && draw)
+    if (MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface();
+        config && config->m_bDrawChunkDebug && draw)
     {
         std::string chunk;
         session->GetCurrentChunkName(chunk);

@@ -1,16 +1,15 @@
 #include "Input/MXInputProcess.h"
 #include "Input/MXInputTranslator.h"
 #include "Interface/MXInterfaceProcess.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "actor/MXActorEntry.h"
-#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/GHActorTriggers.h"
-#include "projectdata/GHTags.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates_Hub.h"
@@ -22,6 +21,7 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
 #include "world/MXWorld.h"
 
@@ -119,7 +119,8 @@ void GHLeaveToMultiplayer(GHGameSession* session)
     }
     // What is new is read first: the newspaper leads on to the multiplayer menu.
     if (GHHasNewUnlocks(session))
-        if (auto* newspaper = dynamic_cast<GHGameStateInterface_Newspaper*>(CloneStateDefinition("interface_newspaper")))
+        if (auto* newspaper =
+                dynamic_cast<GHGameStateInterface_Newspaper*>(CloneStateDefinition("interface_newspaper")))
         {
             newspaper->m_strNextState = "interface_multiplayer";
             newspaper->m_fNextFadeDelay = 2.0f;

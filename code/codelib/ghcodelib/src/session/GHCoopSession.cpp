@@ -1152,8 +1152,10 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendPrimaryWeaponHit>())
     {
         // The host saw this client's primary shot land: the client's own hero gets the reload buff.
-        const uint32_t slot = static_cast<const GHGameSession_Datagram_S2P_SendPrimaryWeaponHit*>(object)->m_uiPlayerIndex;
-        MXActorEntry* hero = slot < kPlayerSlots ? m_Owner.GetPlayer(static_cast<int32_t>(slot), false) : nullptr;
+        const uint32_t slot =
+            static_cast<const GHGameSession_Datagram_S2P_SendPrimaryWeaponHit*>(object)->m_uiPlayerIndex;
+        MXActorEntry* hero =
+            slot < kPlayerSlots ? m_Owner.GetPlayer(static_cast<int32_t>(slot), false) : nullptr;
         if (auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr)
             code->StartManualReloadBuff();
     }
