@@ -207,9 +207,12 @@ private:
             Place(m_strKeepAt);
         Frame();
         NoteWhatIsShown();
-        // The heap once a second of the mission's play, for its growth to be read at the end.
-        if (++m_iHeapFrames % 30 == 0 && Hero() &&
-            dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState()))
+        // The heap once a second of the mission's play (not of the hero's death, a one-off, nor of the
+        // results' screens over it), for its growth to be read at the end.
+        if (++m_iHeapFrames % 30 == 0 && Hero() && !Hero()->IsDead() &&
+            dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState()) &&
+            !Top<GHGameStateInterface_SuccessfulMissionMenu>() &&
+            !Top<GHGameStateInterface_LostMissionMenu>())
             m_aHeap.push_back({m_fSeconds, HeapInUse()});
         // The hero's health as it changes, every five seconds at most: a fight is read from the log.
         if (GHActorCode_Hero* hero = Hero();
@@ -675,6 +678,29 @@ protected:
     }
     static constexpr double kMostHeapGrowthPerSecond = 65536.0;
 
+    // The same for each mission of a playthrough that plays several: the samples of one mission follow
+    // each other a second apart, and a mission's level is its own to build, not growth of the last one's.
+    void ExpectFlatHeapInEachMission()
+    {
+        const std::vector<std::pair<float, std::size_t>> all = m_aHeap;
+        size_t checked = 0;
+        for (size_t begin = 0; begin < all.size();)
+        {
+            size_t end = begin + 1;
+            while (end < all.size() && all[end].first - all[end - 1].first < 2.0f)
+                ++end;
+            m_aHeap.assign(all.begin() + long(begin), all.begin() + long(end));
+            if (m_aHeap.back().first - m_aHeap.front().first >= 25.0f)
+            {
+                ExpectFlatHeap();
+                ++checked;
+            }
+            begin = end;
+        }
+        m_aHeap = all;
+        EXPECT_GT(checked, 0u) << "no mission was long enough to read its heap";
+    }
+
     // The session's save has finished without a write error and left a profile in the user folder.
     void ExpectProfileSavedOnDisk();
     // The profile saved, the program stopped and started again on the same user folder to its main menu.
@@ -766,7 +792,7 @@ TEST_F(SoloPlaythrough, RoundAWonMissionTheHubALostMissionAndTheMenusThenAgainWi
     Start();
     Play("solo_round.play");
     ASSERT_FALSE(HasFatalFailure());
-    ExpectFlatHeap();
+    ExpectFlatHeapInEachMission();
     for (const char* name : {"GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateInterface_HQ",
                              "GHGameStateInterface_MissionMap", "GHGameStateInterface_LostMissionMenu",
                              "GHGameStateInterface_MainMenu"})
