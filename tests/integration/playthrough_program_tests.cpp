@@ -2,11 +2,16 @@
 // step reaches the program as SDL key, mouse and pad events, and the tests check what the game reports
 // (the states entered, the kills and rewards, the profile on disk and on the next start). One player wins a
 // mission and comes back to the hub; one loses; two programs on loopback play a mission together.
+#include "Animation/MXAnimGraph.h"
 #include "Framework/MXTime.h"
 #include "HeapInUse.h"
+#include "Interface/MXInterface.h"
+#include "MXScreenshot.h"
 #include "MissionPlay.h"
+#include "Movie/MXMovie.h"
 #include "PlayScript.h"
 #include "ProgramProcesses.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "StateSteps.h"
@@ -15,11 +20,16 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_Hub.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
+#include "gamestates/MXGameStateManagerImpl.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_MainMenu.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
@@ -38,6 +48,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -195,9 +206,13 @@ private:
         if (!m_strKeepAt.empty() && ++m_iKeepFrames % 30 == 0 && Hero())
             Place(m_strKeepAt);
         Frame();
-        // The heap once a second of the mission's play, for its growth to be read at the end.
-        if (++m_iHeapFrames % 30 == 0 && Hero() &&
-            dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState()))
+        NoteWhatIsShown();
+        // The heap once a second of the mission's play (not of the hero's death, a one-off, nor of the
+        // results' screens over it), for its growth to be read at the end.
+        if (++m_iHeapFrames % 30 == 0 && Hero() && !Hero()->IsDead() &&
+            dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState()) &&
+            !Top<GHGameStateInterface_SuccessfulMissionMenu>() &&
+            !Top<GHGameStateInterface_LostMissionMenu>())
             m_aHeap.push_back({m_fSeconds, HeapInUse()});
         // The hero's health as it changes, every five seconds at most: a fight is read from the log.
         if (GHActorCode_Hero* hero = Hero();
@@ -255,15 +270,104 @@ private:
     // Brings the hero to the named place ("item", "exit", "pod", "mob"); false when there is none.
     bool Place(const std::string& where)
     {
-        MXActorEntry* target = where == "item"   ? FirstWith<GHActorCode_QuestItem>()
-                               : where == "exit" ? FirstWith<GHActorCode_LevelExit>()
-                               : where == "pod"  ? FirstWith<GHActorCode_EndLevelDropPod>()
-                               : where == "mob"  ? NextLivingMob()
-                                                 : nullptr;
+        MXActorEntry* target = where == "item"       ? FirstWith<GHActorCode_QuestItem>()
+                               : where == "exit"     ? FirstWith<GHActorCode_LevelExit>()
+                               : where == "pod"      ? FirstWith<GHActorCode_EndLevelDropPod>()
+                               : where == "tutorial" ? FirstWith<GHActorCode_Tutorial>()
+                               : where == "mob"      ? NextLivingMob()
+                                                     : nullptr;
         if (!target || !Hero())
             return false;
         Session()->PlaceHeroesAt(target->m_vPosition);
         return true;
+    }
+    // What the player saw, as it shows: the objective panel's texts, the drop pod drawn, the hero's
+    // victory. Read each frame, since the mission's world goes with its results.
+    void NoteWhatIsShown()
+    {
+        if (GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance();
+            messages && messages->IsObjectiveShown() && messages->GetScreen() &&
+            messages->GetScreen()->GetInterface() && Session() && Session()->GetSelectedMission())
+        {
+            MXMovie* movie =
+                static_cast<MXMovieInstance*>(messages->GetScreen()->GetInterface())->FindMovie();
+            tMovieDisplayInfo panel;
+            std::string label, text, icon, typeKey, wantLabel, wantText, extras;
+            if (movie && movie->GetDisplayInfo("objective", panel) && panel.m_bVisible)
+            {
+                movie->GetText("objective.first", false, label);
+                movie->GetText("objective.second", false, text);
+                Session()->GetMissionTexts(Session()->GetSelectedMission(), icon, typeKey, wantLabel,
+                                           wantText, extras);
+                // The movie shows the texts of the mission's keys; noted each time the panel comes up.
+                const std::string shown = label + " / " + text;
+                if (!label.empty() && !wantLabel.empty() && wantLabel != "str_ObjectiveTitle" &&
+                    !m_bObjectiveNoted)
+                {
+                    m_bObjectiveNoted = true;
+                    m_aObjectivesShown.push_back(shown);
+                    std::printf("playthrough: the objective panel shows '%s' (%s, %s) at %.2f s\n",
+                                shown.c_str(), wantLabel.c_str(), wantText.c_str(), m_fSeconds);
+                }
+            }
+        }
+        if (GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance();
+            !messages || !messages->IsObjectiveShown())
+            m_bObjectiveNoted = false;
+        if (MXActorEntry* pod = FirstWith<GHActorCode_EndLevelDropPod>())
+        {
+            auto* mesh = pod->GetComponent<MXActorComponent_MeshShape>();
+            const MXProjectData_Core_Raw_EditorPawn* pawn = mesh ? mesh->GetPawn() : nullptr;
+            // Shown and found inside the view by the last visibility pass.
+            if (pawn && pawn->m_ulViewMask != 0 && (pawn->m_ulVisibility & 1u) && !m_bPodDrawn)
+            {
+                m_bPodDrawn = true;
+                std::printf("playthrough: the drop pod is drawn at %.2f s\n", m_fSeconds);
+            }
+        }
+        if (GHActorCode_Hero* hero = Hero(); hero && !m_bVictoryEntered)
+        {
+            auto* graph = hero->GetActorEntry()->GetComponent<MXActorComponent_AnimationGraph>();
+            MXAnimGraph* running = graph ? graph->GetGraph() : nullptr;
+            if (running && MXTypedCast<GHAnimStateCode_Hero_Victory>(running->GetCurrentStateCode()))
+            {
+                m_bVictoryEntered = true;
+                std::printf("playthrough: the hero enters its victory at %.2f s\n", m_fSeconds);
+            }
+        }
+    }
+    // The key texts the shown tutorial message names; empty while none is shown.
+    std::string TutorialKeys() const
+    {
+        GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance();
+        if (!messages || !messages->IsMessageShown() || !messages->GetScreen() ||
+            !messages->GetScreen()->GetInterface())
+            return {};
+        MXMovie* movie = static_cast<MXMovieInstance*>(messages->GetScreen()->GetInterface())->FindMovie();
+        tMovieDisplayInfo panel;
+        std::string keys;
+        if (movie && movie->GetDisplayInfo("message", panel) && panel.m_bVisible)
+            movie->GetText("message.keys", false, keys);
+        return keys;
+    }
+    // The stack's state names, bottom first.
+    std::vector<std::string> StackNames() const
+    {
+        std::vector<std::string> names;
+        for (const MXRefPtr<MXGameState>& state : static_cast<MXGameStateManagerImpl*>(m_pStates)->GetStack())
+            names.push_back(state ? state->GetType()->m_strName : "(null)");
+        return names;
+    }
+    // The dropped pickup is still in the world, untaken.
+    bool DroppedPickupWaits() const
+    {
+        MXWorld* world = World();
+        if (!world || !m_pDropped)
+            return false;
+        for (MXActorEntry* actor : world->GetAllActors())
+            if (actor == m_pDropped)
+                return !actor->m_bDestructionQueued;
+        return false;
     }
     GHActorCode_EndLevelDropPod* Pod() const
     {
@@ -306,8 +410,22 @@ private:
         }
         if (what == "pod")
             return Pod() && Pod()->IsPromptRequested();
+        if (what == "tutorial")
+            return TutorialKeys() != "";
         if (what == "dead")
             return Hero() && Hero()->IsDead();
+        // What a dropped pickup paid, against the run as it was at the drop.
+        if (what == "gold-gained" || what == "ammo-gained" || what == "weapon-healed")
+        {
+            GHPlayerRunData* run = Profile() ? Profile()->m_ppRunData[0] : nullptr;
+            if (!run || !Hero())
+                return false;
+            if (what == "gold-gained")
+                return run->m_iGold > m_iGoldAtDrop;
+            if (what == "ammo-gained")
+                return run->m_fSecondWeaponAmmo > m_fAmmoAtDrop && !DroppedPickupWaits();
+            return run->m_fSecondWeaponHealth > m_fWeaponHealthAtDrop && !DroppedPickupWaits();
+        }
         if (what == "won")
             return session && session->GetMissionState() == GHGameSession::MISSIONSTATE_WON;
         if (what == "lost")
@@ -454,6 +572,50 @@ private:
             return Pad(step.Word(1), -1);
         if (verb == "pad" && words == 3 && (step.Word(2) == "down" || step.Word(2) == "up"))
             return Pad(step.Word(1), step.Word(2) == "down" ? 1 : 0);
+        if (verb == "picture" && words == 2)
+        {
+            // Only when asked for: KELVARAN_PLAYTHROUGH_PICTURES names the folder.
+            const char* folder = std::getenv("KELVARAN_PLAYTHROUGH_PICTURES");
+            if (!folder || !*folder)
+                return {};
+            std::string error;
+            const std::string path = std::string(folder) + "/" + step.Word(1) + ".png";
+            if (!MXWriteScreenshot(m_pEngine->m_pPipeline, path, error))
+                return "the picture was not written: " + error;
+            std::printf("playthrough: picture %s\n", path.c_str());
+            return {};
+        }
+        if (verb == "stack" && words >= 2)
+        {
+            const std::vector<std::string> want(step.m_aWords.begin() + 1, step.m_aWords.end());
+            const std::vector<std::string> have = StackNames();
+            if (have == want)
+                return {};
+            std::string list;
+            for (const std::string& name : have)
+                list += " " + name;
+            return "the state stack is" + list;
+        }
+        if (verb == "drop" && words == 2)
+        {
+            // As a mob's loot lands: the game's own pickup at the hero's feet.
+            auto* prefab = MXProjectData_Core_Raw_ActorPrefab::FindByName(step.Word(1).c_str());
+            GHPlayerRunData* run = Profile() ? Profile()->m_ppRunData[0] : nullptr;
+            if (!prefab || !Hero() || !World() || !run)
+                return "no prefab " + step.Word(1) + " or no hero to drop it at";
+            m_iGoldAtDrop = run->m_iGold;
+            m_fAmmoAtDrop = run->m_fSecondWeaponAmmo;
+            m_fWeaponHealthAtDrop = run->m_fSecondWeaponHealth;
+            std::printf(
+                "playthrough: before the %s the run holds %d gold, ammunition %.1f, weapon health %.1f\n",
+                step.Word(1).c_str(), run->m_iGold, run->m_fSecondWeaponAmmo, run->m_fSecondWeaponHealth);
+            MXProjectData_Core_Raw_MXObjectTransform transform;
+            transform.m_LocalTransform->m_vPosition = Hero()->GetActorEntry()->m_vPosition;
+            transform.UpdateTransforms();
+            m_pDropped = World()->CreateActor(prefab, &transform, nullptr, true, nullptr, false);
+            Steps(1);
+            return m_pDropped ? std::string() : "the pickup was not made";
+        }
         if ((verb == "go" || verb == "stand") && words == 2)
         {
             if (!Place(step.Word(1)))
@@ -479,8 +641,18 @@ private:
     int m_iHealthFrames = 0;
     float m_fLastHealth = -1.0f;
     int m_iHeapFrames = 0;
+    MXActorEntry* m_pDropped = nullptr; // compared, never read, once the world may have let it go
+    int32_t m_iGoldAtDrop = 0;
+    float m_fAmmoAtDrop = 0.0f;
+    float m_fWeaponHealthAtDrop = 0.0f;
 
 protected:
+    // What the player was shown: each distinct objective text, the drop pod drawn, the victory entered.
+    std::vector<std::string> m_aObjectivesShown;
+    bool m_bPodDrawn = false;
+    bool m_bVictoryEntered = false;
+    bool m_bObjectiveNoted = false; // while the panel stays up
+
     // The heap in use each second of a mission's play: (game seconds, bytes).
     std::vector<std::pair<float, std::size_t>> m_aHeap;
 
@@ -505,6 +677,29 @@ protected:
         EXPECT_LT(growth, kMostHeapGrowthPerSecond) << "bytes a second of the mission";
     }
     static constexpr double kMostHeapGrowthPerSecond = 65536.0;
+
+    // The same for each mission of a playthrough that plays several: the samples of one mission follow
+    // each other a second apart, and a mission's level is its own to build, not growth of the last one's.
+    void ExpectFlatHeapInEachMission()
+    {
+        const std::vector<std::pair<float, std::size_t>> all = m_aHeap;
+        size_t checked = 0;
+        for (size_t begin = 0; begin < all.size();)
+        {
+            size_t end = begin + 1;
+            while (end < all.size() && all[end].first - all[end - 1].first < 2.0f)
+                ++end;
+            m_aHeap.assign(all.begin() + long(begin), all.begin() + long(end));
+            if (m_aHeap.back().first - m_aHeap.front().first >= 25.0f)
+            {
+                ExpectFlatHeap();
+                ++checked;
+            }
+            begin = end;
+        }
+        m_aHeap = all;
+        EXPECT_GT(checked, 0u) << "no mission was long enough to read its heap";
+    }
 
     // The session's save has finished without a write error and left a profile in the user folder.
     void ExpectProfileSavedOnDisk();
@@ -585,6 +780,49 @@ TEST_F(SoloPlaythrough, FromStartUpToAWonMissionItsResultsTheHubAndTheProfileOnT
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(profile->m_bHasProgressSaved);
     EXPECT_TRUE(menu->GetCode()->m_bContinueEnabled) << "the menu offers to continue the saved run";
+}
+
+// One player goes round the game's road: a won mission and its results lead to the hub, whose map and pad
+// start the next mission; that one is lost and its results lead back to the main menu; the program then
+// starts again on what was saved. Every step's whole state stack is the script's; what the player was shown
+// is checked as it showed: each mission's objective texts, the drop pod drawn, the victory entered, and
+// what the dropped salvage, ammunition and repair kit paid.
+TEST_F(SoloPlaythrough, RoundAWonMissionTheHubALostMissionAndTheMenusThenAgainWithTheProgressKept)
+{
+    Start();
+    Play("solo_round.play");
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectFlatHeapInEachMission();
+    for (const char* name : {"GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateInterface_HQ",
+                             "GHGameStateInterface_MissionMap", "GHGameStateInterface_LostMissionMenu",
+                             "GHGameStateInterface_MainMenu"})
+        EXPECT_TRUE(Entered(name)) << name << " in " << EnteredList();
+    EXPECT_GE(m_aObjectivesShown.size(), 2u) << "each mission shows its objective";
+    EXPECT_TRUE(m_bPodDrawn) << "the drop pod was drawn once it dug out";
+    EXPECT_TRUE(m_bVictoryEntered) << "the hero entered its victory at the pod";
+
+    GHPlayerData* profile = Profile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsSuccess, 1u);
+    EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsFailed, 1u);
+    EXPECT_GT(profile->m_pUnlockables->m_uiGoldPickedup, 0u) << "the salvage counted as picked up";
+    EXPECT_FALSE(profile->m_bHasProgressSaved) << "the lost mission ended the run";
+    const uint32_t kills = Kills(*profile);
+    const uint32_t experience = profile->m_uiTotalXP;
+    const int32_t difficultyMax = profile->m_iDifficultyMax;
+
+    SaveStopAndStartAgain();
+    ASSERT_FALSE(HasFatalFailure());
+    profile = Profile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsSuccess, 1u);
+    EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsFailed, 1u);
+    EXPECT_EQ(Kills(*profile), kills);
+    EXPECT_EQ(profile->m_uiTotalXP, experience);
+    EXPECT_EQ(profile->m_iDifficultyMax, difficultyMax);
+    auto* menu = Top<GHGameStateInterface_MainMenu>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->GetCode()->m_bContinueEnabled) << "no run to continue after the loss";
 }
 
 // The program started and stopped in one process again and again, as the playthroughs do one after another:

@@ -164,6 +164,33 @@ TEST_F(BonusPickupTest, HealthWaitsUntilSomeoneIsHurtAndAChannelEndingOnZeroEnds
     EXPECT_EQ(heard.m_uiHealed, 1u) << "taken once";
 }
 
+// A channel time of 0 or less leaves nothing to linger in: the pickup gives once and goes, instead of
+// giving again at every contact.
+TEST_F(BonusPickupTest, APickupWithoutAChannelGivesOnceAndGoes)
+{
+    RewardListener heard;
+    MXActorEntry* hero = NewHero(heard);
+    SetSlotHealth(0, 10.0f, 100.0f);
+    const struct
+    {
+        eGHPickupType m_eType;
+        float m_fChannel;
+    } cases[] = {{GHPICKUPTYPE_HEALTH, 0.0f}, {GHPICKUPTYPE_HEALTH, -1.0f}, {GHPICKUPTYPE_AMMO, 0.0f}};
+    for (const auto& pickupCase : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "type " << pickupCase.m_eType << ", channel " << pickupCase.m_fChannel);
+        const uint32_t before = heard.m_uiHealed + heard.m_uiAmmo;
+        GHActorCode_BonusPickup& pickup = NewPickup(pickupCase.m_eType, 0.25f);
+        pickup.m_fChannelTime = pickupCase.m_fChannel;
+        Touch(pickup, hero);
+        EXPECT_EQ(heard.m_uiHealed + heard.m_uiAmmo, before + 1);
+        EXPECT_TRUE(pickup.GetActorEntry()->m_bDestructionQueued);
+        Touch(pickup, hero);
+        EXPECT_EQ(heard.m_uiHealed + heard.m_uiAmmo, before + 1) << "a queued pickup gives nothing more";
+    }
+}
+
 TEST_F(BonusPickupTest, ASeenPickupDespawnsAfterItsTimeWithoutAHeroNearby)
 {
     RewardListener heard;

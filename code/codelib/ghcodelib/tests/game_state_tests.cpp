@@ -308,6 +308,23 @@ TEST_F(GameStateTest, LosingFocusOfflineOpensThePauseMenuForPlayerZeroOnlyWhileT
     EXPECT_EQ(States().GetTopState(), nullptr);
 }
 
+// A boss introduction whose movie cannot be made never hears "intro_finished": it must leave on its own and
+// give the mission back, while the enemies still hold for its time.
+TEST_F(GameStateTest, ABossIntroWithoutAMovieFinishesAndGivesTheMissionBack)
+{
+    auto* mission = new GHTestRecordingState("mission");
+    States().AddStateToStack(mission, true);
+    Frame();
+    auto* intro = new GHGameStateInterface_BossIntro();
+    MXTestLogInterface log;
+    States().AddStateToStack(intro, true);
+    Frame();
+    Frame();
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "The boss introduction has no movie to play"), 1);
+    EXPECT_EQ(States().GetTopState(), mission);
+    EXPECT_TRUE(m_pSession->IsBossIntroRunning()) << "the enemies hold for the intro's time all the same";
+}
+
 // A client's hub keeps the host's world and choice, and follows the host into the mission it chose on its
 // first update as the top state; a hub without a world offline only warns.
 TEST_F(GameStateTest, AClientsHubKeepsTheHostsChoiceAndFollowsItIntoTheMission)

@@ -15,6 +15,7 @@
 
 #include "EchoMovie.h"
 #include "GHHeroTestInput.h"
+#include "actortrigger/GHActorTriggers.h"
 #include "codelib/GHInputCommand.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "interfacecode/GHBindingLabels.h"
@@ -60,7 +61,7 @@ const std::vector<std::string> kHudMethods = {
     "SetPlayerWeaponHealth", "SetPlayerAmmo",    "DestroyWeaponDisplay", "SetArmorAbilityValue",
     "SetArmorAbilityInfo",   "ShowTimerCounter", "SetTimerCounter",      "SetPlayerDead",
     "ShowBuyInfo",           "HideInfo",         "PlayCollectAnimation", "AddUpgradeToList",
-    "ShowUnlockPopup"};
+    "ShowUnlockPopup",       "ShowSwapInfo"};
 const std::vector<std::string> kMinimapMethods = {
     "initBaseClass", "SetupChunk",   "UpdateChunk",      "ShowPlayer",      "UpdatePlayerPosition",
     "CreateObject",  "RemoveObject", "SetKeyCountSmall", "SetKeyCountSuper"};
@@ -410,4 +411,91 @@ TEST_F(HudTest, TheArmorAbilityInfoLabelsTheOverdriveFromTheLiveBindings)
     EXPECT_EQ(m_Echo.Take("SetArmorAbilityInfo"),
               (std::vector<std::string>{"SetArmorAbilityInfo 2 'B6' 'Button' false false",
                                         "SetArmorAbilityInfo 3 'str_BUTTON_B' 'BUTTON_B' true false"}));
+}
+
+// Every prompt names the key that answers it, from the live bindings of Interact: the pad's button for a pad
+// player, the key's label for a keyboard player. A weapon offered for free comes without ammunition, and one
+// with no maximum health shows as whole.
+TEST_F(HudTest, PromptsNameTheInteractBindingAndTheSwapShowsWhatTheWeaponReallyHolds)
+{
+    Listen();
+    tGHScriptedTranslator pad, keys;
+    MXInputTranslator* savedPad = g_pGamepadTranslator;
+    MXInputTranslator* savedKeys = g_pKeyboardTranslator;
+    g_pGamepadTranslator = &pad;
+    g_pKeyboardTranslator = &keys;
+    GHPlayerConfigSettings* settings = GHGetSessionSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->m_eGamepadMode = static_cast<eGHPreDefinedGamepadModes>(0);
+    pad.m_aMappings[GHINPUTCOMMAND_INTERACT] = {{0, 0}};
+    keys.m_aMappings[GHINPUTCOMMAND_INTERACT] = {{0, 1}, {0, 2}, {0, 3}};
+    m_Hud.ShowLevelEndInfo(0, true);
+    m_Hud.ShowLevelEndInfo(1, true);
+    const std::vector<std::string> levelEnd = m_Echo.Take("ShowBuyInfo");
+
+    GHActorTrigger_ItemPickupContact_Payload offer;
+    const struct
+    {
+        int32_t m_iCost;
+        float m_fAmmo, m_fHealth, m_fHealthMax;
+    } offers[] = {{0, 7.0f, 3.0f, 0.0f}, {5, -3.0f, 20.0f, 40.0f}, {5, 6.9f, 20.0f, 40.0f}};
+    for (const auto& values : offers)
+    {
+        offer.m_iCost = values.m_iCost;
+        offer.m_fAmmo = values.m_fAmmo;
+        offer.m_fHealth = values.m_fHealth;
+        offer.m_fHealthMax = values.m_fHealthMax;
+        m_Hud.ShowSwapInfo(0, offer);
+    }
+    g_pGamepadTranslator = savedPad;
+    g_pKeyboardTranslator = savedKeys;
+    ASSERT_EQ(levelEnd.size(), 2u);
+    EXPECT_NE(levelEnd[0].find("false 'str_BUTTON_A' 'BUTTON_A' true"), std::string::npos) << levelEnd[0];
+    EXPECT_NE(levelEnd[1].find("true 'str_BUTTON_Y' '' true"), std::string::npos) << levelEnd[1];
+    const std::vector<std::string> swaps = m_Echo.Take("ShowSwapInfo");
+    ASSERT_EQ(swaps.size(), 3u);
+    std::vector<std::string> counts;
+    for (const std::string& swap : swaps)
+    {
+        // slot, name, then ammunition, health and maximum.
+        std::istringstream words(swap.substr(swap.find('\'', swap.find('\'') + 1) + 1));
+        std::string ammo, health, maximum;
+        words >> ammo >> health >> maximum;
+        counts.push_back(ammo + " " + health + " " + maximum);
+    }
+    EXPECT_EQ(counts, (std::vector<std::string>{"0 100 100", "0 20 40", "6 20 40"}));
+}
+
+// A tutorial zone's message names the buttons its command is bound to now (never a fixed word): the pad's
+// labels and names, up to three of them, and whether the pad has a fixed layout.
+TEST_F(HudTest, ATutorialMessageNamesTheCommandsLiveBindings)
+{
+    std::ofstream(m_Movies.File("import/common/interface/interface_tutorialmessages.gfx"))
+        << EchoMovie({"initBaseClass", "SetMessageData", "ShowMessage", "enableMouse", "enableGamePad"});
+    GHProjectData_Interface definition;
+    definition.m_strName = "interface_tutorialmessages";
+    definition.m_apCode.push_back(
+        new GHProjectData_Core_InterfaceCodeRef(*GHInterfaceCode_TutorialMessages::GetStaticType()));
+    GHInterfaceTutorialMessages manager;
+    GHInterfaceCode_TutorialMessages* screen = manager.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->GetInterface(), nullptr);
+    screen->GetInterface()->RegisterCallback("echo", &m_Echo);
+    tGHScriptedTranslator pad;
+    MXInputTranslator* saved = g_pGamepadTranslator;
+    g_pGamepadTranslator = &pad;
+    GHPlayerConfigSettings* settings = GHGetSessionSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->m_eGamepadMode = GAMEPADMODE_FREE;
+    pad.m_aMappings[GHINPUTCOMMAND_SHOOT] = {{0, 7}, {0, 8}};
+    screen->SetMessageData("str_tutorial_shoot", GHINPUTCOMMAND_SHOOT);
+    settings->m_eGamepadMode = static_cast<eGHPreDefinedGamepadModes>(0);
+    pad.m_aMappings[GHINPUTCOMMAND_SHOOT] = {{0, 0}};
+    screen->SetMessageData("str_tutorial_shoot", GHINPUTCOMMAND_SHOOT);
+    g_pGamepadTranslator = saved;
+    EXPECT_EQ(
+        m_Echo.Take("SetMessageData"),
+        (std::vector<std::string>{
+            "SetMessageData 'str_tutorial_shoot' 'B6' 'Button' 'B7' 'Button' '' '' false false false",
+            "SetMessageData 'str_tutorial_shoot' 'str_BUTTON_A' 'BUTTON_A' '' '' '' '' false false true"}));
 }

@@ -33,6 +33,8 @@ public:
     // Whether a state on the stack covers the world. The states above a covering one (the faded switch's
     // wait) do not uncover it.
     bool IsWorldCovered() const;
+    // The stack, bottom first: what a program test reads as the player's road.
+    const std::vector<MXRefPtr<MXGameState>>& GetStack() const { return m_apStack; }
 
 private:
     struct tPendingState

@@ -1,11 +1,16 @@
+#include "Animation/MXAnimGraph.h"
 #include "Foundation/MXError.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
@@ -44,6 +49,23 @@ void GHSetHeroVisible(MXActorEntry* hero, bool visible)
     auto* mesh = hero->GetComponent<MXActorComponent_MeshShape>();
     if (MXProjectData_Core_Raw_EditorPawn* pawn = mesh ? mesh->GetPawn() : nullptr)
         pawn->m_ulViewMask = visible ? 0xFFFFFFFFu : 0u;
+    // The equipment's meshes go and come with the hero's.
+    if (auto* code = hero->GetActorCode<GHActorCode_Hero>())
+        if (GHActorComponent_HeroEquipment* equipment = code->GetEquipment())
+            equipment->SetEquipmentVisible(visible);
+}
+
+void GHSwitchHeroState(MXActorEntry* hero, MXReflectedDataType* state)
+{
+    auto* graph = hero->GetComponent<MXActorComponent_AnimationGraph>();
+    if (MXAnimGraph* running = graph ? graph->GetGraph() : nullptr)
+        running->SwitchToStateByType(state, false);
+}
+
+bool GHIsDeadHero(MXActorEntry* hero)
+{
+    auto* code = hero->GetActorCode<GHActorCode_Hero>();
+    return code && code->IsDead();
 }
 
 // A guest player of this machine in slot 1-3. An online client's own player sits in the client's slot: it
@@ -144,6 +166,10 @@ void GHGameStateGame_LevelEntry::OnUpdate(float dt)
     const uint32_t local = session->GetLocalPlayerIndex();
     if (local >= GHGameSession::kPlayerSlots || !coop.HasStartingLocation(local))
         return;
+    if (m_iPhase == PHASE_PLACING)
+        for (MXActorEntry* hero : m_apHeroes)
+            if (auto* code = hero->GetActorCode<GHActorCode_Hero>())
+                code->SetLevelStartLock(true);
     if (coop.IsSkipIntro())
     {
         if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
@@ -168,9 +194,15 @@ void GHGameStateGame_LevelEntry::OnUpdate(float dt)
         for (MXActorEntry* hero : m_apHeroes)
         {
             GHSetHeroVisible(hero, false);
+            auto* code = hero->GetActorCode<GHActorCode_Hero>();
+            if (code)
+                code->SuspendEffects(true);
+            GHSwitchHeroState(hero, GHAnimStateCode_Hero_LevelStart::GetReflectedDataType());
             hero->SetPosition(start, true);
             if (auto* place = hero->GetComponent<MXActorComponent_Object3D>())
                 place->m_vPosition = start;
+            if (code)
+                code->SetLevelEntry(true);
         }
         m_iPhase = PHASE_WAITING;
         m_fTimer = kDropDelay;
@@ -179,6 +211,9 @@ void GHGameStateGame_LevelEntry::OnUpdate(float dt)
     if (m_iPhase == PHASE_FINISHING)
     {
         coop.SendCameraAreas();
+        for (MXActorEntry* hero : m_apHeroes)
+            if (auto* code = hero->GetActorCode<GHActorCode_Hero>())
+                code->SetLevelEntry(false);
         Finish();
     }
     m_fTimer -= dt;
@@ -194,7 +229,7 @@ void GHGameStateGame_LevelEntry::OnUpdate(float dt)
         for (MXActorEntry* hero : m_apHeroes)
         {
             auto* place = hero->GetComponent<MXActorComponent_Object3D>();
-            if (!place)
+            if (!place || GHIsDeadHero(hero))
                 continue;
             MXProjectData_Core_Raw_MXObjectTransform transform;
             transform.m_LocalTransform->m_vPosition = place->m_vPosition + MXVector3(0.0f, kPodHeight, 0.0f);
@@ -204,8 +239,16 @@ void GHGameStateGame_LevelEntry::OnUpdate(float dt)
     }
     else if (m_iPhase == PHASE_LANDED)
     {
+        // A hero that came back dead gets no pod and stays hidden.
         for (MXActorEntry* hero : m_apHeroes)
+        {
+            if (GHIsDeadHero(hero))
+                continue;
             GHSetHeroVisible(hero, true);
+            if (auto* code = hero->GetActorCode<GHActorCode_Hero>())
+                code->SuspendEffects(false);
+            GHSwitchHeroState(hero, GHAnimStateCode_Hero_Idle::GetReflectedDataType());
+        }
         m_iPhase = PHASE_FINISHING;
     }
 }
@@ -217,6 +260,9 @@ void GHGameStateGame_LevelEntry::OnExit()
     if (!session)
         return;
     session->SetIntroOver(true);
+    for (MXActorEntry* hero : m_apHeroes)
+        if (auto* code = hero->GetActorCode<GHActorCode_Hero>())
+            code->SetLevelStartLock(false);
     if (GHPlayerData* profile = session->GetPlayerData())
     {
         for (MXActorEntry* hero : m_apHeroes)

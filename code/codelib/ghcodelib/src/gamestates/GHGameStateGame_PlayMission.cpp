@@ -1,7 +1,10 @@
+#include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
 #include "Framework/MXTime.h"
 #include "Input/MXInputProcess.h"
 #include "Input/MXInputTranslator.h"
+#include "Interface/MXInterface.h"
+#include "Interface/MXInterfaceInternalization.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "Platform/MXPlatformNetworkSession.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -18,7 +21,10 @@
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
@@ -28,6 +34,9 @@
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
+
+#include <algorithm>
+#include <string>
 
 namespace
 {
@@ -69,6 +78,50 @@ void GHPlaceFollowCamera(MXWorld& world, const MXVector3& start)
     transform.m_LocalTransform->m_vPosition = start;
     transform.UpdateTransforms();
     world.CreateActor(prefab, &transform, nullptr, true, nullptr, false);
+}
+
+// The objective panel goes while play runs, and before anything else covers the mission.
+void GHHideObjective()
+{
+    GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance();
+    if (!messages || !messages->IsObjectiveShown())
+        return;
+    if (messages->IsMessageShown())
+        messages->ShowMessageForPlayer(messages->GetOwner(), false);
+    messages->HideObjective();
+}
+
+// The mission's objective texts (the label keeps its preset without mission data), shown on the panel.
+void GHShowMissionObjective(GHGameSession& session)
+{
+    std::string icon, typeKey, label = "str_ObjectiveTitle", text, secondary;
+    if (tMissionInstance* mission = session.GetSelectedMission(); mission && mission->m_pMission)
+        session.GetMissionTexts(mission, icon, typeKey, label, text, secondary);
+    // Several secondary objectives come joined; the panel shows each in the player's language.
+    std::string extras;
+    for (size_t at = 0; at <= secondary.size();)
+    {
+        const size_t next = std::min(secondary.find(" + ", at), secondary.size());
+        if (!extras.empty())
+            extras += " + ";
+        extras +=
+            MXInterfaceInternalization::GetOrCreateInstance()->Translate(secondary.substr(at, next - at));
+        at = next + 3;
+    }
+    secondary = extras;
+    GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance();
+    if (!messages)
+        return;
+    messages->ShowObjective();
+    if (GHInterfaceCode_TutorialMessages* screen = messages->GetScreen())
+        screen->SetObjectiveData(label.c_str(), text.c_str(), secondary.c_str());
+}
+
+void GHShowPlayerNames(bool shown)
+{
+    if (GHInterfaceCode_DynamicDisplays* displays = GHInterfaceDynamicDisplays::GetActiveScreen())
+        for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
+            displays->ShowPlayerName(slot, shown);
 }
 } // namespace
 
@@ -136,6 +189,8 @@ void GHGameStateGame_PlayMission::OnEnter()
             GetManager()->AddStateToStack(hq, false);
         return;
     }
+    if (GHPlayerData* profile = session->GetPlayerData(); profile && profile->m_pUnlockables)
+        profile->m_pUnlockables->StartMissionStat(mission->m_ulDifficulty);
     m_pMissionWorld = mission->m_pMission;
 
     GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
@@ -235,6 +290,14 @@ void GHGameStateGame_PlayMission::OnUpdate(float)
         if (MXGameState* won = CloneStateDefinition("interface_missionvictory"))
             GetManager()->AddStateToStack(won, true);
     }
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    if (MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface();
+        config && config->m_bDrawChunkDebug && draw)
+    {
+        std::string chunk;
+        session->GetCurrentChunkName(chunk);
+        draw->DrawText2DAt(chunk.c_str(), 100.0f, 600.0f, 0.0f, 0xFF00FFFFu);
+    }
 }
 
 void GHGameStateGame_PlayMission::OnUpdatePostWorld(float dt)
@@ -243,8 +306,9 @@ void GHGameStateGame_PlayMission::OnUpdatePostWorld(float dt)
     GHGameSession* session = GHGameSession::GetInstance();
     auto* hud = session ? dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()) : nullptr;
     // The panels are filled once the level is in place.
-    if (!hud || m_fHUDDelay > 0.0f)
+    if (!hud || !(m_fHUDDelay < 0.0f))
         return;
+    GHHideObjective();
     hud->InitPlayers();
     hud->QueueUpdateJob();
 }
@@ -254,6 +318,8 @@ void GHGameStateGame_PlayMission::GameStateHook6(MXGameState*)
     GHGameSession* session = GHGameSession::GetInstance();
     if (session)
         session->SetGameplayActive(false);
+    if (session && session->GetHUD())
+        GHShowPlayerNames(false);
     // Offline, a covering state (the pause menu) stops the mission's clock; online it runs on.
     if (session && !session->GetCoopSession().GetNetworkSession())
         if (auto* tracker = GHWorldCode_MissionProgressTracker::Find(m_pWorld))
@@ -286,6 +352,8 @@ void GHGameStateGame_PlayMission::OnStatePopped(MXGameState* poppedState)
             session->GetCoopSession().SendToAllPeers(
                 &request, GHGameSession_Datagram_P2S_RequestPlayerStart::GetReflectedDataType());
         }
+        if (session)
+            GHShowMissionObjective(*session);
     }
     else if (poppedState->IsA<GHGameStateGame_LevelEntry>())
     {
@@ -306,6 +374,10 @@ void GHGameStateGame_PlayMission::OnExit()
         session->SetGameplayActive(false);
         session->SetIntroOver(false);
     }
+    GHHideObjective();
+    if (GHInterfaceCode_TutorialMessages* screen = GHInterfaceTutorialMessages::GetActiveScreen())
+        if (MXInterface* movie = screen->GetInterface())
+            movie->UnregisterCallback("tutorial");
     if (m_bEventCallbackAdded)
         if (MXFramework* framework = MXFramework::GetInstance())
             framework->RemoveEventListener(FRAMEWORK_EVENT_APP_DEACTIVATED, this);
@@ -322,6 +394,7 @@ void GHGameStateGame_PlayMission::OnExit()
             hud->RemoveMovies();
         session->SetHUD(nullptr);
     }
+    GHShowPlayerNames(false);
     GHSetInGameplay(false);
 }
 
@@ -354,6 +427,7 @@ void GHGameStateGame_PlayMission::OnFrameworkEvent(uint32_t eventIndex, void*)
 
 void GHGameStateGame_PlayMission::OpenPauseMenu(uint32_t playerIndex)
 {
+    GHHideObjective();
     if (GHGameSession* session = GHGameSession::GetInstance())
         session->SetPauseOpenerIndex(playerIndex);
     if (MXGameState* pause = CloneStateDefinition("interface_pausemenu"))

@@ -1,12 +1,18 @@
 #include "Input/MXInputProcess.h"
 #include "Input/MXInputTranslator.h"
 #include "Interface/MXInterfaceProcess.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "gamestates/GHGameStateConventions.h"
+#include "gamestates/GHGameStates_Hub.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
@@ -15,6 +21,7 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
 #include "world/MXWorld.h"
 
@@ -22,6 +29,8 @@ namespace
 {
 constexpr const char* kWaitingForHost = "str_waiting_for_server_menu_choice";
 constexpr const char* kHubState = "interface_hq";
+// The visibility pass marks a pawn it found inside the view with this bit.
+constexpr uint32_t kGHSeenInView = 1;
 
 // Offline or hosting: this peer decides what follows the results.
 bool GHDecides(GHGameSession* session)
@@ -108,7 +117,16 @@ void GHLeaveToMultiplayer(GHGameSession* session)
         session->SetAbortingMission(true);
         session->FinishMission(false, 0.0f, 0.0f, true);
     }
-    // The newspaper of this game is not built: the multiplayer menu follows directly.
+    // What is new is read first: the newspaper leads on to the multiplayer menu.
+    if (GHHasNewUnlocks(session))
+        if (auto* newspaper =
+                dynamic_cast<GHGameStateInterface_Newspaper*>(CloneStateDefinition("interface_newspaper")))
+        {
+            newspaper->m_strNextState = "interface_multiplayer";
+            newspaper->m_fNextFadeDelay = 2.0f;
+            SwitchStateWithFade(newspaper, 2.0f, -2.0f, nullptr);
+            return;
+        }
     SwitchToDefinitionWithFade("interface_multiplayer", 10.0f, -2.0f, nullptr);
 }
 
@@ -136,7 +154,37 @@ const char* GHRunEndMenu(GHGameSession* session)
     if (!coop)
         return "interface_mainmenu";
     session->GetCoopSession().SetClientInMultiplayerRun(true);
+    session->GetCoopSession().ClearReadyFlags();
     return "interface_multiplayercharselection";
+}
+
+// The mission is won: what the camera saw last frame of the level's mobs falls; the rest is left alone.
+void GHKillVisibleMobs()
+{
+    std::vector<MXActorEntry*> mobs;
+    MXActorComponent_TriggerShape::GetActorsWithContactTag(GHGetContactTag(GH_TAG_MOB), mobs);
+    for (MXActorEntry* actor : mobs)
+    {
+        auto* mob = actor ? actor->GetActorCode<GHActorCode_GenericMob>() : nullptr;
+        auto* mesh = mob ? actor->GetComponent<MXActorComponent_MeshShape>() : nullptr;
+        MXProjectData_Core_Raw_EditorPawn* pawn = mesh ? mesh->GetPawn() : nullptr;
+        if (!pawn || !(pawn->m_ulVisibility & kGHSeenInView))
+            continue;
+        GHActorTrigger_TakeDamage_Payload blow;
+        blow.m_fAmount = 100000.0f;
+        blow.m_uiPlayerIndex = 4;
+        blow.m_vDamageOrigin = GHActorTrigger_TakeDamage_Payload::kNoDamageOrigin;
+        mob->HandleTrigger(&blow, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+    }
+}
+
+void GHNotifyRejoin(GHGameSession* session)
+{
+    if (!session || !session->GetCoopSession().IsRejoining())
+        return;
+    if (MXActorEntry* hero = session->GetPlayer(-1, false))
+        if (auto* code = hero->GetActorCode<GHActorCode_Hero>())
+            code->NotifyRejoined();
 }
 
 // The world gets the neutral state (the heroes stand still); the screen, the box and the movie the input.
@@ -179,6 +227,9 @@ void GHGameStateInterface_SuccessfulMissionMenu::OnEnter()
                         trigger->Fire(&payload,
                                       GHActorTrigger_SetInvulnerable_Payload::GetReflectedDataType());
                     }
+    if (session && GHDecides(session))
+        GHKillVisibleMobs();
+    GHNotifyRejoin(session);
 }
 
 void GHGameStateInterface_SuccessfulMissionMenu::OnUpdate(float dt)
@@ -239,6 +290,8 @@ void GHGameStateInterface_SuccessfulMissionMenu::Continue()
             GHOpenWaitingBox(m_pMessageBox, ICON_WAITING);
             return;
         }
+        if (session)
+            session->CollectAuthorityPlayerSlots();
         // A game with a hub returns there between missions: its map chooses and its pad starts the next.
         next = MXProjectData_Core_GameState::FindByName(kHubState) ? kHubState : "game_mission";
     }
@@ -307,6 +360,7 @@ void GHGameStateInterface_LostMissionMenu::OnEnter()
     m_fOpenDelay = kOpenDelay;
     m_iPhase = PHASE_OPENING;
     m_InputGate.Close();
+    GHNotifyRejoin(session);
 }
 
 void GHGameStateInterface_LostMissionMenu::OnUpdate(float dt)
@@ -402,7 +456,10 @@ void GHGameStateInterface_LostMissionMenu::OnExit()
     delete m_pMessageBox;
     m_pMessageBox = nullptr;
     if (GHGameSession* session = GHGameSession::GetInstance())
+    {
+        session->ClearAuthorityPlayerSlots();
         session->SaveProfile(true);
+    }
     if (m_pCode)
         m_pCode->SetInterface(nullptr);
     m_pMovie = nullptr;

@@ -136,6 +136,9 @@ void GHGameStateInterface_BossIntro::OnEnter()
         session->SetBossIntroRunning(true);
         session->SetBossIntroTimer(m_fDuration);
     }
+    // Nothing would ever say "intro_finished": the mission must not stay covered for good.
+    if (!m_pMovie)
+        Finish();
 }
 
 bool GHGameStateInterface_BossIntro::HandleInput(MXInputState* input)

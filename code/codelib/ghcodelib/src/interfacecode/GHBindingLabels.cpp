@@ -4,6 +4,8 @@
 #include "Input/MXInputProcess.h"
 #include "Input/MXInputTranslator.h"
 #include "Input/MXInputTypes.h"
+#include "gamestates/GHGameStateConventions.h"
+#include "playerdata/GHPlayerDataTypes.h"
 
 #include <cstdio>
 
@@ -92,4 +94,24 @@ uint32_t GHGamepadLabels(MXInputTranslator* translator, uint32_t command, bool f
         labels[found++] = std::move(label);
     }
     return found;
+}
+
+tGHBindingTriple GHCommandBindingTriple(uint32_t command, bool keyboard)
+{
+    tGHBindingTriple triple;
+    if (keyboard)
+    {
+        GHKeyboardLabels(g_pKeyboardTranslator, command, &triple.m_strFirst, 1);
+        return triple;
+    }
+    const GHPlayerConfigSettings* settings = GHGetSessionSettings();
+    const bool freeMode = settings && settings->m_eGamepadMode == GAMEPADMODE_FREE;
+    triple.m_bThird = !freeMode;
+    tGHBindingLabel pad;
+    if (GHGamepadLabels(g_pGamepadTranslator, command, freeMode, &pad, 1))
+    {
+        triple.m_strFirst = pad.m_strKey;
+        triple.m_strSecond = pad.m_strText;
+    }
+    return triple;
 }

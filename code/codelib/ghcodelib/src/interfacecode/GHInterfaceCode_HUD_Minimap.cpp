@@ -4,8 +4,11 @@
 #include "Geometry/MXVector3.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "codelib/GHInputCommand.h"
 #include "codelib/GHWorldAccess.h"
+#include "interfacecode/GHBindingLabels.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
@@ -223,30 +226,45 @@ void GHInterfaceCode_HUD::ShowLevelEndInfo(uint32_t player, bool show)
         return;
     }
     const bool keyboard = GetKeyboardLabels(player);
-    // The binding triple: the movie names the interact key itself.
+    const tGHBindingTriple key = GHCommandBindingTriple(GHINPUTCOMMAND_INTERACT, keyboard);
     const MXInterfaceValue values[10] = {UnsignedValue(slot),
                                          StringValue(""),
                                          BoolValue(true),
                                          StringValue("level_end"),
                                          StringValue("str_end_level"),
                                          BoolValue(keyboard),
-                                         StringValue(""),
-                                         StringValue(""),
-                                         BoolValue(true),
+                                         StringValue(key.m_strFirst.c_str()),
+                                         StringValue(key.m_strSecond.c_str()),
+                                         BoolValue(key.m_bThird),
                                          StringValue("end_mission_icon")};
     Send(m_pInterface, "ShowBuyInfo", values, 10);
 }
+
+namespace
+{
+void GHForgetHeroPrompt(uint32_t player)
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    MXActorEntry* hero = session && player < GHGameSession::kPlayerSlots
+                             ? session->GetPlayer(static_cast<int32_t>(player), true)
+                             : nullptr;
+    if (auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr)
+        code->ForgetPromptTarget();
+}
+} // namespace
 
 void GHInterfaceCode_HUD::HideInfo(uint32_t player)
 {
     const MXInterfaceValue value = UnsignedValue(GetHudSlotForPlayer(player));
     Send(m_pInterface, "HideInfo", &value, 1);
+    GHForgetHeroPrompt(player);
 }
 
 void GHInterfaceCode_HUD::HideNewUpgradeInfo(uint32_t player)
 {
     const MXInterfaceValue value = UnsignedValue(GetHudSlotForPlayer(player));
     Send(m_pInterface, "HideNewUpgradeInfo", &value, 1);
+    GHForgetHeroPrompt(player);
 }
 
 void GHInterfaceCode_HUD::PickWeapon(uint32_t player)

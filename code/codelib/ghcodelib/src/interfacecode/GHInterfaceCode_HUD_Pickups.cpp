@@ -3,6 +3,8 @@
 #include "Interface/MXInterface.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "codelib/GHInputCommand.h"
+#include "interfacecode/GHBindingLabels.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
@@ -26,15 +28,15 @@ void GHInterfaceCode_HUD::ShowNewUpgradeInfo(uint32_t player, const char* name, 
                                              bool canAfford, const char* currency, bool holdToPick)
 {
     const std::string priceText = std::to_string(price);
-    // The binding triple: the movie names the interact key itself.
+    const tGHBindingTriple key = GHCommandBindingTriple(GHINPUTCOMMAND_INTERACT, GetKeyboardLabels(player));
     const MXInterfaceValue values[13] = {UnsignedValue(GetHudSlotForPlayer(player)),
                                          StringValue(name),
                                          StringValue(icon),
                                          StringValue(description),
                                          BoolValue(GetKeyboardLabels(player)),
-                                         StringValue(""),
-                                         StringValue(""),
-                                         BoolValue(true),
+                                         StringValue(key.m_strFirst.c_str()),
+                                         StringValue(key.m_strSecond.c_str()),
+                                         BoolValue(key.m_bThird),
                                          StringValue(extra),
                                          StringValue(priceText.c_str()),
                                          BoolValue(canAfford),
@@ -52,6 +54,7 @@ void GHInterfaceCode_HUD::ShowBuyInfo(uint32_t player, const GHActorTrigger_Item
         offer.m_ePickupTypeHUD >= 0 && offer.m_ePickupTypeHUD < MXEnumDeclaration<eGHPickupTypeHUD>::kCount;
     const char* kind =
         known ? MXEnumConverter<eGHPickupTypeHUD>::Get().GetString(offer.m_ePickupTypeHUD) : "[ERROR]";
+    const tGHBindingTriple key = GHCommandBindingTriple(GHINPUTCOMMAND_INTERACT, GetKeyboardLabels(player));
     const MXInterfaceValue values[10] = {
         UnsignedValue(GetHudSlotForPlayer(player)),
         StringValue(price.c_str()),
@@ -59,9 +62,9 @@ void GHInterfaceCode_HUD::ShowBuyInfo(uint32_t player, const GHActorTrigger_Item
         StringValue(kind),
         StringValue(offer.m_strDisplayMsg.c_str()),
         BoolValue(GetKeyboardLabels(player)),
-        StringValue(""),
-        StringValue(""),
-        BoolValue(true),
+        StringValue(key.m_strFirst.c_str()),
+        StringValue(key.m_strSecond.c_str()),
+        BoolValue(key.m_bThird),
         StringValue(GHGetCostCurrencyName(offer.m_ePickupTypeCost)),
     };
     const MXInterfaceValue hold = BoolValue(offer.m_fPickupTime > 0.0f);
@@ -88,18 +91,25 @@ void GHInterfaceCode_HUD::ShowSwapInfo(uint32_t player, const GHActorTrigger_Ite
     std::string icon;
     bool curse = false;
     weapon.GetModifierIcon(icon, curse);
+    // A free offer comes without ammunition; a weapon without a maximum shows as whole.
+    const int32_t ammo = offer.m_iCost > 0 ? std::max(0, static_cast<int32_t>(offer.m_fAmmo)) : 0;
+    int32_t health = static_cast<int32_t>(offer.m_fHealth);
+    int32_t healthMax = static_cast<int32_t>(offer.m_fHealthMax);
+    if (healthMax == 0)
+        health = healthMax = 100;
+    const tGHBindingTriple key = GHCommandBindingTriple(GHINPUTCOMMAND_INTERACT, GetKeyboardLabels(player));
     const MXInterfaceValue values[15] = {UnsignedValue(GetHudSlotForPlayer(player)),
                                          StringValue(name.c_str()),
-                                         NumberValue(static_cast<int32_t>(offer.m_fAmmo)),
-                                         NumberValue(static_cast<int32_t>(offer.m_fHealth)),
-                                         NumberValue(static_cast<int32_t>(offer.m_fHealthMax)),
+                                         NumberValue(ammo),
+                                         NumberValue(health),
+                                         NumberValue(healthMax),
                                          StringValue(icon.c_str()),
-                                         BoolValue(!icon.empty()),
+                                         BoolValue(!icon.empty() && !curse),
                                          BoolValue(curse),
                                          BoolValue(GetKeyboardLabels(player)),
-                                         StringValue(""),
-                                         StringValue(""),
-                                         BoolValue(true),
+                                         StringValue(key.m_strFirst.c_str()),
+                                         StringValue(key.m_strSecond.c_str()),
+                                         BoolValue(key.m_bThird),
                                          StringValue(price.c_str()),
                                          BoolValue(canAfford),
                                          StringValue(GHGetCostCurrencyName(offer.m_ePickupTypeCost))};

@@ -4,6 +4,7 @@
 #include "Interface/MXInterfaceProcess.h"
 #include "Reflection/MXReflectedClassType.h"
 #include "gamestates/GHGameStateConventions.h"
+#include "interfacecode/GHBindingLabels.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "session/GHGameSession.h"
 
@@ -71,6 +72,34 @@ void GHInterfaceCode_TutorialMessages::SetMessageDataEx(const char* text, const 
     const MXInterfaceValue values[10] = {
         StringValue(text), StringValue(key1), StringValue(""),  StringValue(key2), StringValue(""),
         StringValue(key3), StringValue(""),   BoolValue(false), BoolValue(true),   BoolValue(false)};
+    InvokeOnRoot("SetMessageData", values, 10);
+}
+
+void GHInterfaceCode_TutorialMessages::SetMessageData(const char* text, uint32_t command)
+{
+    if (GetActiveDeviceKind() == 1)
+    {
+        std::string keys[3];
+        GHKeyboardLabels(g_pKeyboardTranslator, command, keys, 3);
+        SetMessageDataEx(text, keys[0].c_str(), keys[1].c_str(), keys[2].c_str());
+        return;
+    }
+    if (!HasMovie("SetMessageData"))
+        return;
+    const GHPlayerConfigSettings* settings = GHGetSessionSettings();
+    const bool freeMode = settings && settings->m_eGamepadMode == GAMEPADMODE_FREE;
+    tGHBindingLabel pads[3];
+    GHGamepadLabels(g_pGamepadTranslator, command, freeMode, pads, 3);
+    const MXInterfaceValue values[10] = {StringValue(text),
+                                         StringValue(pads[0].m_strKey.c_str()),
+                                         StringValue(pads[0].m_strText.c_str()),
+                                         StringValue(pads[1].m_strKey.c_str()),
+                                         StringValue(pads[1].m_strText.c_str()),
+                                         StringValue(pads[2].m_strKey.c_str()),
+                                         StringValue(pads[2].m_strText.c_str()),
+                                         BoolValue(false),
+                                         BoolValue(false),
+                                         BoolValue(!freeMode)};
     InvokeOnRoot("SetMessageData", values, 10);
 }
 

@@ -2,6 +2,7 @@
 
 #include "codelib/GHWorldAccess.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
+#include "interfacecode/GHInterfaceCode_HUD.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 
 #include "Foundation/MXDebugDrawInterface.h"
@@ -1148,8 +1149,32 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         if (MXPlatformServiceMatchmaking* matchmaking = GHCoopMatchmaking())
             matchmaking->LeaveSession();
     }
-    // Every other registered type acts on parts of the game that are not there yet (the HUD, the dynamic
-    // displays, debris, the hero's own buffs and teleport); the heartbeat has no effect.
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendPrimaryWeaponHit>())
+    {
+        // The host saw this client's primary shot land: the client's own hero gets the reload buff.
+        const uint32_t slot =
+            static_cast<const GHGameSession_Datagram_S2P_SendPrimaryWeaponHit*>(object)->m_uiPlayerIndex;
+        MXActorEntry* hero =
+            slot < kPlayerSlots ? m_Owner.GetPlayer(static_cast<int32_t>(slot), false) : nullptr;
+        if (auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr)
+            code->StartManualReloadBuff();
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendUpgradePickedUp>() ||
+             type == GHCoopType<GHGameSession_Datagram_S2P_SendWeaponPickedUp>() ||
+             type == GHCoopType<GHGameSession_Datagram_S2P_SendJackpodBought>())
+    {
+        // Someone took the offer: no slot's prompt for it may stay up.
+        if (auto* hud = dynamic_cast<GHInterfaceCode_HUD*>(m_Owner.GetHUD()))
+            for (uint32_t player = 0; player < GHInterfaceCode_HUD::kSlots; ++player)
+            {
+                if (type == GHCoopType<GHGameSession_Datagram_S2P_SendUpgradePickedUp>())
+                    hud->HideNewUpgradeInfo(player);
+                else
+                    hud->HideInfo(player);
+            }
+    }
+    // Every other registered type acts on parts of the game that are not there yet (the dynamic displays,
+    // debris, the hero's teleport); the heartbeat has no effect.
 }
 
 void GHCoopSession::OnNetworkSessionDestroyed(MXPlatformNetworkSession* session)

@@ -98,6 +98,28 @@ class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
     void CreateCeilingPlane();
     void UpdateOffscreenTeleport(float dt);
     void NotifyRejoined();
+    // Stops the running effects (true) or starts them again (false): the level entry's drop.
+    void SuspendEffects(bool suspend) { SetIdleEffects(suspend); }
+    // Set by the level entry while it places the heroes: the player steers nothing.
+    void SetLevelStartLock(bool locked) { m_bLevelStartLock = locked; }
+    bool IsLevelStartLocked() const { return m_bLevelStartLock; }
+    // Pickups, zones and the victory that reach the hero from outside as triggers.
+    void HandleSalvage(const GHActorTrigger_GainSalvage_Payload& salvage);
+    void HandleAmmo(const GHActorTrigger_GetAmmo_Payload& ammo);
+    void HandleTutorialTrigger(const GHActorTrigger_Tutorial_Payload& tutorial);
+    void HandleStartVictory(const GHActorTrigger_StartVictory_Payload& victory);
+    void HandleSpecialSpawnEvent(const GHActorTrigger_SpecialSpawnEvent_Payload& event);
+    // The current snippet's text on the HUD when its timer is up, then the next snippet of the chain.
+    void UpdateStoryline(float dt);
+    // A helmet copy flies from the level's start point to the hero and restores its armour on arrival.
+    void HandleFlyInArmor(const GHActorTrigger_FlyInArmor_Payload& flyIn);
+    void UpdateArmorFlyIn(float dt);
+    bool IsArmorFlyingIn() const { return m_pFlyInPiece && m_fFlyInLeft > 0.0f; }
+    // A hero that left the level far below or beside it falls for ever: it is dead instead.
+    void CheckOutOfLevel();
+    bool IsTutorialZoneActive() const { return m_bTutorialZoneActive; }
+    const GHActorTrigger_Tutorial_Payload& GetTutorialZone() const { return m_TutorialZone; }
+    const GHProjectData_StorylineSnippet* GetCurrentSnippet() const { return m_pStorySnippet; }
     // The anim states that may shoot call it every frame: charge, scatter, upgrades, the shot and what
     // it costs (recoil, ammunition, precision, procs).
     void UpdateWeapons() override;
@@ -427,6 +449,14 @@ class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
     bool m_bDropThroughInProgress = false;
     float m_fRecoverTimer = 0.0f;
     bool m_bLevelEntry = false;
+    bool m_bLevelStartLock = false;
+    bool m_bTutorialZoneActive = false;
+    GHActorTrigger_Tutorial_Payload m_TutorialZone;
+    GHProjectData_StorylineSnippet* m_pStorySnippet = nullptr; // data, not owned
+    float m_fStoryTimer = 0.0f;
+    // Kept while a custom camera zone holds the camera; the follow camera reads them.
+    bool m_bCameraOverride = false;
+    MXVector3 m_vCameraOverride{0.0f, 0.0f, 0.0f};
     bool m_bDashPatternSpent = false;
     bool m_bEvadeDamage = false;
     bool m_bBounceBullets = false;
@@ -468,6 +498,12 @@ class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
     // Interact let go before the hold time was up: no bid, the progress gone.
     void CancelPickupBid();
     void ClearPickupContact();
+    // The HUD hid this player's offer: the pickup in contact is forgotten, and with it the bid.
+    void ForgetPromptTarget()
+    {
+        m_usPickupNetworkId = 0;
+        m_iPickupCurrency = 0;
+    }
     // Interface triggers in reach, watched: one destroyed while in reach sends no leave.
     bool HandleInterfaceContact(void* payload, MXReflectedDataType* payloadType);
     // Interact pressed: each interface trigger in reach hears that this hero activates it.
@@ -523,9 +559,15 @@ private:
     // Builds the prefab 90 above the hero, always updated and watched through `watch`; null on failure.
     MXActorEntry* SpawnAboveHero(MXProjectData_Core_Raw_ActorPrefab* prefab, tActorWatch& watch);
     void ForgetInterfaceTrigger(MXActorEntry* actor);
+    void ForgetFlyInPiece(MXActorEntry* actor);
     tActorWatch m_CompanionWatch{this, &GHActorCode_Hero::ForgetCompanion};
     tActorWatch m_ShieldWatch{this, &GHActorCode_Hero::ForgetOrbitalShield};
     tActorWatch m_InterfaceWatch{this, &GHActorCode_Hero::ForgetInterfaceTrigger};
+    tActorWatch m_FlyInWatch{this, &GHActorCode_Hero::ForgetFlyInPiece};
+    MXActorEntry* m_pFlyInPiece = nullptr; // watched while it flies
+    float m_fFlyInDelay = 0.0f;
+    float m_fFlyInLeft = 0.0f;
+    float m_fFlyInTotal = 0.0f;
 
 public:
 private:

@@ -25,3 +25,14 @@ uint32_t GHGamepadLabels(MXInputTranslator* translator, uint32_t command, bool f
                          tGHBindingLabel* labels, uint32_t count);
 // The gamepad button table's name, "[ERROR]" outside it.
 const char* GHGamepadButtonName(uint32_t button);
+
+// What a prompt sends for the key that answers it: for a keyboard-and-mouse player the key's name, nothing
+// and true; for a pad player the button's key, its text and whether the pad has a fixed layout. Read from
+// the live translators and settings.
+struct tGHBindingTriple
+{
+    std::string m_strFirst;
+    std::string m_strSecond;
+    bool m_bThird = true;
+};
+tGHBindingTriple GHCommandBindingTriple(uint32_t command, bool keyboard);

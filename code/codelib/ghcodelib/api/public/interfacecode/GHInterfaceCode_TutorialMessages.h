@@ -31,6 +31,8 @@ class GHInterfaceCode_TutorialMessages final : public GHInterfaceCode_MovieScree
     void ShowMessage(bool show);
     // The keyboard form: the text and up to three key texts.
     void SetMessageDataEx(const char* text, const char* key1, const char* key2, const char* key3);
+    // The text with the keys or buttons the command is bound to now, for the player's input device.
+    void SetMessageData(const char* text, uint32_t command);
     void ShowObjective(bool show);
     void SetObjectiveData(const char* first, const char* second, const char* third);
     // Opens the pages at `page`; nothing while they are open.

@@ -99,6 +99,12 @@ public:
     // The slot's name to all peers, when the slot has one.
     void RegisterPlayerName(uint32_t slot);
     void SetPlayerHeroClass(uint32_t slot, GHProjectData_HeroClass* heroClass, bool ready);
+    // Back to the co-op selection after a run: every slot chooses again before the next starts.
+    void ClearReadyFlags()
+    {
+        for (GHGameSession_Datagram_P2S_HeroClassInfo& record : m_aHeroClassRecords)
+            record.m_bPlayerIsReady = false;
+    }
     // Client: every slot's hero-class record has a class; otherwise: no slot is free.
     bool IsPlayerListFull() const;
 

@@ -392,6 +392,8 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // The slots, ascending, whose resolved player is no replica.
     void CollectAuthorityPlayerSlots();
     const std::vector<uint32_t>& GetAuthorityPlayerSlots() const { return m_aulAuthoritySlots; }
+    // A run that ends forgets who played it.
+    void ClearAuthorityPlayerSlots() { m_aulAuthoritySlots.clear(); }
     // Client: the local slot for any controller (kNoSlot for none); otherwise FindSlotOfController.
     uint32_t GetSlotOfController(MXPlatform_Controller* controller) const;
     // Each local player's pads show its slot's colour (slots 0-3: blue, red, green, yellow); a client

@@ -126,6 +126,8 @@ void GHReadHeroView(const GHActorCode_Hero* hero, GHActorComponent_FollowCamera:
     view.m_bFacingRight = hero->m_bFacingRight;
     view.m_vAimScreenPoint = hero->m_vAimScreenPoint;
     view.m_bAimInput = hero->m_bAimStickActive;
+    view.m_bCameraOverride = hero->m_bCameraOverride;
+    view.m_vCameraOverride = hero->m_vCameraOverride;
 }
 
 template <typename... Triggers> void GHForEachHeroTrigger(MXActorComponent_Trigger& component, auto&& action)
@@ -177,6 +179,8 @@ GHActorCode_Hero::~GHActorCode_Hero()
         trigger->RemoveDestroyCallback(&m_InterfaceWatch);
     for (MXActorEntry* shield : m_apOrbitalShields)
         shield->RemoveDestroyCallback(&m_ShieldWatch);
+    if (m_pFlyInPiece)
+        m_pFlyInPiece->RemoveDestroyCallback(&m_FlyInWatch);
     // Owned: the data's clone copies each entry.
     for (GHHeroWeaponPickupRef* pickup : m_aDropableWeaponPickups)
         delete pickup;
@@ -387,6 +391,9 @@ void GHActorCode_Hero::Update(float dt)
     else if (m_pMotionComponent)
         m_pMotionComponent->m_bSkipNextUpdate = true;
     UpdateRocketDrag(dt);
+    UpdateArmorFlyIn(dt);
+    UpdateStoryline(dt);
+    CheckOutOfLevel();
     UpdateTemporaryEffectBanks(dt);
     UpdateDebugView();
     UpdateEquipmentChanged();

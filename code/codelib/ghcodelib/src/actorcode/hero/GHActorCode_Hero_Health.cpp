@@ -128,6 +128,9 @@ void GHShowHealthNumber(const MXVector3& at, float delta)
     if (!displays)
         return;
     const int32_t value = static_cast<int32_t>(delta);
+    // Regeneration and slow burns change health by fractions: no stack of "0" over the hero.
+    if (value == 0)
+        return;
     char text[16];
     std::snprintf(text, sizeof(text), "%d", value);
     displays->AddFlyingText(text, value > 0 ? "0x39B54A" : "0xAA0010", at + MXVector3(0.0f, 0.0f, 200.0f),
@@ -213,6 +216,44 @@ void GHActorCode_Hero::HandleTrigger(void* payload, MXReflectedDataType* type)
     else if (!taken && type == GHActorTrigger_GainCraftingResource_Payload::GetReflectedDataType())
         GHGainCraftingResource(m_pVibration,
                                *static_cast<const GHActorTrigger_GainCraftingResource_Payload*>(payload));
+    else if (!taken && type == GHActorTrigger_GainSalvage_Payload::GetReflectedDataType())
+        HandleSalvage(*static_cast<const GHActorTrigger_GainSalvage_Payload*>(payload));
+    else if (!taken && type == GHActorTrigger_GetWeaponHealed_Payload::GetReflectedDataType())
+    {
+        const float amount = static_cast<const GHActorTrigger_GetWeaponHealed_Payload*>(payload)->m_fAmount;
+        if (!m_bIsDead && amount > 0.0f)
+            HealWeapon(amount);
+    }
+    else if (!taken && type == GHActorTrigger_GetAmmo_Payload::GetReflectedDataType())
+        HandleAmmo(*static_cast<const GHActorTrigger_GetAmmo_Payload*>(payload));
+    else if (!taken && type == GHActorTrigger_FlyInArmor_Payload::GetReflectedDataType())
+        HandleFlyInArmor(*static_cast<const GHActorTrigger_FlyInArmor_Payload*>(payload));
+    else if (!taken && type == GHActorTrigger_Tutorial_Payload::GetReflectedDataType())
+        HandleTutorialTrigger(*static_cast<const GHActorTrigger_Tutorial_Payload*>(payload));
+    else if (!taken && type == GHActorTrigger_SpecialSpawnEvent_Payload::GetReflectedDataType())
+        HandleSpecialSpawnEvent(*static_cast<const GHActorTrigger_SpecialSpawnEvent_Payload*>(payload));
+    else if (!taken && type == GHActorTrigger_StorylineObject_Payload::GetReflectedDataType())
+    {
+        auto* snippet = static_cast<const GHActorTrigger_StorylineObject_Payload*>(payload)->m_pSnippet;
+        if (snippet != m_pStorySnippet)
+        {
+            m_pStorySnippet = snippet;
+            m_fStoryTimer = 0.0f;
+        }
+    }
+    else if (!taken && type == GHActorTrigger_StartVictory_Payload::GetReflectedDataType())
+        HandleStartVictory(*static_cast<const GHActorTrigger_StartVictory_Payload*>(payload));
+    else if (!taken && type == GHActorTrigger_CustomCamera_Payload::GetReflectedDataType())
+    {
+        const auto& camera = *static_cast<const GHActorTrigger_CustomCamera_Payload*>(payload);
+        m_bCameraOverride = camera.m_bCustomCamera;
+        m_vCameraOverride = camera.m_vCameraOverride;
+    }
+    else if (!taken && type == GHActorTrigger_LevelExit_Payload::GetReflectedDataType())
+    {
+        if (m_pEffects && m_pEffect_LevelExit)
+            m_pEffects->PlayEffect(m_pEffect_LevelExit, true, 1.0f, 0.0f, false, true, false);
+    }
     else if (!taken && type == GHActorTrigger_SetInvulnerable_Payload::GetReflectedDataType())
         m_bInvulnerable = static_cast<const GHActorTrigger_SetInvulnerable_Payload*>(payload)->m_bActive;
     else if (!taken && type == GHActorTrigger_RocketDrag_Payload::GetReflectedDataType())

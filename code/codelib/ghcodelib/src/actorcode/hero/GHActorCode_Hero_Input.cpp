@@ -119,6 +119,13 @@ bool GHActorCode_Hero::HandleInput(MXInputState* input)
         m_bShootHeld = false;
         return false;
     }
+    // Hidden in the drop pod until the level entry lets go.
+    if (m_bLevelStartLock)
+    {
+        m_bShootHeld = false;
+        m_vMoveInput = MXVector2(0.0f, 0.0f);
+        return true;
+    }
     if (input->GetButtonState(controller, BUTTON_A) == INPUTSTATE_PRESSED)
         SetMouseAimMode(false);
     m_bShootHeld = GHIsDown(GHGetCommandState(controller, GHINPUTCOMMAND_SHOOT));

@@ -12,6 +12,7 @@
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "codelib/GHInputCommand.h"
 #include "codelib/GHWorldAccess.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
@@ -173,8 +174,10 @@ bool GHActorCode_Hero::HandlePickupTrigger(void* payload, MXReflectedDataType* p
         const auto& refusal = *static_cast<const GHActorTrigger_ItemPickupBidRefused_Payload*>(payload);
         if (refusal.m_bShakePrice && hud)
             hud->CannotAffordFeedback(player);
-        if (!refusal.m_strFailureName.empty())
-            MXLogInfo("Default", "Pickup refused: %s", refusal.m_strFailureName.c_str());
+        if (GHInterfaceCode_DynamicDisplays* displays = GHInterfaceDynamicDisplays::GetActiveScreen();
+            displays && m_pActorEntry && !refusal.m_strFailureName.empty())
+            displays->AddFlyingText(refusal.m_strFailureName.c_str(), "0xCC0000",
+                                    m_pActorEntry->m_vPosition + MXVector3(0.0f, 0.0f, 200.0f), 0.5f, 30);
         return true;
     }
     if (payloadType != GHActorTrigger_ItemPickupTransaction_Payload::GetReflectedDataType())

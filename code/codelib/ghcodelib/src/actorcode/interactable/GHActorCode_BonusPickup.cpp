@@ -280,12 +280,14 @@ void GHActorCode_BonusPickup::Touched(MXActorEntry* toucher)
     }
     std::vector<MXActorEntry*> heroes;
     MXActorComponent_TriggerShape::GetActorsWithContactTag(m_pPlayerTag, heroes);
+    bool channelled = false;
     for (MXActorEntry* hero : heroes)
         switch (m_ePickupType)
         {
         case GHPICKUPTYPE_HEALTH:
         {
             m_fChannelTimer = m_fChannelTime;
+            channelled = true;
             GHActorTrigger_GetHealed_Payload heal;
             heal.m_fAmount = m_fSecondaryData;
             heal.m_uiHealChunks = 0;
@@ -344,11 +346,13 @@ void GHActorCode_BonusPickup::Touched(MXActorEntry* toucher)
                 ammo.m_fAmount = m_fPrimaryData;
                 GHFirePickupTrigger<GHActorTrigger_GetAmmo>(hero, ammo);
                 m_fChannelTimer = m_fChannelTime;
+                channelled = true;
             }
             break;
         case GHPICKUPTYPE_WEAPON_HEALTH:
         {
             m_fChannelTimer = m_fChannelTime;
+            channelled = true;
             GHActorTrigger_GetWeaponHealed_Payload repair;
             repair.m_fAmount = m_fPrimaryData;
             GHFirePickupTrigger<GHActorTrigger_GetWeaponHealed>(hero, repair);
@@ -357,6 +361,9 @@ void GHActorCode_BonusPickup::Touched(MXActorEntry* toucher)
         default:
             break;
         }
+    // Without a channel to linger in, a taken pickup would give again at every contact: it goes now.
+    if (channelled && !(m_fChannelTimer > 0.0f))
+        QueueDestruction();
 }
 
 void GHActorCode_BonusPickup::SpawnExtras()

@@ -18,6 +18,7 @@
 #include "actorcomponents/MXActorComponent_TextShape.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "codelib/GHInputCommand.h"
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
@@ -530,7 +531,7 @@ void GHActorCode_InterfacePlayerTrigger::HandleTrigger(void* payload, MXReflecte
         }
         messages->ShowMessageForPlayer(static_cast<int32_t>(player), show);
         if (GHInterfaceCode_TutorialMessages* screen = messages->GetScreen())
-            screen->SetMessageDataEx(m_strPopupText.c_str(), "Interact", "", "");
+            screen->SetMessageData(m_strPopupText.c_str(), GHINPUTCOMMAND_INTERACT);
         return;
     }
     if (payloadType != GHActorTrigger_ActivateInterface_Payload::GetReflectedDataType())
