@@ -503,6 +503,45 @@ bool GHCoopSession::AcceptFromFiringPeer(uint16_t heroNetworkId, const char* wha
     return false;
 }
 
+bool GHCoopSession::AcceptStatusClaims(MXPlatformNetworkPlayerHandle* sender,
+                                       const GHGameSession_Datagram_P2S_PlayerHealthChanged& status)
+{
+    if (!IsHost() || IsFromHost(sender))
+        return true;
+    const char* fault = nullptr;
+    const uint16_t known = m_aPlayerStatus[status.m_ulPlayerIndex].m_usNetworkId;
+    MXWorld* world = GHGetActiveWorld();
+    if (!std::isfinite(status.m_fHealth) || !std::isfinite(status.m_fCurrentMaxHealth) || status.m_fHealth < 0.0f ||
+        status.m_fHealth > status.m_fCurrentMaxHealth)
+        fault = "a health that is not finite or above its maximum";
+    // The slot's hero is the one its peer made in its own id block, and stays that hero while it lives here.
+    else if (status.m_usNetworkId != kGHCoopNoNetworkId && m_pNetworkSession->GetNetworkIdPrefix(sender) != 0xFFFF &&
+             !PeerOwnsNetworkId(sender, status.m_usNetworkId))
+        fault = "a hero the peer did not make";
+    else if (known != kGHCoopNoNetworkId && known != status.m_usNetworkId && world &&
+             world->GetActorByNetworkId(known))
+        fault = "another hero than the one it plays";
+    if (!fault)
+        return true;
+    m_pNetworkSession->WarnPeer(sender, "status claim",
+                                MXStringFormat("Peer %s sent a status for slot %u with %s (hero %u): ignored",
+                                               sender ? sender->GetName().c_str() : "?", status.m_ulPlayerIndex,
+                                               fault, static_cast<uint32_t>(status.m_usNetworkId)));
+    return false;
+}
+
+bool GHCoopSession::PeerOwnsNetworkId(MXPlatformNetworkPlayerHandle* peer, uint16_t id) const
+{
+    constexpr uint16_t kHostIdLimit = 0x4000;
+    constexpr uint16_t kClientIdBlock = 0x800;
+    if (!m_pNetworkSession || !peer)
+        return false;
+    const uint16_t prefix = m_pNetworkSession->GetNetworkIdPrefix(peer);
+    if (prefix == 0)
+        return id < kHostIdLimit;
+    return prefix != 0xFFFF && id >= prefix && id - prefix < kClientIdBlock;
+}
+
 void GHCoopSession::MapPeer(MXPlatformNetworkPlayerHandle* peer, uint32_t slot)
 {
     m_aPeerSlots[peer] = slot;
@@ -708,6 +747,7 @@ void GHCoopSession::OnStartRequest(MXPlatformNetworkPlayerHandle* peer)
 
 void GHCoopSession::OnPlayerDropped(MXPlatformNetworkPlayerHandle* peer)
 {
+    m_aLastPlayersAnswer.erase(peer);
     for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
     {
         if (m_apPeerHandles[slot] == peer)
@@ -777,13 +817,40 @@ void GHCoopSession::OnAddGameState(const GHGameSession_Datagram_S2P_AddGameState
     states->AddStateToStack(state, datagram.m_bKeepCurrent);
 }
 
-void GHCoopSession::OnRequestPlayers()
+void GHCoopSession::OnRequestPlayers(MXPlatformNetworkPlayerHandle* asker)
 {
+    // A flood of requests must not become a flood of answers to everyone: the asker alone hears them, once
+    // a second at most.
+    const double now = static_cast<double>(MXQueryPerformanceCounter()) /
+                       static_cast<double>(MXQueryPerformanceFrequency());
+    const auto last = m_aLastPlayersAnswer.find(asker);
+    if (last != m_aLastPlayersAnswer.end() && now - last->second < 1.0)
+    {
+        if (m_pNetworkSession)
+            m_pNetworkSession->WarnPeer(
+                asker, "request players",
+                MXStringFormat("Peer %s asks for the players more than once a second: answered once a second",
+                               asker ? asker->GetName().c_str() : "?"));
+        return;
+    }
+    m_aLastPlayersAnswer[asker] = now;
     for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
     {
-        RegisterPlayerName(slot);
+        if (m_Owner.HasPlayerName(slot))
+        {
+            m_Owner.m_astrDisplayNames[slot] = m_Owner.GetPlayerName(slot);
+            GHGameSession_Datagram_S2P_RegisterPlayerName name;
+            name.m_ulPlayerIndex = slot;
+            if (MXWideToUtf8(m_Owner.m_astrDisplayNames[slot].c_str(), name.m_strPlayerNameUTF8))
+                Send(asker, &name, GHCoopType<GHGameSession_Datagram_S2P_RegisterPlayerName>());
+        }
         if (m_Owner.GetPlatformPlayer(slot))
-            SetPlayerHeroClass(slot, m_Owner.m_apHeroClasses[slot], false);
+        {
+            m_aHeroClassRecords[slot].m_ulPlayerIndex = slot;
+            m_aHeroClassRecords[slot].m_pHeroClass = m_Owner.m_apHeroClasses[slot];
+            m_aHeroClassRecords[slot].m_bPlayerIsReady = false;
+            Send(asker, &m_aHeroClassRecords[slot], GHCoopType<GHGameSession_Datagram_P2S_HeroClassInfo>());
+        }
     }
 }
 
@@ -966,7 +1033,7 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
     {
         const auto* status = static_cast<const GHGameSession_Datagram_P2S_PlayerHealthChanged*>(object);
         const uint32_t slot = status->m_ulPlayerIndex;
-        if (!AcceptPlayerRecord(sender, slot))
+        if (!AcceptPlayerRecord(sender, slot) || !AcceptStatusClaims(sender, *status))
             return;
         m_aPlayerStatus[slot] = *status;
         if (GHPlayerData* data = m_Owner.GetPlayerData(); data && data->m_ppRunData[slot])
@@ -1050,7 +1117,7 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         }
     }
     else if (type == GHCoopType<GHGameSession_Datagram_P2P_RequestPlayers>())
-        OnRequestPlayers();
+        OnRequestPlayers(sender);
     else if (type == GHCoopType<GHGameSession_Datagram_P2S_OnPlayerRejoigned>())
         OnPlayerRejoined(
             sender,
