@@ -33,6 +33,7 @@
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "gamestates/GHGameStateConventions.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -742,6 +743,10 @@ private:
     //   forge transaction <id> <cost>  fires a pickup sale costing gold at the actor (a hero), no bid asked
     //   forge status <hero> <gold> <health>
     //                                  sends this slot's status naming that hero, gold and health
+    //   forge class <name>             tells the peers this player's hero class
+    //   forge buzzsaw <count> <up>     sends that many buzzsaw requests for our hero at once, that far
+    //                                  above where the ability puts it
+    //   forge bars <count>             sends that many enemy health bars, ids 0 and up
     //   forge players <count>          sends that many requests for the players at once
     //   ledger                         tells each slot's hero, gold and health as this program records
     //                                  them, and whether our own hero is invulnerable
@@ -1120,6 +1125,58 @@ private:
                                   GHGameSession_Datagram_P2S_PlayerHealthChanged::GetReflectedDataType(), 2);
             Say("forged a status naming hero %u", id);
         }
+        else if (char name[kLongestCommand + 1] = {};
+                 std::sscanf(line.c_str(), "forge class %200s %c", name, &rest) == 1)
+        {
+            // A player picks its own class: what a client may tell, the ground a buzzsaw request stands on.
+            GHProjectData_HeroClass* heroClass = GHProjectData_HeroClass::FindByName(name);
+            if (!heroClass || !game)
+            {
+                Say("no hero class '%s'", Printable(name).c_str());
+                return;
+            }
+            game->GetCoopSession().SetPlayerHeroClass(game->GetLocalPlayerIndex(), heroClass, true);
+            Say("told the class %s", heroClass->m_strName.c_str());
+        }
+        else if (float up = 0.0f; std::sscanf(line.c_str(), "forge buzzsaw %u %f %c", &count, &up, &rest) == 2 &&
+                                  count <= 1000 && std::isfinite(up))
+        {
+            MXPlatformNetworkSession* session = game ? game->GetCoopSession().GetNetworkSession() : nullptr;
+            const MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+            if (!session || !hero)
+            {
+                Say("no session or hero to forge a buzzsaw for");
+                return;
+            }
+            GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill skill;
+            skill.m_vPosition = hero->m_vPosition + MXVector3(0.0f, 0.0f, 151.0f + up);
+            skill.m_usOwningPlayer = hero->m_usNetworkId;
+            for (unsigned i = 0; i < count; ++i)
+                session->SendDatagram(nullptr, &skill,
+                                      GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill::GetReflectedDataType(),
+                                      2);
+            Say("forged %u buzzsaw requests %.0f above the hero's", count, up);
+        }
+        else if (std::sscanf(line.c_str(), "forge bars %u %c", &count, &rest) == 1 && count <= 5000)
+        {
+            MXPlatformNetworkSession* session = game ? game->GetCoopSession().GetNetworkSession() : nullptr;
+            if (!session)
+            {
+                Say("no session to forge health bars in");
+                return;
+            }
+            for (unsigned i = 0; i < count; ++i)
+            {
+                GHGameSession_Datagram_P2P_CreateHealthBar bar;
+                bar.m_strId = std::to_string(i);
+                bar.m_fScale = 1.0f;
+                bar.m_uiMaxHP = 100;
+                bar.m_strName = "forged";
+                session->SendDatagram(nullptr, &bar, GHGameSession_Datagram_P2P_CreateHealthBar::GetReflectedDataType(),
+                                      2);
+            }
+            Say("forged %u health bars", count);
+        }
         else if (std::sscanf(line.c_str(), "forge players %u %c", &count, &rest) == 1 && count <= 1000)
         {
             for (unsigned i = 0; i < count && game; ++i)
@@ -1152,6 +1209,8 @@ private:
         const auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
         if (code)
             Say("ledger own hero health %.1f invulnerable %d", code->m_fHealth, code->m_bInvulnerable ? 1 : 0);
+        const GHInterfaceCode_DynamicDisplays* displays = GHInterfaceDynamicDisplays::GetActiveScreen();
+        Say("ledger %zu health bars", displays ? displays->GetEnemyHealthBars().size() : size_t{0});
         Say("ledger %zu actors", world ? world->GetAllActors().size() : size_t{0});
     }
 

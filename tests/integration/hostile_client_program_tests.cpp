@@ -96,6 +96,9 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    // A refusal is told within a few frames; a missing one must not hold the test to the deadline.
+    const auto soon = [&]
+    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(60)); };
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "hostiletriggers", deadline, failure)) << failure;
@@ -173,7 +176,7 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
         {
             EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
                                         "Peer 2222 fired " + aimed(forgery.m_szWarning, forgery.m_bAtMob),
-                                        deadline))
+                                        soon()))
                 << HostileFileText(pair.m_strHostErrors);
         }
     }
@@ -204,6 +207,9 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
 TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheHostsRecordsAsTheyWere)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    // A refusal is told within a few frames; a missing one must not hold the test to the deadline.
+    const auto soon = [&]
+    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(60)); };
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "hostileclaims", deadline, failure)) << failure;
@@ -235,7 +241,7 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
         SendLine(joiner, claim.m_strCommand);
         if (claim.m_szWarning)
         {
-            EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors, claim.m_szWarning, deadline))
+            EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors, claim.m_szWarning, soon()))
                 << HostileFileText(pair.m_strHostErrors);
         }
     }
@@ -244,7 +250,7 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
     SendLine(joiner, "forge players 200");
     EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
                                 "Peer 2222 asks for the players more than once a second: answered once a second",
-                                deadline))
+                                soon()))
         << HostileFileText(pair.m_strHostErrors);
     // The joiner's honest status, a second later, comes after every forgery: the ledger still names its
     // hero, and the host's own slot is untouched.
@@ -258,6 +264,61 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
     const std::string errors = HostileFileText(pair.m_strHostErrors);
     EXPECT_EQ(HostileCount(errors, "Peer 2222 sent a status for slot 1"), 1u) << errors;
     EXPECT_EQ(HostileCount(errors, "Peer 2222 asks for the players"), 1u) << errors;
+
+    ExpectCommandedPairStops(host, joiner, deadline);
+}
+
+// The joiner plays the Sawyer, whose cooldown ability the host throws for it: one request makes one saw,
+// twenty at once still one, and one far from the joiner's hero none. Two thousand enemy health bars from a
+// client, which only the host's spawners show, make none.
+TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRulesAllowOnTheHost)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    const auto soon = [&]
+    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(60)); };
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "hostilesaws", deadline, failure)) << failure;
+    tLanPair& pair = two.m_Pair;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    ASSERT_TRUE(HostRecordsJoinersHero(host, two.m_lJoinerHero, deadline)) << host.m_strOutput;
+    const auto saws = [&]
+    {
+        const size_t from = host.m_strOutput.size();
+        SendLine(host, "count buzzsaw");
+        return NumberSaid(host, "LAN play: ", deadline, from);
+    };
+
+    // The honest throw: the class first, then the request, in order on one channel.
+    SendLine(joiner, "forge class heroclass_Sawyer_template");
+    SendLine(joiner, "forge buzzsaw 1 0");
+    long thrown = 0;
+    while (thrown < 1 && std::chrono::steady_clock::now() < soon())
+        thrown = saws();
+    ASSERT_EQ(thrown, 1) << host.m_strOutput << HostileFileText(pair.m_strHostErrors);
+
+    SendLine(joiner, "forge buzzsaw 20 0");
+    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
+                                "Peer 2222 asked for slot 1's buzzsaw before its last one ran its time: ignored",
+                                soon()))
+        << HostileFileText(pair.m_strHostErrors);
+    EXPECT_LE(saws(), 1) << host.m_strOutput;
+    SendLine(joiner, "forge buzzsaw 1 5000");
+    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
+                                "Peer 2222 asked for slot 1's buzzsaw away from its hero: ignored", soon()))
+        << HostileFileText(pair.m_strHostErrors);
+    EXPECT_LE(saws(), 1) << host.m_strOutput;
+
+    SendLine(joiner, "forge bars 2000");
+    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
+                                "Peer 2222 sent an enemy health bar, which only the host shows: ignored", soon()))
+        << HostileFileText(pair.m_strHostErrors);
+    EXPECT_NE(HostLedger(host, deadline).find("LAN play: ledger 0 health bars"), std::string::npos)
+        << host.m_strOutput;
+    const std::string errors = HostileFileText(pair.m_strHostErrors);
+    for (const char* told : {"buzzsaw before its last one", "sent an enemy health bar"})
+        EXPECT_EQ(HostileCount(errors, told), 1u) << told << "\n" << errors;
 
     ExpectCommandedPairStops(host, joiner, deadline);
 }

@@ -138,6 +138,11 @@ void MXWorldComponent_NetworkTriggerDispatcher::SetForwardingRules(MXForwardedTr
     s_pRules = rules;
 }
 
+MXForwardedTriggerRules* MXWorldComponent_NetworkTriggerDispatcher::GetForwardingRules()
+{
+    return s_pRules;
+}
+
 MXPlatformNetworkPlayerHandle* MXWorldComponent_NetworkTriggerDispatcher::GetFiringPeer()
 {
     return s_pFiringPeer;

@@ -29,6 +29,7 @@
 #include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -1021,7 +1022,7 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
     else if (type == GHCoopType<GHGameSession_Datagram_P2P_CreateHealthBar>() ||
              type == GHCoopType<GHGameSession_Datagram_P2P_UpdateHealthBarAmount>() ||
              type == GHCoopType<GHGameSession_Datagram_P2P_RemoveHealthBar>())
-        OnHealthBarDatagram(object, type);
+        OnHealthBarDatagram(sender, object, type);
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendDisplayEndMissionInteractStatus>())
     {
         const auto* status =
@@ -1609,16 +1610,38 @@ bool GHCoopSession::SanitizePeerName(const std::string& utf8, std::u16string& ou
     return true;
 }
 
-void GHCoopSession::OnHealthBarDatagram(const void* object, MXReflectedDataType* type)
+void GHCoopSession::OnHealthBarDatagram(MXPlatformNetworkPlayerHandle* sender, const void* object,
+                                        MXReflectedDataType* type)
 {
     // A peer's bar ids and names are shown text: bounded before they reach the screen.
     constexpr size_t kMaxId = 16, kMaxName = 128;
     GHInterfaceCode_DynamicDisplays* displays = GHInterfaceDynamicDisplays::GetActiveScreen();
     if (!displays)
         return;
+    const std::string name = sender ? sender->GetName() : std::string("?");
+    if (!IsFromHost(sender))
+    {
+        m_pNetworkSession->WarnPeer(
+            sender, "health bar",
+            MXStringFormat("Peer %s sent an enemy health bar, which only the host shows: ignored", name.c_str()));
+        return;
+    }
     if (type == GHCoopType<GHGameSession_Datagram_P2P_CreateHealthBar>())
     {
         const auto* create = static_cast<const GHGameSession_Datagram_P2P_CreateHealthBar*>(object);
+        // The id is the network id of the spawner whose bar it is: one bar each.
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(create->m_strId.c_str(), &end, 10);
+        const std::vector<std::string>& shown = displays->GetEnemyHealthBars();
+        if (create->m_strId.empty() || *end != '\0' || id >= 0xFFFF ||
+            std::find(shown.begin(), shown.end(), create->m_strId) != shown.end())
+        {
+            m_pNetworkSession->WarnPeer(
+                sender, "health bar id",
+                MXStringFormat("Peer %s sent a health bar for '%.16s', no actor id without a bar: ignored",
+                               name.c_str(), create->m_strId.c_str()));
+            return;
+        }
         if (create->m_strId.size() <= kMaxId && create->m_strName.size() <= kMaxName)
             displays->CreateEnemyHealthBar(create->m_strId, create->m_iX, create->m_iY, create->m_fScale,
                                            "boss", create->m_uiMaxHP, create->m_strName);

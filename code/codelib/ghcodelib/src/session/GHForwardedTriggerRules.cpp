@@ -34,6 +34,9 @@ struct tGHForwarded
 
 using tGHCheck = const char* (*)(tGHForwarded&);
 
+// A damage record's player index for a hit of nobody's.
+constexpr uint32_t kGHNoPlayer = 4;
+
 bool GHFinite(float value)
 {
     return std::isfinite(value);
@@ -55,13 +58,6 @@ T& GHPayloadOf(tGHForwarded& request)
     return *static_cast<T*>(request.m_pPayload);
 }
 
-// The hero the host's own record gives the sender's slot.
-bool GHNamesSendersHero(const tGHForwarded& request, uint16_t hero)
-{
-    return request.m_ulSenderSlot < GHCoopSession::kPlayerSlots && hero != MXActorEntry::kNoNetworkId &&
-           request.m_Coop.GetPlayerStatus(request.m_ulSenderSlot).m_usNetworkId == hero;
-}
-
 const char* GHCheckDamage(tGHForwarded& request)
 {
     auto& hit = GHPayloadOf<GHActorTrigger_TakeDamage_Payload>(request);
@@ -76,8 +72,10 @@ const char* GHCheckDamage(tGHForwarded& request)
     // The scaler-skipping kill is the host's to decide.
     if (hit.m_bKillMob)
         return "takes a forced kill, which only the host may order";
-    // Whatever player the record names, the hit, its kill and its statistics are the sender's.
-    hit.m_uiPlayerIndex = request.m_ulSenderSlot;
+    // Whatever player the record names, the hit, its kill and its statistics are the sender's; a hit of
+    // no player's (the sender's turret) stays no player's.
+    if (hit.m_uiPlayerIndex != kGHNoPlayer)
+        hit.m_uiPlayerIndex = request.m_ulSenderSlot;
     return nullptr;
 }
 
@@ -126,22 +124,14 @@ const char* GHCheckHeal(tGHForwarded& request)
                : "heals by an amount that is negative or not finite";
 }
 
-const char* GHCheckActivation(tGHForwarded& request)
-{
-    const auto& activation = GHPayloadOf<GHActorTrigger_ActivateInterface_Payload>(request);
-    return request.m_bFromHost || GHNamesSendersHero(request, activation.m_usTriggeringActor)
-               ? nullptr
-               : "names a hero the sender does not play";
-}
-
+// The hero a bid or an activation names is the sender's as the host records it: the pickup, the drop pod
+// and the mission actors check it themselves (AcceptFromFiringPeer), as they also take a local press.
 const char* GHCheckBid(tGHForwarded& request)
 {
     const auto& bid = GHPayloadOf<GHActorTrigger_ItemPickupBid_Payload>(request);
-    if (!GHFinite(bid.m_fHeroHealth) || !GHFinite(bid.m_fCostModifier))
-        return "bids with a health or cost factor that is not finite";
-    return request.m_bFromHost || GHNamesSendersHero(request, bid.m_ulNetworkIdActorSender)
+    return GHFinite(bid.m_fHeroHealth) && GHFinite(bid.m_fCostModifier)
                ? nullptr
-               : "bids for a hero the sender does not play";
+               : "bids with a health or cost factor that is not finite";
 }
 
 // A pickup's answer: only to a hero that waits for one, and only from the peer that owns the pickup.
@@ -173,7 +163,7 @@ struct tGHForwardingRule
 
 // Every trigger class that travels between programs. A hit, a push or a proc comes from any player's shot;
 // what a pickup, a mission actor or the drop pod decides comes from the host that runs them; a player's
-// own request (a bid, an activation, its squid shot) names that player's hero as the host records it.
+// own request (a bid, an activation, its squid shot) comes from a member that plays a slot.
 constexpr tGHForwardingRule kGHForwardingRules[] = {
     {"GHActorTrigger_TakeDamage", eGHSender::MEMBER, GHCheckDamage},
     {"GHActorTrigger_Element", eGHSender::MEMBER, GHCheckElement},
@@ -182,7 +172,7 @@ constexpr tGHForwardingRule kGHForwardingRules[] = {
     {"GHActorTrigger_BulletEvaded", eGHSender::MEMBER, nullptr},
     {"GHActorTrigger_HarpoonTether", eGHSender::MEMBER, GHCheckHarpoon},
     {"GHActorTrigger_GetHealed", eGHSender::MEMBER, GHCheckHeal},
-    {"GHActorTrigger_ActivateInterface", eGHSender::MEMBER, GHCheckActivation},
+    {"GHActorTrigger_ActivateInterface", eGHSender::MEMBER, nullptr},
     {"GHActorTrigger_ItemPickupBid", eGHSender::MEMBER, GHCheckBid},
     {"GHActorTrigger_ShootSquid", eGHSender::MEMBER, nullptr},
     {"GHActorTrigger_SpecialSpawnResponse", eGHSender::MEMBER, nullptr},

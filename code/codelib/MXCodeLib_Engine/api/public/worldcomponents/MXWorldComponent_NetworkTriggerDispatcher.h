@@ -88,6 +88,7 @@ class MXWorldComponent_NetworkTriggerDispatcher final : public MXWorldCode, publ
 
     // Installed once by the game, not owned; null leaves every trigger class to any session member.
     static void SetForwardingRules(MXForwardedTriggerRules* rules);
+    static MXForwardedTriggerRules* GetForwardingRules();
 
     const MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEventBatch& GetPendingBatch() const { return m_Pending; }
     // While a received batch fires, the peer that sent it; null for triggers fired on this peer. Handlers
