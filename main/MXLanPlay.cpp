@@ -40,6 +40,7 @@
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
@@ -1151,6 +1152,9 @@ private:
             GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill skill;
             skill.m_vPosition = hero->m_vPosition + MXVector3(0.0f, 0.0f, 151.0f + up);
             skill.m_usOwningPlayer = hero->m_usNetworkId;
+            if (const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+                config && config->m_pAbilities)
+                skill.m_pPrefab = config->m_pAbilities->m_pBuzzsawPrefab;
             for (unsigned i = 0; i < count; ++i)
                 session->SendDatagram(nullptr, &skill,
                                       GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill::GetReflectedDataType(),
