@@ -33,9 +33,9 @@
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "gamestates/GHGameStateConventions.h"
-#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
@@ -1072,8 +1072,8 @@ private:
         char rest = 0;
         if (line == "ledger")
             SayLedger(world);
-        else if (std::sscanf(line.c_str(), "forge damage %u %31s %u %u %c", &id, amount, &player, &kill, &rest) ==
-                 4)
+        else if (std::sscanf(line.c_str(), "forge damage %u %31s %u %u %c", &id, amount, &player, &kill,
+                             &rest) == 4)
         {
             GHActorTrigger_TakeDamage_Payload hit;
             hit.m_fAmount = std::strtof(amount, nullptr);
@@ -1139,8 +1139,9 @@ private:
             game->GetCoopSession().SetPlayerHeroClass(game->GetLocalPlayerIndex(), heroClass, true);
             Say("told the class %s", heroClass->m_strName.c_str());
         }
-        else if (float up = 0.0f; std::sscanf(line.c_str(), "forge buzzsaw %u %f %c", &count, &up, &rest) == 2 &&
-                                  count <= 1000 && std::isfinite(up))
+        else if (float up = 0.0f;
+                 std::sscanf(line.c_str(), "forge buzzsaw %u %f %c", &count, &up, &rest) == 2 &&
+                 count <= 1000 && std::isfinite(up))
         {
             MXPlatformNetworkSession* session = game ? game->GetCoopSession().GetNetworkSession() : nullptr;
             const MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
@@ -1156,9 +1157,9 @@ private:
                 config && config->m_pAbilities)
                 skill.m_pPrefab = config->m_pAbilities->m_pBuzzsawPrefab;
             for (unsigned i = 0; i < count; ++i)
-                session->SendDatagram(nullptr, &skill,
-                                      GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill::GetReflectedDataType(),
-                                      2);
+                session->SendDatagram(
+                    nullptr, &skill,
+                    GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill::GetReflectedDataType(), 2);
             Say("forged %u buzzsaw requests %.0f above the hero's", count, up);
         }
         else if (std::sscanf(line.c_str(), "forge bars %u %c", &count, &rest) == 1 && count <= 5000)
@@ -1176,8 +1177,8 @@ private:
                 bar.m_fScale = 1.0f;
                 bar.m_uiMaxHP = 100;
                 bar.m_strName = "forged";
-                session->SendDatagram(nullptr, &bar, GHGameSession_Datagram_P2P_CreateHealthBar::GetReflectedDataType(),
-                                      2);
+                session->SendDatagram(nullptr, &bar,
+                                      GHGameSession_Datagram_P2P_CreateHealthBar::GetReflectedDataType(), 2);
             }
             Say("forged %u health bars", count);
         }
@@ -1212,7 +1213,8 @@ private:
         MXActorEntry* hero = game->GetPlayer(-1, false);
         const auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
         if (code)
-            Say("ledger own hero health %.1f invulnerable %d", code->m_fHealth, code->m_bInvulnerable ? 1 : 0);
+            Say("ledger own hero health %.1f invulnerable %d", code->m_fHealth,
+                code->m_bInvulnerable ? 1 : 0);
         const GHInterfaceCode_DynamicDisplays* displays = GHInterfaceDynamicDisplays::GetActiveScreen();
         Say("ledger %zu health bars", displays ? displays->GetEnemyHealthBars().size() : size_t{0});
         Say("ledger %zu actors", world ? world->GetAllActors().size() : size_t{0});

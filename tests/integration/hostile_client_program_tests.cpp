@@ -127,9 +127,9 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
     for (int attempt = 0; attempt < 5 && !landed; ++attempt)
     {
         SendLine(joiner, "hit " + mob + " 5");
-        landed = WaitForOutput(host, took, std::min(deadline, std::chrono::steady_clock::now() +
-                                                                  std::chrono::seconds(10)),
-                               from);
+        landed = WaitForOutput(
+            host, took, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(10)),
+            from);
     }
     ASSERT_TRUE(landed) << host.m_strOutput;
     EXPECT_NE(LineSaid(host, took, deadline, from).find("(player 1,"), std::string::npos) << host.m_strOutput;
@@ -185,7 +185,8 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
     // is told every forgery before it was judged.
     const size_t named = host.m_strOutput.size();
     SendLine(joiner, "forge damage " + mob + " 5 0 0");
-    EXPECT_NE(LineSaid(host, took, deadline, named).find("(player 1,"), std::string::npos) << host.m_strOutput;
+    EXPECT_NE(LineSaid(host, took, deadline, named).find("(player 1,"), std::string::npos)
+        << host.m_strOutput;
 
     // Only the two accepted hits were applied: nothing NaN, negative or forced reached the mob, which lives.
     EXPECT_EQ(HostileCount(host.m_strOutput, took, from), 1u) << host.m_strOutput;
@@ -196,8 +197,8 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
     EXPECT_EQ(HostileCount(host.m_strOutput, "LAN play: gold ", from), 0u) << host.m_strOutput;
     // Told once per class, whatever the number of forgeries.
     const std::string errors = HostileFileText(pair.m_strHostErrors);
-    for (const char* trigger : {"TakeDamage", "SetInvulnerable", "StartVictory", "GainSalvage",
-                                "ItemPickupTransaction"})
+    for (const char* trigger :
+         {"TakeDamage", "SetInvulnerable", "StartVictory", "GainSalvage", "ItemPickupTransaction"})
         EXPECT_EQ(HostileCount(errors, std::string("Peer 2222 fired 'GHActorTrigger_") + trigger + "'"), 1u)
             << trigger << "\n"
             << errors;
@@ -249,9 +250,9 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
 
     // Two hundred requests for the players at once: answered once, and told once.
     SendLine(joiner, "forge players 200");
-    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
-                                "Peer 2222 asks for the players more than once a second: answered once a second",
-                                soon()))
+    EXPECT_TRUE(HostileFileSays(
+        pair.m_strHostErrors,
+        "Peer 2222 asks for the players more than once a second: answered once a second", soon()))
         << HostileFileText(pair.m_strHostErrors);
     // The joiner's honest status, a second later, comes after every forgery: the ledger still names its
     // hero, and the host's own slot is untouched.
@@ -301,14 +302,15 @@ TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRul
     SendLine(joiner, "forge class heroclass_Sawyer_template");
     SendLine(joiner, "forge buzzsaw 1 0");
     long thrown = 0;
-    for (const auto until = soon(); thrown < 1 && std::chrono::steady_clock::now() < until; usleep(200 * 1000))
+    for (const auto until = soon(); thrown < 1 && std::chrono::steady_clock::now() < until;
+         usleep(200 * 1000))
         thrown = saws();
     ASSERT_EQ(thrown, 1) << host.m_strOutput << HostileFileText(pair.m_strHostErrors);
 
     SendLine(joiner, "forge buzzsaw 20 0");
-    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
-                                "Peer 2222 asked for slot 1's buzzsaw before its last one ran its time: ignored",
-                                soon()))
+    EXPECT_TRUE(HostileFileSays(
+        pair.m_strHostErrors,
+        "Peer 2222 asked for slot 1's buzzsaw before its last one ran its time: ignored", soon()))
         << HostileFileText(pair.m_strHostErrors);
     EXPECT_LE(saws(), 1) << host.m_strOutput;
     SendLine(joiner, "forge buzzsaw 1 5000");
@@ -319,7 +321,8 @@ TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRul
 
     SendLine(joiner, "forge bars 2000");
     EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
-                                "Peer 2222 sent an enemy health bar, which only the host shows: ignored", soon()))
+                                "Peer 2222 sent an enemy health bar, which only the host shows: ignored",
+                                soon()))
         << HostileFileText(pair.m_strHostErrors);
     // The level's own spawners may show a bar or two of the host's meanwhile; none of the joiner's is shown.
     const std::string ledger = HostLedger(host, deadline);

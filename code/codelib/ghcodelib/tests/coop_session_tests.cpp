@@ -13,8 +13,8 @@
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
-#include "actortrigger/GHActorTriggers.h"
 #include "actorcode/GHActorCodes.h"
+#include "actortrigger/GHActorTriggers.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
@@ -1307,7 +1307,10 @@ TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsThe
     GHActorTrigger_Element_Payload nanProc;
     nanProc.m_fFireProc = kNaN;
     GHActorTrigger_LevelExit_Payload exit;
-    const auto of = [](auto& payload) { return [&payload]() -> void* { return &payload; }; };
+    const auto of = [](auto& payload)
+    {
+        return [&payload]() -> void* { return &payload; };
+    };
     GHCoopTestPeer* client = &m_aPeers[0];
     GHCoopTestPeer* slotless = &m_aPeers[3];
     const tCase cases[] = {
@@ -1317,10 +1320,10 @@ TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsThe
          false},
         {"a client's forced kill", client, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(),
          of(forcedKill), false},
-        {"a hit from a peer without a slot", slotless, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(),
-         of(hit), false},
-        {"a client's invulnerability", client, &heroActor, GHActorTrigger_SetInvulnerable::GetReflectedDataType(),
-         of(guard), false},
+        {"a hit from a peer without a slot", slotless, &mob,
+         GHActorTrigger_TakeDamage::GetReflectedDataType(), of(hit), false},
+        {"a client's invulnerability", client, &heroActor,
+         GHActorTrigger_SetInvulnerable::GetReflectedDataType(), of(guard), false},
         {"a client's victory", client, &heroActor, GHActorTrigger_StartVictory::GetReflectedDataType(),
          of(victory), false},
         {"a client's gold", client, &heroActor, GHActorTrigger_GainSalvage::GetReflectedDataType(), of(gold),
@@ -1348,7 +1351,8 @@ TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsThe
     EXPECT_EQ(hit.m_uiPlayerIndex, 1u) << "the hit, its kill and its statistics are the sender's";
     GHActorTrigger_TakeDamage_Payload turretHit;
     turretHit.m_fAmount = 10.0f;
-    EXPECT_EQ(rules->Judge(client, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(), &turretHit), nullptr);
+    EXPECT_EQ(rules->Judge(client, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(), &turretHit),
+              nullptr);
     EXPECT_EQ(turretHit.m_uiPlayerIndex, 4u) << "a hit of nobody's stays nobody's";
 
     // A sale answers a bid: none outstanding, or one for a pickup the sender does not own, is refused.
@@ -1361,7 +1365,8 @@ TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsThe
     hero->NoteBidSent(0x0010);
     EXPECT_EQ(rules->Judge(&m_aPeers[1], &heroActor, saleType, &sale), std::string("only the host may fire"));
     EXPECT_EQ(rules->Judge(&m_aPeers[0], &heroActor, saleType, &sale), nullptr) << "the host's own pickup";
-    EXPECT_EQ(rules->Judge(&m_aPeers[0], &heroActor, GHActorTrigger_TakeDamage::GetReflectedDataType(), &forcedKill),
+    EXPECT_EQ(rules->Judge(&m_aPeers[0], &heroActor, GHActorTrigger_TakeDamage::GetReflectedDataType(),
+                           &forcedKill),
               nullptr)
         << "the host may order a kill";
 }

@@ -29,8 +29,8 @@
 #include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -512,11 +512,12 @@ bool GHCoopSession::AcceptStatusClaims(MXPlatformNetworkPlayerHandle* sender,
     const char* fault = nullptr;
     const uint16_t known = m_aPlayerStatus[status.m_ulPlayerIndex].m_usNetworkId;
     MXWorld* world = GHGetActiveWorld();
-    if (!std::isfinite(status.m_fHealth) || !std::isfinite(status.m_fCurrentMaxHealth) || status.m_fHealth < 0.0f ||
-        status.m_fHealth > status.m_fCurrentMaxHealth)
+    if (!std::isfinite(status.m_fHealth) || !std::isfinite(status.m_fCurrentMaxHealth) ||
+        status.m_fHealth < 0.0f || status.m_fHealth > status.m_fCurrentMaxHealth)
         fault = "a health that is not finite or above its maximum";
     // The slot's hero is the one its peer made in its own id block, and stays that hero while it lives here.
-    else if (status.m_usNetworkId != kGHCoopNoNetworkId && m_pNetworkSession->GetNetworkIdPrefix(sender) != 0xFFFF &&
+    else if (status.m_usNetworkId != kGHCoopNoNetworkId &&
+             m_pNetworkSession->GetNetworkIdPrefix(sender) != 0xFFFF &&
              !PeerOwnsNetworkId(sender, status.m_usNetworkId))
         fault = "a hero the peer did not make";
     else if (known != kGHCoopNoNetworkId && known != status.m_usNetworkId && world &&
@@ -526,8 +527,9 @@ bool GHCoopSession::AcceptStatusClaims(MXPlatformNetworkPlayerHandle* sender,
         return true;
     m_pNetworkSession->WarnPeer(sender, "status claim",
                                 MXStringFormat("Peer %s sent a status for slot %u with %s (hero %u): ignored",
-                                               sender ? sender->GetName().c_str() : "?", status.m_ulPlayerIndex,
-                                               fault, static_cast<uint32_t>(status.m_usNetworkId)));
+                                               sender ? sender->GetName().c_str() : "?",
+                                               status.m_ulPlayerIndex, fault,
+                                               static_cast<uint32_t>(status.m_usNetworkId)));
     return false;
 }
 
@@ -822,8 +824,8 @@ void GHCoopSession::OnRequestPlayers(MXPlatformNetworkPlayerHandle* asker)
 {
     // A flood of requests must not become a flood of answers to everyone: the asker alone hears them, once
     // a second at most.
-    const double now = static_cast<double>(MXQueryPerformanceCounter()) /
-                       static_cast<double>(MXQueryPerformanceFrequency());
+    const double now =
+        static_cast<double>(MXQueryPerformanceCounter()) / static_cast<double>(MXQueryPerformanceFrequency());
     const auto last = m_aLastPlayersAnswer.find(asker);
     if (last != m_aLastPlayersAnswer.end() && now - last->second < 1.0)
     {
@@ -1623,7 +1625,8 @@ void GHCoopSession::OnHealthBarDatagram(MXPlatformNetworkPlayerHandle* sender, c
     {
         m_pNetworkSession->WarnPeer(
             sender, "health bar",
-            MXStringFormat("Peer %s sent an enemy health bar, which only the host shows: ignored", name.c_str()));
+            MXStringFormat("Peer %s sent an enemy health bar, which only the host shows: ignored",
+                           name.c_str()));
         return;
     }
     if (type == GHCoopType<GHGameSession_Datagram_P2P_CreateHealthBar>())

@@ -52,8 +52,7 @@ bool GHFiniteAmount(float value)
     return std::isfinite(value) && value >= 0.0f;
 }
 
-template <typename T>
-T& GHPayloadOf(tGHForwarded& request)
+template <typename T> T& GHPayloadOf(tGHForwarded& request)
 {
     return *static_cast<T*>(request.m_pPayload);
 }
@@ -108,7 +107,8 @@ const char* GHCheckPush(tGHForwarded& request)
 const char* GHCheckHarpoon(tGHForwarded& request)
 {
     const auto& tether = GHPayloadOf<GHActorTrigger_HarpoonTether_Payload>(request);
-    if (!GHFiniteAmount(tether.m_fDamage) || !GHFinite(tether.m_fRagdollForce) || !GHFinite(tether.m_vForceDir))
+    if (!GHFiniteAmount(tether.m_fDamage) || !GHFinite(tether.m_fRagdollForce) ||
+        !GHFinite(tether.m_vForceDir))
         return "takes a harpoon that is not finite";
     if (tether.m_bTetherActive && !request.m_bFromHost &&
         !request.m_Coop.PeerOwnsNetworkId(request.m_pSender, tether.m_uiHarpoonNetworkID))
@@ -203,8 +203,8 @@ constexpr tGHForwardingRule kGHForwardingRules[] = {
 class GHForwardedTriggerRules final : public MXForwardedTriggerRules
 {
 public:
-    const char* Judge(MXPlatformNetworkPlayerHandle* sender, MXActorEntry* actor, MXReflectedDataType* triggerType,
-                      void* payload) override
+    const char* Judge(MXPlatformNetworkPlayerHandle* sender, MXActorEntry* actor,
+                      MXReflectedDataType* triggerType, void* payload) override
     {
         GHGameSession* game = GHGameSession::GetInstance();
         if (!sender || !game)
@@ -216,7 +216,8 @@ public:
         if (rule == std::end(kGHForwardingRules))
             return "is of a class no peer may fire";
         GHCoopSession& coop = game->GetCoopSession();
-        tGHForwarded request{sender, actor, payload, coop, coop.GetSlotOfPeer(sender), coop.IsHostPeer(sender)};
+        tGHForwarded request{
+            sender, actor, payload, coop, coop.GetSlotOfPeer(sender), coop.IsHostPeer(sender)};
         if (rule->m_eFrom == eGHSender::HOST && !request.m_bFromHost)
             return "only the host may fire";
         if (!request.m_bFromHost && request.m_ulSenderSlot >= GHCoopSession::kPlayerSlots)

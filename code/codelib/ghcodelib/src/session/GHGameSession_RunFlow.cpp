@@ -3,6 +3,7 @@
 // the mission. Main thread only.
 #include "Foundation/MXEnumConverter.h"
 #include "Foundation/MXError.h"
+#include "Framework/MXTime.h"
 #include "Geometry/MXTransformSpace.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -24,7 +25,6 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHGameSession.h"
 #include "world/MXWorld.h"
-#include "Framework/MXTime.h"
 
 #include <cmath>
 
@@ -259,8 +259,8 @@ void GHGameSession::SpawnCooldownSkill(
         return;
     }
     // One saw per use of the ability: a slot's next one not before its last has run its time.
-    const double now = static_cast<double>(MXQueryPerformanceCounter()) /
-                       static_cast<double>(MXQueryPerformanceFrequency());
+    const double now =
+        static_cast<double>(MXQueryPerformanceCounter()) / static_cast<double>(MXQueryPerformanceFrequency());
     if (m_adBuzzsawThrownAt[slot] > 0.0 &&
         now - m_adBuzzsawThrownAt[slot] < static_cast<double>(config->m_pAbilities->m_fBuzzsawDuration))
     {

@@ -248,7 +248,8 @@ private:
     void OnUpdateCameraAreas(const GHGameSession_Datagram_S2P_UpdateCameraAreas& datagram);
     // A spawner's bar shown on another peer: created, counted down and removed.
     // Only the host's spawners show bars on the others: one per actor of ours it names, at most.
-    void OnHealthBarDatagram(MXPlatformNetworkPlayerHandle* sender, const void* object, MXReflectedDataType* type);
+    void OnHealthBarDatagram(MXPlatformNetworkPlayerHandle* sender, const void* object,
+                             MXReflectedDataType* type);
     // Pops every state and starts the main menu with the kick reason's message.
     void ReturnToMainMenu();
 

@@ -446,7 +446,8 @@ bool GHActorCode_ItemPickup::IsBidTrustworthy(const GHActorTrigger_ItemPickupBid
     // The health pays as an integer: a value past the integers must not reach the cast.
     if (!std::isfinite(bid.m_fHeroHealth) || std::fabs(bid.m_fHeroHealth) > 1e9f)
     {
-        MXWarning("A bid with hero health %f is out of range: refused", static_cast<double>(bid.m_fHeroHealth));
+        MXWarning("A bid with hero health %f is out of range: refused",
+                  static_cast<double>(bid.m_fHeroHealth));
         return false;
     }
     if (!std::isfinite(bid.m_fCostModifier) || bid.m_fCostModifier < 0.0f || bid.m_fCostModifier > 1.0f)
