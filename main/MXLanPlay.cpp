@@ -17,12 +17,14 @@
 #include "Platform/MXPlatformUser.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorCallbacks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -748,6 +750,8 @@ private:
     //   forge buzzsaw <count> <up>     sends that many buzzsaw requests for our hero at once, that far
     //                                  above where the ability puts it
     //   forge bars <count>             sends that many enemy health bars, ids 0 and up
+    //   forge intro <count>            tells the peers that many times of our hero at the first boss
+    //                                  introduction zone of the world, without going there
     //   forge players <count>          sends that many requests for the players at once
     //   ledger                         tells each slot's hero, gold and health as this program records
     //                                  them, and whether our own hero is invulnerable
@@ -1181,6 +1185,27 @@ private:
                                       GHGameSession_Datagram_P2P_CreateHealthBar::GetReflectedDataType(), 2);
             }
             Say("forged %u health bars", count);
+        }
+        else if (std::sscanf(line.c_str(), "forge intro %u %c", &count, &rest) == 1 && count <= 100)
+        {
+            // The movie of the first boss introduction zone of our world: one the peers' zones play too.
+            MXPlatformNetworkSession* session = game ? game->GetCoopSession().GetNetworkSession() : nullptr;
+            const GHActorCode_BossIntroTrigger* zone = nullptr;
+            if (world)
+                for (MXActorEntry* actor : world->GetAllActors())
+                    if (!zone && actor)
+                        zone = actor->GetActorCode<GHActorCode_BossIntroTrigger>();
+            if (!session || !zone || !zone->m_pInterfaceTemplate)
+            {
+                Say("no session or boss introduction zone to forge an introduction from");
+                return;
+            }
+            GHGameSession_Datagram_S2P_SendBossCutscene intro;
+            intro.m_strBossName = zone->m_pInterfaceTemplate->m_strName;
+            for (unsigned i = 0; i < count; ++i)
+                session->SendDatagram(nullptr, &intro,
+                                      GHGameSession_Datagram_S2P_SendBossCutscene::GetReflectedDataType(), 2);
+            Say("forged %u boss introductions", count);
         }
         else if (std::sscanf(line.c_str(), "forge players %u %c", &count, &rest) == 1 && count <= 1000)
         {

@@ -267,6 +267,21 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
     EXPECT_EQ(HostileCount(errors, "Peer 2222 sent a status for slot 1"), 1u) << errors;
     EXPECT_EQ(HostileCount(errors, "Peer 2222 asks for the players"), 1u) << errors;
 
+    // Three tellings of the joiner's hero at the boss, none walked: the host plays the introduction once
+    // for that player, as for a hero that walked in, and tells of the repeats once. The boss's mobs wake
+    // with it: both heroes are guarded.
+    for (tProcess* side : {&host, &joiner})
+        SendLine(*side, "hero guarded");
+    const size_t introFrom = host.m_strOutput.size();
+    SendLine(joiner, "forge intro 3");
+    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors, "Peer 2222 told of the boss introduction '", soon()))
+        << HostileFileText(pair.m_strHostErrors);
+    HostLedger(host, deadline); // a frame after the repeats
+    EXPECT_LE(HostileCount(host.m_strOutput, "LAN play: state GHGameStateInterface_BossIntro", introFrom), 1u)
+        << host.m_strOutput;
+    EXPECT_EQ(HostileCount(HostileFileText(pair.m_strHostErrors), "Peer 2222 told of the boss introduction"),
+              1u);
+
     ExpectCommandedPairStops(host, joiner, deadline);
 }
 

@@ -1170,7 +1170,15 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         // Any member may tell of its hero at a boss, but only with a movie one of our intro zones plays.
         const std::string& name =
             static_cast<const GHGameSession_Datagram_S2P_SendBossCutscene*>(object)->m_strBossName;
-        if (GHCoopIsBossIntroMovie(name))
+        const std::string peer = sender ? sender->GetName() : std::string("?");
+        // Each player walks into a zone once: its peer tells of it once a mission.
+        if (GHCoopIsBossIntroMovie(name) && !m_aBossIntrosHeard.emplace(peer, name).second)
+            m_pNetworkSession->WarnPeer(
+                sender, "boss cutscene again",
+                MXStringFormat("Peer %s told of the boss introduction '%.64s' again in "
+                               "this mission: ignored",
+                               peer.c_str(), name.c_str()));
+        else if (GHCoopIsBossIntroMovie(name))
             m_Owner.StartBossCutscene(name);
         else
             m_pNetworkSession->WarnPeer(

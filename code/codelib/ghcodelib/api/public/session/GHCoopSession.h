@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,8 @@ public:
     bool IsHostPeer(MXPlatformNetworkPlayerHandle* peer) const { return IsFromHost(peer); }
     // Whether `id` lies in the block of actor ids the peer creates in (the host's below 0x4000).
     bool PeerOwnsNetworkId(MXPlatformNetworkPlayerHandle* peer, uint16_t id) const;
+    // A new mission: every peer may tell of its hero at each boss introduction once more.
+    void ForgetBossIntros() { m_aBossIntrosHeard.clear(); }
 
     // A peer's name as it may be shown: valid UTF-8 without control characters, cut to kMaxPeerNameLength.
     // False (the name unchanged) when the bytes are no UTF-8 text.
@@ -276,6 +279,7 @@ private:
     MXVector3 m_avStartPositions[kPlayerSlots];
     std::map<MXPlatformNetworkPlayerHandle*, uint32_t> m_aPeerSlots;
     std::map<MXPlatformNetworkPlayerHandle*, double> m_aLastPlayersAnswer; // seconds, per asker
+    std::set<std::pair<std::string, std::string>> m_aBossIntrosHeard;      // (peer name, movie) this mission
     MXPlatformNetworkPlayerHandle* m_apPeerHandles[kPlayerSlots] = {};
     std::map<MXPlatformNetworkPlayerHandle*, bool> m_aPeerLoading;
     // Stores a hero's record in its slot and sends it; a slot out of range is warned of and dropped.
