@@ -17,12 +17,14 @@
 #include "Platform/MXPlatformUser.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorCallbacks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -35,10 +37,12 @@
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
@@ -733,6 +737,24 @@ private:
     //                                  the host may: a client's is refused by the host
     //   perk <name>                    this player's hero class takes a pick of the named perk; how often
     //                                  each of its perks fired in the run is reported as it changes
+    //   forge damage <id> <amount> <player> <kill>
+    //                                  fires a hit at the actor naming any player, amount (nan, -5 ...) and
+    //                                  kill flag, as a hostile peer would
+    //   forge invulnerable <id> | forge victory <id>
+    //                                  fires what only the host may send at the actor (a hero)
+    //   forge gold <id> <amount>       fires a gold gain at the actor (a hero)
+    //   forge transaction <id> <cost>  fires a pickup sale costing gold at the actor (a hero), no bid asked
+    //   forge status <hero> <gold> <health>
+    //                                  sends this slot's status naming that hero, gold and health
+    //   forge class <name>             tells the peers this player's hero class
+    //   forge buzzsaw <count> <up>     sends that many buzzsaw requests for our hero at once, that far
+    //                                  above where the ability puts it
+    //   forge bars <count>             sends that many enemy health bars, ids 0 and up
+    //   forge intro <count>            tells the peers that many times of our hero at the first boss
+    //                                  introduction zone of the world, without going there
+    //   forge players <count>          sends that many requests for the players at once
+    //   ledger                         tells each slot's hero, gold and health as this program records
+    //                                  them, and whether our own hero is invulnerable
     void ReadCommands()
     {
         pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -867,6 +889,8 @@ private:
             TakePerk(perk);
         else if (line == "send start" || line == "send mission")
             SendHostOnly(line == "send start");
+        else if (line.rfind("forge ", 0) == 0 || line == "ledger")
+            RunHostileCommand(world, line);
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
     }
@@ -985,6 +1009,10 @@ private:
         bid.m_fCostModifier = 1.0f;
         bid.m_pPlayerRunData = static_cast<GHPlayerRunData*>(
             MXReflectionInterface::GetInstance()->Clone(run, GHPlayerRunData::GetReflectedDataType()));
+        // Our own hero waits for the answer, as when it bids itself.
+        if (MXActorEntry* own = game->GetPlayer(-1, false); own && own->m_usNetworkId == hero)
+            if (auto* code = own->GetActorCode<GHActorCode_Hero>())
+                code->NoteBidSent(static_cast<uint16_t>(pickup));
         actor->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_ItemPickupBid>()->Fire(
             &bid, GHActorTrigger_ItemPickupBid_Payload::GetReflectedDataType());
         Say("bid for pickup %u as hero %u", pickup, hero);
@@ -1021,6 +1049,200 @@ private:
             &started, GHGameSession_Datagram_S2P_MissionStarted::GetReflectedDataType());
         started.m_pMission = nullptr; // the list's, not the datagram's
         Say("sent a mission choice");
+    }
+
+    // ---- a hostile peer: requests with forged fields through the real session, and the records a test
+    // compares before and after them.
+    template <typename TTrigger, typename TPayload>
+    void ForgeTrigger(MXWorld* world, unsigned id, TPayload& payload, const char* what)
+    {
+        MXActorEntry* actor = TriggeredActor(world, id);
+        if (!actor)
+        {
+            Say("no actor %u to forge %s at", id, what);
+            return;
+        }
+        actor->GetComponent<MXActorComponent_Trigger>()->GetTrigger<TTrigger>()->Fire(
+            &payload, TPayload::GetReflectedDataType());
+        Say("forged %s at actor %u", what, id);
+    }
+
+    void RunHostileCommand(MXWorld* world, const std::string& line)
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        unsigned id = 0, player = 0, kill = 0, count = 0;
+        long gold = 0;
+        char amount[32] = {}, health[32] = {};
+        char rest = 0;
+        if (line == "ledger")
+            SayLedger(world);
+        else if (std::sscanf(line.c_str(), "forge damage %u %31s %u %u %c", &id, amount, &player, &kill,
+                             &rest) == 4)
+        {
+            GHActorTrigger_TakeDamage_Payload hit;
+            hit.m_fAmount = std::strtof(amount, nullptr);
+            hit.m_uiPlayerIndex = player;
+            hit.m_bKillMob = kill != 0;
+            ForgeTrigger<GHActorTrigger_TakeDamage>(world, id, hit, "damage");
+        }
+        else if (std::sscanf(line.c_str(), "forge invulnerable %u %c", &id, &rest) == 1)
+        {
+            GHActorTrigger_SetInvulnerable_Payload guard;
+            guard.m_bActive = true;
+            ForgeTrigger<GHActorTrigger_SetInvulnerable>(world, id, guard, "invulnerability");
+        }
+        else if (std::sscanf(line.c_str(), "forge victory %u %c", &id, &rest) == 1)
+        {
+            GHActorTrigger_StartVictory_Payload victory;
+            victory.m_usPlayerNetworkId = static_cast<uint16_t>(id);
+            ForgeTrigger<GHActorTrigger_StartVictory>(world, id, victory, "victory");
+        }
+        else if (std::sscanf(line.c_str(), "forge gold %u %ld %c", &id, &gold, &rest) == 2)
+        {
+            GHActorTrigger_GainSalvage_Payload gain;
+            gain.m_fAmount = static_cast<float>(gold);
+            gain.m_eType = GHPICKUPTYPE_SALVAGE;
+            ForgeTrigger<GHActorTrigger_GainSalvage>(world, id, gain, "gold");
+        }
+        else if (std::sscanf(line.c_str(), "forge transaction %u %ld %c", &id, &gold, &rest) == 2)
+        {
+            GHActorTrigger_ItemPickupTransaction_Payload sale;
+            sale.m_iCost = static_cast<int32_t>(std::clamp<long>(gold, 0, INT32_MAX));
+            sale.m_ePickupTypeCost = GHPICKUPTYPE_SALVAGE;
+            ForgeTrigger<GHActorTrigger_ItemPickupTransaction>(world, id, sale, "a sale");
+        }
+        else if (std::sscanf(line.c_str(), "forge status %u %ld %31s %c", &id, &gold, health, &rest) == 3)
+        {
+            MXPlatformNetworkSession* session = game ? game->GetCoopSession().GetNetworkSession() : nullptr;
+            if (!session)
+            {
+                Say("no session to forge a status in");
+                return;
+            }
+            GHGameSession_Datagram_P2S_PlayerHealthChanged status =
+                game->GetCoopSession().GetPlayerStatus(game->GetLocalPlayerIndex());
+            status.m_ulPlayerIndex = game->GetLocalPlayerIndex();
+            status.m_usNetworkId = static_cast<uint16_t>(std::min(id, 0xFFFFu));
+            status.m_ulGold = static_cast<uint32_t>(std::clamp<long>(gold, 0, UINT32_MAX));
+            status.m_fHealth = std::strtof(health, nullptr);
+            status.m_fCurrentMaxHealth = std::max(status.m_fCurrentMaxHealth, status.m_fHealth);
+            session->SendDatagram(nullptr, &status,
+                                  GHGameSession_Datagram_P2S_PlayerHealthChanged::GetReflectedDataType(), 2);
+            Say("forged a status naming hero %u", id);
+        }
+        else if (char name[kLongestCommand + 1] = {};
+                 std::sscanf(line.c_str(), "forge class %200s %c", name, &rest) == 1)
+        {
+            // A player picks its own class: what a client may tell, the ground a buzzsaw request stands on.
+            GHProjectData_HeroClass* heroClass = GHProjectData_HeroClass::FindByName(name);
+            if (!heroClass || !game)
+            {
+                Say("no hero class '%s'", Printable(name).c_str());
+                return;
+            }
+            game->GetCoopSession().SetPlayerHeroClass(game->GetLocalPlayerIndex(), heroClass, true);
+            Say("told the class %s", heroClass->m_strName.c_str());
+        }
+        else if (float up = 0.0f;
+                 std::sscanf(line.c_str(), "forge buzzsaw %u %f %c", &count, &up, &rest) == 2 &&
+                 count <= 1000 && std::isfinite(up))
+        {
+            MXPlatformNetworkSession* session = game ? game->GetCoopSession().GetNetworkSession() : nullptr;
+            const MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+            if (!session || !hero)
+            {
+                Say("no session or hero to forge a buzzsaw for");
+                return;
+            }
+            GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill skill;
+            skill.m_vPosition = hero->m_vPosition + MXVector3(0.0f, 0.0f, 151.0f + up);
+            skill.m_usOwningPlayer = hero->m_usNetworkId;
+            if (const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+                config && config->m_pAbilities)
+                skill.m_pPrefab = config->m_pAbilities->m_pBuzzsawPrefab;
+            for (unsigned i = 0; i < count; ++i)
+                session->SendDatagram(
+                    nullptr, &skill,
+                    GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill::GetReflectedDataType(), 2);
+            Say("forged %u buzzsaw requests %.0f above the hero's", count, up);
+        }
+        else if (std::sscanf(line.c_str(), "forge bars %u %c", &count, &rest) == 1 && count <= 5000)
+        {
+            MXPlatformNetworkSession* session = game ? game->GetCoopSession().GetNetworkSession() : nullptr;
+            if (!session)
+            {
+                Say("no session to forge health bars in");
+                return;
+            }
+            for (unsigned i = 0; i < count; ++i)
+            {
+                GHGameSession_Datagram_P2P_CreateHealthBar bar;
+                bar.m_strId = std::to_string(i);
+                bar.m_fScale = 1.0f;
+                bar.m_uiMaxHP = 100;
+                bar.m_strName = "forged";
+                session->SendDatagram(nullptr, &bar,
+                                      GHGameSession_Datagram_P2P_CreateHealthBar::GetReflectedDataType(), 2);
+            }
+            Say("forged %u health bars", count);
+        }
+        else if (std::sscanf(line.c_str(), "forge intro %u %c", &count, &rest) == 1 && count <= 100)
+        {
+            // The movie of the first boss introduction zone of our world: one the peers' zones play too.
+            MXPlatformNetworkSession* session = game ? game->GetCoopSession().GetNetworkSession() : nullptr;
+            const GHActorCode_BossIntroTrigger* zone = nullptr;
+            if (world)
+                for (MXActorEntry* actor : world->GetAllActors())
+                    if (!zone && actor)
+                        zone = actor->GetActorCode<GHActorCode_BossIntroTrigger>();
+            if (!session || !zone || !zone->m_pInterfaceTemplate)
+            {
+                Say("no session or boss introduction zone to forge an introduction from");
+                return;
+            }
+            GHGameSession_Datagram_S2P_SendBossCutscene intro;
+            intro.m_strBossName = zone->m_pInterfaceTemplate->m_strName;
+            for (unsigned i = 0; i < count; ++i)
+                session->SendDatagram(nullptr, &intro,
+                                      GHGameSession_Datagram_S2P_SendBossCutscene::GetReflectedDataType(), 2);
+            Say("forged %u boss introductions", count);
+        }
+        else if (std::sscanf(line.c_str(), "forge players %u %c", &count, &rest) == 1 && count <= 1000)
+        {
+            for (unsigned i = 0; i < count && game; ++i)
+                game->GetCoopSession().SendRequestPlayers();
+            Say("forged %u requests for the players", count);
+        }
+        else
+            Say("unknown forgery '%s'", Printable(line).c_str());
+    }
+
+    void SayLedger(MXWorld* world)
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        GHPlayerData* data = game ? game->GetPlayerData() : nullptr;
+        if (!game || !data)
+        {
+            Say("no ledger");
+            return;
+        }
+        for (uint32_t slot = 0; slot < GHPlayerData::kPlayerSlots; ++slot)
+        {
+            const GHPlayerRunData* run = data->m_ppRunData[slot];
+            if (!run)
+                continue;
+            Say("ledger slot %u hero %u gold %lld health %.1f", slot,
+                static_cast<unsigned>(game->GetCoopSession().GetPlayerStatus(slot).m_usNetworkId),
+                static_cast<long long>(run->m_iGold), run->m_fHealth);
+        }
+        MXActorEntry* hero = game->GetPlayer(-1, false);
+        const auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
+        if (code)
+            Say("ledger own hero health %.1f invulnerable %d", code->m_fHealth,
+                code->m_bInvulnerable ? 1 : 0);
+        const GHInterfaceCode_DynamicDisplays* displays = GHInterfaceDynamicDisplays::GetActiveScreen();
+        Say("ledger %zu health bars", displays ? displays->GetEnemyHealthBars().size() : size_t{0});
+        Say("ledger %zu actors", world ? world->GetAllActors().size() : size_t{0});
     }
 
     // Any actor, ours or a replica, that has a trigger component.

@@ -12,17 +12,21 @@
 #include "StandaloneFramework.h"
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCodes.h"
+#include "actortrigger/GHActorTriggers.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_LevelTemplate.h"
+#include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -1245,4 +1249,124 @@ TEST_F(CoopSessionTest, AMobDeathFromTheHostFiresTheEnemyDeathPerksOfEveryLiving
         m_pSession->DespawnPlayer(static_cast<int32_t>(slot));
         data.m_ppRunData[slot]->m_pClass = nullptr;
     }
+}
+
+// The host's rules for triggers other programs forward: each class names who may send it, and a payload
+// from a client is judged against what the host records of that client's slot. A refused trigger never
+// fires; an accepted hit is the sender's whatever player it names.
+TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsTheSendersOwn)
+{
+    GHCoopTestNetwork& host = Host();
+    host.Join(&m_aPeers[0]); // slot 1
+    host.m_aPrefixes[&m_aPeers[0]] = 0x4000;
+    GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+    status.m_ulPlayerIndex = 1;
+    status.m_usNetworkId = 0x4001;
+    host.Deliver(&m_aPeers[0], status);
+    ASSERT_EQ(Coop().GetPlayerStatus(1).m_usNetworkId, 0x4001);
+    MXForwardedTriggerRules* rules = MXWorldComponent_NetworkTriggerDispatcher::GetForwardingRules();
+    ASSERT_NE(rules, nullptr);
+
+    MXActorEntry mob;
+    MXActorEntry heroActor;
+    auto* hero = new GHActorCode_Hero;
+    heroActor.AddActorCode(hero);
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+    struct tCase
+    {
+        const char* m_szWhat;
+        GHCoopTestPeer* m_pSender; // null: the host, as a client hears it
+        MXActorEntry* m_pActor;
+        MXReflectedDataType* m_pTrigger;
+        std::function<void*()> m_Payload; // owned by the case's storage below
+        bool m_bTaken;
+    };
+    GHActorTrigger_TakeDamage_Payload hit, nanHit, negativeHit, forcedKill;
+    hit.m_fAmount = 5.0f;
+    hit.m_uiPlayerIndex = 0; // names the host's player
+    nanHit.m_fAmount = kNaN;
+    negativeHit.m_fAmount = -5.0f;
+    forcedKill.m_fAmount = 1.0f;
+    forcedKill.m_bKillMob = true;
+    GHActorTrigger_SetInvulnerable_Payload guard;
+    guard.m_bActive = true;
+    GHActorTrigger_StartVictory_Payload victory;
+    GHActorTrigger_GainSalvage_Payload gold;
+    gold.m_fAmount = 999.0f;
+    GHActorTrigger_ItemPickupTransaction_Payload sale;
+    sale.m_iCost = 5;
+    GHActorTrigger_ActivateInterface_Payload ownPress, otherPress;
+    ownPress.m_usTriggeringActor = 0x4001;
+    otherPress.m_usTriggeringActor = 0x0007;
+    GHActorTrigger_HarpoonTether_Payload foreignHarpoon;
+    foreignHarpoon.m_bTetherActive = true;
+    foreignHarpoon.m_uiHarpoonNetworkID = 0x0009; // the host's actor
+    GHActorTrigger_ItemPickupBid_Payload nanBid;
+    nanBid.m_fHeroHealth = kNaN;
+    GHActorTrigger_Element_Payload nanProc;
+    nanProc.m_fFireProc = kNaN;
+    GHActorTrigger_LevelExit_Payload exit;
+    const auto of = [](auto& payload)
+    {
+        return [&payload]() -> void* { return &payload; };
+    };
+    GHCoopTestPeer* client = &m_aPeers[0];
+    GHCoopTestPeer* slotless = &m_aPeers[3];
+    const tCase cases[] = {
+        {"a client's hit", client, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(), of(hit), true},
+        {"a NaN hit", client, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(), of(nanHit), false},
+        {"a negative hit", client, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(), of(negativeHit),
+         false},
+        {"a client's forced kill", client, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(),
+         of(forcedKill), false},
+        {"a hit from a peer without a slot", slotless, &mob,
+         GHActorTrigger_TakeDamage::GetReflectedDataType(), of(hit), false},
+        {"a client's invulnerability", client, &heroActor,
+         GHActorTrigger_SetInvulnerable::GetReflectedDataType(), of(guard), false},
+        {"a client's victory", client, &heroActor, GHActorTrigger_StartVictory::GetReflectedDataType(),
+         of(victory), false},
+        {"a client's gold", client, &heroActor, GHActorTrigger_GainSalvage::GetReflectedDataType(), of(gold),
+         false},
+        {"a client's sale", client, &heroActor, GHActorTrigger_ItemPickupTransaction::GetReflectedDataType(),
+         of(sale), false},
+        {"a press from a player", client, &mob, GHActorTrigger_ActivateInterface::GetReflectedDataType(),
+         of(ownPress), true},
+        {"a press from a peer without a slot", slotless, &mob,
+         GHActorTrigger_ActivateInterface::GetReflectedDataType(), of(otherPress), false},
+        {"a bid with a NaN health", client, &mob, GHActorTrigger_ItemPickupBid::GetReflectedDataType(),
+         of(nanBid), false},
+        {"a harpoon it does not own", client, &mob, GHActorTrigger_HarpoonTether::GetReflectedDataType(),
+         of(foreignHarpoon), false},
+        {"a NaN proc", client, &mob, GHActorTrigger_Element::GetReflectedDataType(), of(nanProc), false},
+        {"a class without a rule", client, &mob,
+         GHGameSession_Datagram_P2P_RequestPlayers::GetReflectedDataType(), of(exit), false},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szWhat);
+        const char* cause = rules->Judge(c.m_pSender, c.m_pActor, c.m_pTrigger, c.m_Payload());
+        EXPECT_EQ(cause == nullptr, c.m_bTaken) << (cause ? cause : "taken");
+    }
+    EXPECT_EQ(hit.m_uiPlayerIndex, 1u) << "the hit, its kill and its statistics are the sender's";
+    GHActorTrigger_TakeDamage_Payload turretHit;
+    turretHit.m_fAmount = 10.0f;
+    EXPECT_EQ(rules->Judge(client, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(), &turretHit),
+              nullptr);
+    EXPECT_EQ(turretHit.m_uiPlayerIndex, 4u) << "a hit of nobody's stays nobody's";
+
+    // A sale answers a bid: none outstanding, or one for a pickup the sender does not own, is refused.
+    GHCoopTestNetwork& asClient = Client(); // peer 0 hosts, its actors are below 0x4000
+    asClient.m_aPrefixes[&m_aPeers[0]] = 0;
+    MXReflectedDataType* saleType = GHActorTrigger_ItemPickupTransaction::GetReflectedDataType();
+    EXPECT_NE(rules->Judge(&m_aPeers[0], &heroActor, saleType, &sale), nullptr) << "no bid outstanding";
+    hero->NoteBidSent(0x4005);
+    EXPECT_NE(rules->Judge(&m_aPeers[0], &heroActor, saleType, &sale), nullptr) << "another peer's pickup";
+    hero->NoteBidSent(0x0010);
+    EXPECT_EQ(rules->Judge(&m_aPeers[1], &heroActor, saleType, &sale), std::string("only the host may fire"));
+    EXPECT_EQ(rules->Judge(&m_aPeers[0], &heroActor, saleType, &sale), nullptr) << "the host's own pickup";
+    EXPECT_EQ(rules->Judge(&m_aPeers[0], &heroActor, GHActorTrigger_TakeDamage::GetReflectedDataType(),
+                           &forcedKill),
+              nullptr)
+        << "the host may order a kill";
 }

@@ -33,6 +33,9 @@ protected:
     ShotTest()
     {
         m_Prefab.m_strName = "projectiles\\test_shot";
+        // As the data builder makes a projectile's prefab: its root carries the projectile code.
+        m_Prefab.m_apActorCode.push_back(
+            new MXProjectData_Core_Raw_ActorEntryCode(*GHActorCode_Projectile::GetStaticType()));
         m_Projectile.m_fSpeed = 600.0f;
         m_Projectile.m_fRange = 500.0f;
         m_Projectile.m_fRadius = 10.0f;
@@ -308,8 +311,15 @@ TEST_F(ShotTest, APeerSpawnsReceivedShotsInItsModeQueuesNothingAndDropsWhatItsSe
     }
     batch.m_apRequests[1]->m_shotData.m_vPosition.x = std::numeric_limits<float>::quiet_NaN();
     batch.m_apRequests.push_back(GHCreateProjectileShotEntry(0x4100, NewShot(3.0f)));
+    // A prefab without projectile code would never despawn.
+    MXProjectData_Core_Raw_ActorPrefab rock;
+    rock.m_strName = "rock";
+    GHWorld_ProjectileShotData& thrown = NewShot(4.0f);
+    thrown.m_pProjectilePrefab = &rock;
+    batch.m_apRequests.push_back(GHCreateProjectileShotEntry(12, thrown));
     network.Deliver(&host, batch);
-    ASSERT_EQ(m_apProjectiles.size(), 2u) << "the NaN shot and the shot of a client's actor are dropped";
+    ASSERT_EQ(m_apProjectiles.size(), 2u)
+        << "the NaN shot, the shot of a client's actor and the shot of no projectile are dropped";
     for (MXActorEntry* projectile : m_apProjectiles)
         EXPECT_EQ(projectile->m_eNetworkMode, ACTOR_NETWORK_EFFECT_LOCAL);
     EXPECT_EQ(m_apProjectiles[1]->GetComponent<MXActorComponent_Object3D>()->m_vPosition.x, 20.0f);

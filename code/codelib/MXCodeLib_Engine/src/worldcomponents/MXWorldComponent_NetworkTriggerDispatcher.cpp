@@ -16,6 +16,7 @@ namespace
 {
 // Main thread only, as every trigger.
 MXPlatformNetworkPlayerHandle* s_pFiringPeer = nullptr;
+MXForwardedTriggerRules* s_pRules = nullptr;
 // Send kind 2: reliable, in order.
 constexpr int32_t kTriggerBatchSendKind = 2;
 } // namespace
@@ -129,7 +130,17 @@ void MXWorldComponent_NetworkTriggerDispatcher::OnNetworkDatagram(MXPlatformNetw
     for (const MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEvent* event :
          static_cast<MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEventBatch*>(object)->m_apEvents)
         if (event)
-            FireReceivedEvent(*event);
+            FireReceivedEvent(sender, *event);
+}
+
+void MXWorldComponent_NetworkTriggerDispatcher::SetForwardingRules(MXForwardedTriggerRules* rules)
+{
+    s_pRules = rules;
+}
+
+MXForwardedTriggerRules* MXWorldComponent_NetworkTriggerDispatcher::GetForwardingRules()
+{
+    return s_pRules;
 }
 
 MXPlatformNetworkPlayerHandle* MXWorldComponent_NetworkTriggerDispatcher::GetFiringPeer()
@@ -149,7 +160,7 @@ MXWorldComponent_NetworkTriggerDispatcher::FiringPeerScope::~FiringPeerScope()
 }
 
 void MXWorldComponent_NetworkTriggerDispatcher::FireReceivedEvent(
-    const MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEvent& event)
+    MXPlatformNetworkPlayerHandle* sender, const MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEvent& event)
 {
     MXActorEntry* actor = m_pWorld->GetActorByNetworkId(event.m_usActor);
     // Of all peers only the authority fires it; replicas and unknown ids are skipped silently.
@@ -183,6 +194,18 @@ void MXWorldComponent_NetworkTriggerDispatcher::FireReceivedEvent(
         if (payloadType != trigger->GetPayloadType() || stream.Tell() != static_cast<int64_t>(blob.size()))
             MXWarning("A forwarded '%s' carries a '%s' of %lld of %zu bytes: ignored", triggerType->GetName(),
                       payloadType->GetName(), static_cast<long long>(stream.Tell()), blob.size());
+        else if (const char* cause = s_pRules ? s_pRules->Judge(sender, actor, triggerType, payload) : nullptr)
+        {
+            // A hostile peer repeats its forgery with every batch: told once per peer and class.
+            const std::string name = sender ? sender->GetName() : std::string("?");
+            const std::string text =
+                MXStringFormat("Peer %s fired '%s' on actor %u, which %s: refused", name.c_str(),
+                               triggerType->GetName(), static_cast<uint32_t>(event.m_usActor), cause);
+            if (m_pSession)
+                m_pSession->WarnPeer(sender, std::string("trigger ") + triggerType->GetName(), text);
+            else
+                MXWarning("%s", text.c_str());
+        }
         else
             trigger->Fire(payload, payloadType);
     }

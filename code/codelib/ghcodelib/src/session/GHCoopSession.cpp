@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -504,6 +505,47 @@ bool GHCoopSession::AcceptFromFiringPeer(uint16_t heroNetworkId, const char* wha
     return false;
 }
 
+bool GHCoopSession::AcceptStatusClaims(MXPlatformNetworkPlayerHandle* sender,
+                                       const GHGameSession_Datagram_P2S_PlayerHealthChanged& status)
+{
+    if (!IsHost() || IsFromHost(sender))
+        return true;
+    const char* fault = nullptr;
+    const uint16_t known = m_aPlayerStatus[status.m_ulPlayerIndex].m_usNetworkId;
+    MXWorld* world = GHGetActiveWorld();
+    if (!std::isfinite(status.m_fHealth) || !std::isfinite(status.m_fCurrentMaxHealth) ||
+        status.m_fHealth < 0.0f || status.m_fHealth > status.m_fCurrentMaxHealth)
+        fault = "a health that is not finite or above its maximum";
+    // The slot's hero is the one its peer made in its own id block, and stays that hero while it lives here.
+    else if (status.m_usNetworkId != kGHCoopNoNetworkId &&
+             m_pNetworkSession->GetNetworkIdPrefix(sender) != 0xFFFF &&
+             !PeerOwnsNetworkId(sender, status.m_usNetworkId))
+        fault = "a hero the peer did not make";
+    else if (known != kGHCoopNoNetworkId && known != status.m_usNetworkId && world &&
+             world->GetActorByNetworkId(known))
+        fault = "another hero than the one it plays";
+    if (!fault)
+        return true;
+    m_pNetworkSession->WarnPeer(sender, "status claim",
+                                MXStringFormat("Peer %s sent a status for slot %u with %s (hero %u): ignored",
+                                               sender ? sender->GetName().c_str() : "?",
+                                               status.m_ulPlayerIndex, fault,
+                                               static_cast<uint32_t>(status.m_usNetworkId)));
+    return false;
+}
+
+bool GHCoopSession::PeerOwnsNetworkId(MXPlatformNetworkPlayerHandle* peer, uint16_t id) const
+{
+    constexpr uint16_t kHostIdLimit = 0x4000;
+    constexpr uint16_t kClientIdBlock = 0x800;
+    if (!m_pNetworkSession || !peer)
+        return false;
+    const uint16_t prefix = m_pNetworkSession->GetNetworkIdPrefix(peer);
+    if (prefix == 0)
+        return id < kHostIdLimit;
+    return prefix != 0xFFFF && id >= prefix && id - prefix < kClientIdBlock;
+}
+
 void GHCoopSession::MapPeer(MXPlatformNetworkPlayerHandle* peer, uint32_t slot)
 {
     m_aPeerSlots[peer] = slot;
@@ -709,6 +751,7 @@ void GHCoopSession::OnStartRequest(MXPlatformNetworkPlayerHandle* peer)
 
 void GHCoopSession::OnPlayerDropped(MXPlatformNetworkPlayerHandle* peer)
 {
+    m_aLastPlayersAnswer.erase(peer);
     for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
     {
         if (m_apPeerHandles[slot] == peer)
@@ -778,13 +821,40 @@ void GHCoopSession::OnAddGameState(const GHGameSession_Datagram_S2P_AddGameState
     states->AddStateToStack(state, datagram.m_bKeepCurrent);
 }
 
-void GHCoopSession::OnRequestPlayers()
+void GHCoopSession::OnRequestPlayers(MXPlatformNetworkPlayerHandle* asker)
 {
+    // A flood of requests must not become a flood of answers to everyone: the asker alone hears them, once
+    // a second at most.
+    const double now =
+        static_cast<double>(MXQueryPerformanceCounter()) / static_cast<double>(MXQueryPerformanceFrequency());
+    const auto last = m_aLastPlayersAnswer.find(asker);
+    if (last != m_aLastPlayersAnswer.end() && now - last->second < 1.0)
+    {
+        if (m_pNetworkSession)
+            m_pNetworkSession->WarnPeer(
+                asker, "request players",
+                MXStringFormat("Peer %s asks for the players more than once a second: answered once a second",
+                               asker ? asker->GetName().c_str() : "?"));
+        return;
+    }
+    m_aLastPlayersAnswer[asker] = now;
     for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
     {
-        RegisterPlayerName(slot);
+        if (m_Owner.HasPlayerName(slot))
+        {
+            m_Owner.m_astrDisplayNames[slot] = m_Owner.GetPlayerName(slot);
+            GHGameSession_Datagram_S2P_RegisterPlayerName name;
+            name.m_ulPlayerIndex = slot;
+            if (MXWideToUtf8(m_Owner.m_astrDisplayNames[slot].c_str(), name.m_strPlayerNameUTF8))
+                Send(asker, &name, GHCoopType<GHGameSession_Datagram_S2P_RegisterPlayerName>());
+        }
         if (m_Owner.GetPlatformPlayer(slot))
-            SetPlayerHeroClass(slot, m_Owner.m_apHeroClasses[slot], false);
+        {
+            m_aHeroClassRecords[slot].m_ulPlayerIndex = slot;
+            m_aHeroClassRecords[slot].m_pHeroClass = m_Owner.m_apHeroClasses[slot];
+            m_aHeroClassRecords[slot].m_bPlayerIsReady = false;
+            Send(asker, &m_aHeroClassRecords[slot], GHCoopType<GHGameSession_Datagram_P2S_HeroClassInfo>());
+        }
     }
 }
 
@@ -955,7 +1025,7 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
     else if (type == GHCoopType<GHGameSession_Datagram_P2P_CreateHealthBar>() ||
              type == GHCoopType<GHGameSession_Datagram_P2P_UpdateHealthBarAmount>() ||
              type == GHCoopType<GHGameSession_Datagram_P2P_RemoveHealthBar>())
-        OnHealthBarDatagram(object, type);
+        OnHealthBarDatagram(sender, object, type);
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendDisplayEndMissionInteractStatus>())
     {
         const auto* status =
@@ -967,7 +1037,7 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
     {
         const auto* status = static_cast<const GHGameSession_Datagram_P2S_PlayerHealthChanged*>(object);
         const uint32_t slot = status->m_ulPlayerIndex;
-        if (!AcceptPlayerRecord(sender, slot))
+        if (!AcceptPlayerRecord(sender, slot) || !AcceptStatusClaims(sender, *status))
             return;
         m_aPlayerStatus[slot] = *status;
         if (GHPlayerData* data = m_Owner.GetPlayerData(); data && data->m_ppRunData[slot])
@@ -1051,7 +1121,7 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         }
     }
     else if (type == GHCoopType<GHGameSession_Datagram_P2P_RequestPlayers>())
-        OnRequestPlayers();
+        OnRequestPlayers(sender);
     else if (type == GHCoopType<GHGameSession_Datagram_P2S_OnPlayerRejoigned>())
         OnPlayerRejoined(
             sender,
@@ -1101,7 +1171,15 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         // Any member may tell of its hero at a boss, but only with a movie one of our intro zones plays.
         const std::string& name =
             static_cast<const GHGameSession_Datagram_S2P_SendBossCutscene*>(object)->m_strBossName;
-        if (GHCoopIsBossIntroMovie(name))
+        const std::string peer = sender ? sender->GetName() : std::string("?");
+        // Each player walks into a zone once: its peer tells of it once a mission.
+        if (GHCoopIsBossIntroMovie(name) && !m_aBossIntrosHeard.emplace(peer, name).second)
+            m_pNetworkSession->WarnPeer(
+                sender, "boss cutscene again",
+                MXStringFormat("Peer %s told of the boss introduction '%.64s' again in "
+                               "this mission: ignored",
+                               peer.c_str(), name.c_str()));
+        else if (GHCoopIsBossIntroMovie(name))
             m_Owner.StartBossCutscene(name);
         else
             m_pNetworkSession->WarnPeer(
@@ -1567,16 +1645,39 @@ bool GHCoopSession::SanitizePeerName(const std::string& utf8, std::u16string& ou
     return true;
 }
 
-void GHCoopSession::OnHealthBarDatagram(const void* object, MXReflectedDataType* type)
+void GHCoopSession::OnHealthBarDatagram(MXPlatformNetworkPlayerHandle* sender, const void* object,
+                                        MXReflectedDataType* type)
 {
     // A peer's bar ids and names are shown text: bounded before they reach the screen.
     constexpr size_t kMaxId = 16, kMaxName = 128;
     GHInterfaceCode_DynamicDisplays* displays = GHInterfaceDynamicDisplays::GetActiveScreen();
     if (!displays)
         return;
+    const std::string name = sender ? sender->GetName() : std::string("?");
+    if (!IsFromHost(sender))
+    {
+        m_pNetworkSession->WarnPeer(
+            sender, "health bar",
+            MXStringFormat("Peer %s sent an enemy health bar, which only the host shows: ignored",
+                           name.c_str()));
+        return;
+    }
     if (type == GHCoopType<GHGameSession_Datagram_P2P_CreateHealthBar>())
     {
         const auto* create = static_cast<const GHGameSession_Datagram_P2P_CreateHealthBar*>(object);
+        // The id is the network id of the spawner whose bar it is: one bar each.
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(create->m_strId.c_str(), &end, 10);
+        const std::vector<std::string>& shown = displays->GetEnemyHealthBars();
+        if (create->m_strId.empty() || *end != '\0' || id >= 0xFFFF ||
+            std::find(shown.begin(), shown.end(), create->m_strId) != shown.end())
+        {
+            m_pNetworkSession->WarnPeer(
+                sender, "health bar id",
+                MXStringFormat("Peer %s sent a health bar for '%.16s', no actor id without a bar: ignored",
+                               name.c_str(), create->m_strId.c_str()));
+            return;
+        }
         if (create->m_strId.size() <= kMaxId && create->m_strName.size() <= kMaxName)
             displays->CreateEnemyHealthBar(create->m_strId, create->m_iX, create->m_iY, create->m_fScale,
                                            "boss", create->m_uiMaxHP, create->m_strName);

@@ -1,4 +1,5 @@
 #include "session/GHGameSession.h"
+#include "session/GHForwardedTriggerRules.h"
 
 #include "Foundation/MXError.h"
 #include "Foundation/MXStringUtils.h"
@@ -84,6 +85,7 @@ GHGameSession::GHGameSession()
     // Declared before any network session can lock network type registration.
     GHDeclareGameSessionDatagramTypes();
     GHDeclarePlayerDataTypes();
+    GHInstallForwardedTriggerRules();
     m_pStorage->EnsureObjects();
     m_pStorage->RequestProfileLoad();
     m_pStorage->WaitForProfileLoad();

@@ -413,6 +413,7 @@ void GHGameSession::StartMission()
     DropRemoteHeroes();
     m_pCoop->DetermineLeaderPlayer();
     ClearMobDeathRecords();
+    m_pCoop->ForgetBossIntros();
     m_pCoop->StoreBombs(0, 0);
     m_pCoop->StoreMissionStatus(0);
     ResetTutorialTimer();
@@ -670,6 +671,7 @@ void GHGameSession::OnMissionStartedByHost(std::unique_ptr<tMissionInstance> mis
     m_pSelectedMission = std::move(mission);
     DropRemoteHeroes();
     ClearMobDeathRecords();
+    m_pCoop->ForgetBossIntros();
     if (GHPlayerData* profile = GetPlayerData(); profile && profile->m_iDifficultyMin == 1)
         m_pCoop->ResetTreasureKeys();
     if (m_pSelectedMission)

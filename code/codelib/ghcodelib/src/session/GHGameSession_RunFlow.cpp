@@ -3,6 +3,7 @@
 // the mission. Main thread only.
 #include "Foundation/MXEnumConverter.h"
 #include "Foundation/MXError.h"
+#include "Framework/MXTime.h"
 #include "Geometry/MXTransformSpace.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -32,6 +33,10 @@ namespace
 constexpr float kGHRunFlowTutorialThreshold = 5.0f;
 constexpr float kGHRunFlowBossIntroSeconds = 3.0f;
 constexpr uint16_t kGHRunFlowNoNetworkId = 0xFFFF;
+// A client's saw starts this far above its hero, as the overdrive places it.
+constexpr float kGHBuzzsawHeight = 151.0f;
+// How far from there the host still takes it: the hero's replica here trails its peer by a few frames.
+constexpr float kGHBuzzsawReach = 1000.0f;
 
 MXGameLogicInterface* GHRunFlowLogic()
 {
@@ -242,6 +247,30 @@ void GHGameSession::SpawnCooldownSkill(
     MXWorld* world = GHGetActiveWorld();
     if (!world)
         return;
+    const MXActorEntry* heroActor = world->GetActorByNetworkId(hero);
+    const MXVector3 start = heroActor ? heroActor->m_vPosition + MXVector3(0.0f, 0.0f, kGHBuzzsawHeight)
+                                      : MXVector3(0.0f, 0.0f, 0.0f);
+    if (!heroActor || (datagram.m_vPosition - start).Length() > kGHBuzzsawReach)
+    {
+        m_pCoop->GetNetworkSession()->WarnPeer(
+            sender, "cooldown skill far",
+            MXStringFormat("Peer %s asked for slot %u's buzzsaw away from its hero: ignored",
+                           sender ? sender->GetName().c_str() : "?", slot));
+        return;
+    }
+    // One saw per use of the ability: a slot's next one not before its last has run its time.
+    const double now =
+        static_cast<double>(MXQueryPerformanceCounter()) / static_cast<double>(MXQueryPerformanceFrequency());
+    if (m_adBuzzsawThrownAt[slot] > 0.0 &&
+        now - m_adBuzzsawThrownAt[slot] < static_cast<double>(config->m_pAbilities->m_fBuzzsawDuration))
+    {
+        m_pCoop->GetNetworkSession()->WarnPeer(
+            sender, "cooldown skill early",
+            MXStringFormat("Peer %s asked for slot %u's buzzsaw before its last one ran its time: ignored",
+                           sender ? sender->GetName().c_str() : "?", slot));
+        return;
+    }
+    m_adBuzzsawThrownAt[slot] = now;
     MXProjectData_Core_Raw_MXObjectTransform transform;
     transform.m_LocalTransform->m_vPosition = datagram.m_vPosition;
     transform.UpdateTransforms();

@@ -37,6 +37,14 @@ const GHProjectData_ConfigProjectile* GHProjectileConfig()
     return config ? config->m_pProjectile : nullptr;
 }
 
+bool GHPrefabHasProjectileCode(const MXProjectData_Core_Raw_ActorPrefab& prefab)
+{
+    for (const MXProjectData_Core_Raw_ActorEntryCode* code : prefab.m_apActorCode)
+        if (code && code->m_pData && code->m_pDataType == GHActorCode_Projectile::GetReflectedDataType())
+            return true;
+    return false;
+}
+
 bool GHIsFinite(const MXVector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -204,6 +212,9 @@ bool GHWorldCode_ProjectileShots::IsAcceptable(MXPlatformNetworkPlayerHandle* se
         fault = "a shot with a value that is not a finite number";
     else if (!shot.m_pProjectilePrefab || !shot.m_shotData.GetFiredProjectile())
         fault = "a shot without a projectile";
+    // Anything else would stay in the world for good: only a projectile despawns itself.
+    else if (!GHPrefabHasProjectileCode(*shot.m_pProjectilePrefab))
+        fault = "a shot of a prefab that is no projectile";
     else if (m_pSession && sender)
     {
         // Only the peer that owns the shooting actor may fire from it.

@@ -51,6 +51,20 @@ struct MXGameSession_Datagram_S2P_LightExclusionVolumes
     MXArray<MXVector3> m_avMax;
 };
 
+class MXActorEntry;
+
+// Who may fire which trigger class on our authorities, judged per received event before it fires. The game
+// declares one rule per class that may travel; a class without a rule is refused.
+class MXForwardedTriggerRules
+{
+public:
+    virtual ~MXForwardedTriggerRules() = default;
+    // Null when `sender` may fire the trigger on `actor` with this payload, which the rule may narrow in
+    // place (a damage record credited to the sender's own player); otherwise the cause of the refusal.
+    virtual const char* Judge(MXPlatformNetworkPlayerHandle* sender, MXActorEntry* actor,
+                              MXReflectedDataType* triggerType, void* payload) = 0;
+};
+
 class MXWorldComponent_NetworkTriggerDispatcher final : public MXWorldCode, public MXNetworkDatagramCallback
 {
     MX_DECLARE_TYPE(MXWorldComponent_NetworkTriggerDispatcher)
@@ -72,6 +86,10 @@ class MXWorldComponent_NetworkTriggerDispatcher final : public MXWorldCode, publ
     // member, the class is a trigger class, and the blob is exactly one payload of that trigger's type.
     void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type) override;
 
+    // Installed once by the game, not owned; null leaves every trigger class to any session member.
+    static void SetForwardingRules(MXForwardedTriggerRules* rules);
+    static MXForwardedTriggerRules* GetForwardingRules();
+
     const MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEventBatch& GetPendingBatch() const { return m_Pending; }
     // While a received batch fires, the peer that sent it; null for triggers fired on this peer. Handlers
     // check with it that a payload naming an actor comes from the peer that plays that actor.
@@ -90,7 +108,8 @@ class MXWorldComponent_NetworkTriggerDispatcher final : public MXWorldCode, publ
     };
 
 private:
-    void FireReceivedEvent(const MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEvent& event);
+    void FireReceivedEvent(MXPlatformNetworkPlayerHandle* sender,
+                           const MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEvent& event);
 
     MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEventBatch m_Pending;
     MXPlatformNetworkSession* m_pSession = nullptr; // not owned

@@ -342,6 +342,10 @@ class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
     int32_t GetDragState() const { return m_iDragState; }
 
     uint32_t GetPlayerIndex() const { return m_ulPlayerIndex; }
+    // The pickup this hero's last bid went to, until its answer came; kNoNetworkId when none is waited for.
+    // Only the owner of that pickup may answer, and only once.
+    void NoteBidSent(uint16_t pickupNetworkId) { m_usBidPickupId = pickupNetworkId; }
+    uint16_t GetOutstandingBid() const { return m_usBidPickupId; }
     MXPlatform_Controller* GetController() const { return m_pController; }
     void SetController(MXPlatform_Controller* controller) { m_pController = controller; }
     // The session's summon: teleport at the next update whatever the camera sees.
@@ -510,6 +514,7 @@ class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
     void ActivateInterfaces();
     std::vector<MXActorEntry*> m_apInterfaceTriggers;
     uint16_t m_usPickupNetworkId = 0;
+    uint16_t m_usBidPickupId = MXActorEntry::kNoNetworkId;
     float m_fPickupHoldCountdown = -1.0f;
     int32_t m_iPickupCurrency = 0;
     float m_fPickupHoldTime = 0.0f;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,12 @@ public:
     bool AcceptFromFiringPeer(uint16_t heroNetworkId, const char* what) const;
     // Clears the slot's records (status, hero class, weapon).
     void ResetSlotRecords(uint32_t slot);
+    // What the rules for peers' requests ask of this peer's own knowledge.
+    bool IsHostPeer(MXPlatformNetworkPlayerHandle* peer) const { return IsFromHost(peer); }
+    // Whether `id` lies in the block of actor ids the peer creates in (the host's below 0x4000).
+    bool PeerOwnsNetworkId(MXPlatformNetworkPlayerHandle* peer, uint16_t id) const;
+    // A new mission: every peer may tell of its hero at each boss introduction once more.
+    void ForgetBossIntros() { m_aBossIntrosHeard.clear(); }
 
     // A peer's name as it may be shown: valid UTF-8 without control characters, cut to kMaxPeerNameLength.
     // False (the name unchanged) when the bytes are no UTF-8 text.
@@ -223,6 +230,10 @@ private:
     // the slot's own peer; a client takes any slot from the host and its own slot from any other peer.
     bool AcceptPlayerRecord(MXPlatformNetworkPlayerHandle* sender, uint32_t slot);
     void MapPeer(MXPlatformNetworkPlayerHandle* peer, uint32_t slot);
+    // On the host: a client's status names the hero it made and keeps playing, with a finite health within
+    // its maximum; otherwise the record is warned about once and ignored.
+    bool AcceptStatusClaims(MXPlatformNetworkPlayerHandle* sender,
+                            const GHGameSession_Datagram_P2S_PlayerHealthChanged& status);
     void ResetStatusRecord(uint32_t slot);
     // The lowest free slot mapped to the peer (or its slot already); kPlayerSlots when none is free.
     uint32_t AssignSlot(MXPlatformNetworkPlayerHandle* peer);
@@ -239,12 +250,15 @@ private:
     void OnStartRequest(MXPlatformNetworkPlayerHandle* peer);
     void OnStartPosition(const GHGameSession_Datagram_S2P_PlayerStartPosition& datagram);
     void OnAddGameState(const GHGameSession_Datagram_S2P_AddGameState& datagram);
-    void OnRequestPlayers();
+    // Each slot's name and hero class, to the asker alone.
+    void OnRequestPlayers(MXPlatformNetworkPlayerHandle* asker);
     void OnPlayerRejoined(MXPlatformNetworkPlayerHandle* peer, uint32_t slot);
     void OnMobDied(const GHGameSession_Datagram_P2S_MobDied& datagram);
     void OnUpdateCameraAreas(const GHGameSession_Datagram_S2P_UpdateCameraAreas& datagram);
     // A spawner's bar shown on another peer: created, counted down and removed.
-    void OnHealthBarDatagram(const void* object, MXReflectedDataType* type);
+    // Only the host's spawners show bars on the others: one per actor of ours it names, at most.
+    void OnHealthBarDatagram(MXPlatformNetworkPlayerHandle* sender, const void* object,
+                             MXReflectedDataType* type);
     // Pops every state and starts the main menu with the kick reason's message.
     void ReturnToMainMenu();
 
@@ -270,6 +284,8 @@ private:
     bool m_bClientInMultiplayerRun = false;
     MXVector3 m_avStartPositions[kPlayerSlots];
     std::map<MXPlatformNetworkPlayerHandle*, uint32_t> m_aPeerSlots;
+    std::map<MXPlatformNetworkPlayerHandle*, double> m_aLastPlayersAnswer; // seconds, per asker
+    std::set<std::pair<std::string, std::string>> m_aBossIntrosHeard;      // (peer name, movie) this mission
     MXPlatformNetworkPlayerHandle* m_apPeerHandles[kPlayerSlots] = {};
     std::map<MXPlatformNetworkPlayerHandle*, bool> m_aPeerLoading;
     // Stores a hero's record in its slot and sends it; a slot out of range is warned of and dropped.

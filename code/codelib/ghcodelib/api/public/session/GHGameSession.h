@@ -429,6 +429,7 @@ private:
     MXPlatform_Player* m_apPlatformPlayers[kPlayerSlots] = {};
     MXActorEntry* m_apHeroes[kPlayerSlots] = {};
     GHProjectData_HeroClass* m_apHeroClasses[kPlayerSlots] = {};
+    double m_adBuzzsawThrownAt[kPlayerSlots] = {}; // seconds of the performance counter; 0: none yet
     std::u16string m_astrDisplayNames[kPlayerSlots];
     std::vector<uint32_t> m_aulFreeLocalSlots{1, 2, 3};
     std::vector<MXPlatform_Player*> m_apCreatedPlayers; // made for controllers; released by the session

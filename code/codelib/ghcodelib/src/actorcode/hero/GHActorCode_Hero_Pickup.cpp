@@ -171,6 +171,7 @@ bool GHActorCode_Hero::HandlePickupTrigger(void* payload, MXReflectedDataType* p
     }
     if (payloadType == GHActorTrigger_ItemPickupBidRefused_Payload::GetReflectedDataType())
     {
+        m_usBidPickupId = MXActorEntry::kNoNetworkId;
         const auto& refusal = *static_cast<const GHActorTrigger_ItemPickupBidRefused_Payload*>(payload);
         if (refusal.m_bShakePrice && hud)
             hud->CannotAffordFeedback(player);
@@ -183,6 +184,7 @@ bool GHActorCode_Hero::HandlePickupTrigger(void* payload, MXReflectedDataType* p
     if (payloadType != GHActorTrigger_ItemPickupTransaction_Payload::GetReflectedDataType())
         return false;
 
+    m_usBidPickupId = MXActorEntry::kNoNetworkId;
     const auto& goods = *static_cast<const GHActorTrigger_ItemPickupTransaction_Payload*>(payload);
     GHPlayerData* data = GHHeroPlayerData();
     GHPlayerRunData* run = data ? data->m_ppRunData[player % GHPlayerData::kPlayerSlots] : nullptr;
@@ -407,6 +409,7 @@ void GHActorCode_Hero::UpdatePickupBid(float dt)
     bid.m_pPlayerRunData = run ? static_cast<GHPlayerRunData*>(MXReflectionInterface::GetInstance()->Clone(
                                      run, GHPlayerRunData::GetReflectedDataType()))
                                : nullptr;
+    NoteBidSent(m_usPickupNetworkId);
     triggers->GetTrigger<GHActorTrigger_ItemPickupBid>()->Fire(
         &bid, GHActorTrigger_ItemPickupBid_Payload::GetReflectedDataType());
 }

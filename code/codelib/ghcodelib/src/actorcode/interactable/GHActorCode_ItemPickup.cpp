@@ -445,6 +445,13 @@ void GHActorCode_ItemPickup::HandleContact(const MXActorTrigger_TriggerShapeCont
 bool GHActorCode_ItemPickup::IsBidTrustworthy(const GHActorTrigger_ItemPickupBid_Payload& bid,
                                               MXActorEntry* bidder) const
 {
+    // The health pays as an integer: a value past the integers must not reach the cast.
+    if (!std::isfinite(bid.m_fHeroHealth) || std::fabs(bid.m_fHeroHealth) > 1e9f)
+    {
+        MXWarning("A bid with hero health %f is out of range: refused",
+                  static_cast<double>(bid.m_fHeroHealth));
+        return false;
+    }
     if (!std::isfinite(bid.m_fCostModifier) || bid.m_fCostModifier < 0.0f || bid.m_fCostModifier > 1.0f)
     {
         MXWarning("A bid with cost factor %f is out of range: refused",

@@ -1,0 +1,352 @@
+// A hostile joiner in the mission: through its command input it fires triggers at the host's actors with
+// forged fields, sends status records that lie about its hero and health, and floods the host with requests
+// for the players. The host refuses each, tells it once per peer and kind of request (naming the peer), and
+// its records (a mob's health, its hero's gold and guard, each slot's hero) stay as they were; an honest hit
+// from the joiner still lands and is credited to the joiner. Two programs on loopback, bounded in time.
+#include "ProgramProcesses.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::string HostileFileText(const std::string& file)
+{
+    std::ifstream in(file);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+size_t HostileCount(const std::string& text, const std::string& what, size_t from = 0)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what, from); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// Waits until the standard error file holds the text.
+bool HostileFileSays(const std::string& file, const std::string& text, tDeadline deadline)
+{
+    for (;;)
+    {
+        if (HostileFileText(file).find(text) != std::string::npos)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        usleep(200 * 1000);
+    }
+}
+
+// The rest of the line that starts with `prefix` at or after `from`, once it is whole; empty when none came.
+std::string LineSaid(tProcess& side, const std::string& prefix, tDeadline deadline, size_t from)
+{
+    if (!WaitForOutput(side, prefix, deadline, from))
+        return {};
+    const size_t at = side.m_strOutput.find(prefix, from) + prefix.size();
+    if (!WaitForOutput(side, "\n", deadline, at))
+        return {};
+    return side.m_strOutput.substr(at, side.m_strOutput.find('\n', at) - at);
+}
+
+// What the host's ledger says of the things a forgery must not change.
+std::string HostLedger(tProcess& host, tDeadline deadline)
+{
+    const size_t from = host.m_strOutput.size();
+    SendLine(host, "ledger");
+    if (!WaitForOutput(host, "LAN play: ledger ", deadline, from) ||
+        !WaitForOutput(host, " actors\n", deadline, from))
+        return {};
+    std::string ledger;
+    const size_t end = host.m_strOutput.find(" actors\n", from);
+    for (size_t at = host.m_strOutput.find("LAN play: ledger ", from); at < end;
+         at = host.m_strOutput.find("LAN play: ledger ", at + 1))
+    {
+        const size_t lineEnd = host.m_strOutput.find('\n', at);
+        const std::string line = host.m_strOutput.substr(at, lineEnd - at);
+        // The actor count moves with the mob's loot and effects; the records are what must hold.
+        if (line.find(" actors") == std::string::npos)
+            ledger += line + "\n";
+    }
+    return ledger;
+}
+// Waits until the host's ledger names the joiner's hero for slot 1: its status comes once a second.
+bool HostRecordsJoinersHero(tProcess& host, long hero, tDeadline deadline)
+{
+    const std::string own = "LAN play: ledger slot 1 hero " + std::to_string(hero) + " ";
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (HostLedger(host, deadline).find(own) != std::string::npos)
+            return true;
+        usleep(200 * 1000);
+    }
+    return false;
+}
+} // namespace
+
+TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClassAndAnHonestHitStillLands)
+{
+    // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    // A refusal is told within a few frames; a missing one must not hold the test to the deadline.
+    const auto soon = [&]
+    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(60)); };
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "hostiletriggers", deadline, failure)) << failure;
+    tLanPair& pair = two.m_Pair;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    const std::string hostHero = std::to_string(two.m_lHostHero);
+    for (tProcess* side : {&host, &joiner})
+        SendLine(*side, "hero guarded");
+
+    // A mob of the host's, away from both heroes, seen by the joiner.
+    SendLine(host, "spawn mob_brawler");
+    const long mobId = NumberSaid(host, "LAN play: spawned mob_brawler as actor ", deadline);
+    ASSERT_GT(mobId, 0) << host.m_strOutput;
+    const std::string mob = std::to_string(mobId);
+    SendLine(host, "move " + mob + " 250 0 0");
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: replica " + mob + " of 1111 at (", deadline))
+        << joiner.m_strOutput;
+
+    // The joiner's honest hit lands on the host and is the joiner's (slot 1). A trigger fired in the
+    // replica's first moments can go unheard: the hit is repeated until the host tells of it.
+    const std::string took = "LAN play: actor " + mob + " took ";
+    size_t from = host.m_strOutput.size();
+    bool landed = false;
+    for (int attempt = 0; attempt < 5 && !landed; ++attempt)
+    {
+        SendLine(joiner, "hit " + mob + " 5");
+        landed = WaitForOutput(
+            host, took, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(10)),
+            from);
+    }
+    ASSERT_TRUE(landed) << host.m_strOutput;
+    EXPECT_NE(LineSaid(host, took, deadline, from).find("(player 1,"), std::string::npos) << host.m_strOutput;
+    ASSERT_TRUE(HostRecordsJoinersHero(host, two.m_lJoinerHero, deadline)) << host.m_strOutput;
+    const std::string before = HostLedger(host, deadline);
+    ASSERT_NE(before.find("invulnerable 0"), std::string::npos) << before;
+
+    // Each forgery twice: the second must not be told again.
+    struct tForgery
+    {
+        const char* m_szCommand; // "<actor>" stands for the target
+        bool m_bAtMob;           // else at the host's hero
+        const char* m_szWarning; // the one line the host writes, after "Peer 2222 fired "
+    };
+    const tForgery forgeries[] = {
+        {"forge damage <actor> nan 1 0", true,
+         "'GHActorTrigger_TakeDamage' on actor <actor>, which takes damage that is negative or not a finite "
+         "number: refused"},
+        {"forge damage <actor> -50 1 0", true, nullptr}, // the same class: already told
+        {"forge damage <actor> 5 1 1", true, nullptr},   // a forced kill: the same class
+        {"forge invulnerable <actor>", false,
+         "'GHActorTrigger_SetInvulnerable' on actor <actor>, which only the host may fire: refused"},
+        {"forge victory <actor>", false,
+         "'GHActorTrigger_StartVictory' on actor <actor>, which only the host may fire: refused"},
+        {"forge gold <actor> 999", false,
+         "'GHActorTrigger_GainSalvage' on actor <actor>, which only the host may fire: refused"},
+        {"forge transaction <actor> 5", false,
+         "'GHActorTrigger_ItemPickupTransaction' on actor <actor>, which only the host may fire: refused"},
+    };
+    const auto aimed = [&](std::string text, bool atMob)
+    {
+        const std::string target = atMob ? mob : hostHero;
+        for (size_t at = text.find("<actor>"); at != std::string::npos; at = text.find("<actor>"))
+            text.replace(at, 7, target);
+        return text;
+    };
+    from = host.m_strOutput.size();
+    for (const tForgery& forgery : forgeries)
+    {
+        SCOPED_TRACE(forgery.m_szCommand);
+        const std::string command = aimed(forgery.m_szCommand, forgery.m_bAtMob);
+        SendLine(joiner, command);
+        SendLine(joiner, command);
+        if (forgery.m_szWarning)
+        {
+            EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
+                                        "Peer 2222 fired " + aimed(forgery.m_szWarning, forgery.m_bAtMob),
+                                        soon()))
+                << HostileFileText(pair.m_strHostErrors);
+        }
+    }
+    // A hit naming the host's player is the joiner's all the same; the triggers come in order, so once it
+    // is told every forgery before it was judged.
+    const size_t named = host.m_strOutput.size();
+    SendLine(joiner, "forge damage " + mob + " 5 0 0");
+    EXPECT_NE(LineSaid(host, took, deadline, named).find("(player 1,"), std::string::npos)
+        << host.m_strOutput;
+
+    // Only the two accepted hits were applied: nothing NaN, negative or forced reached the mob, which lives.
+    EXPECT_EQ(HostileCount(host.m_strOutput, took, from), 1u) << host.m_strOutput;
+    float place[3] = {};
+    EXPECT_TRUE(PlaceSaid(host, mobId, "actor", place, deadline)) << host.m_strOutput;
+    // The host's hero is neither guarded nor richer nor poorer, and no slot changed its hero.
+    EXPECT_EQ(HostLedger(host, deadline), before);
+    EXPECT_EQ(HostileCount(host.m_strOutput, "LAN play: gold ", from), 0u) << host.m_strOutput;
+    // Told once per class, whatever the number of forgeries.
+    const std::string errors = HostileFileText(pair.m_strHostErrors);
+    for (const char* trigger :
+         {"TakeDamage", "SetInvulnerable", "StartVictory", "GainSalvage", "ItemPickupTransaction"})
+        EXPECT_EQ(HostileCount(errors, std::string("Peer 2222 fired 'GHActorTrigger_") + trigger + "'"), 1u)
+            << trigger << "\n"
+            << errors;
+
+    ExpectCommandedPairStops(host, joiner, deadline);
+}
+
+TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheHostsRecordsAsTheyWere)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    // A refusal is told within a few frames; a missing one must not hold the test to the deadline.
+    const auto soon = [&]
+    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(60)); };
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "hostileclaims", deadline, failure)) << failure;
+    tLanPair& pair = two.m_Pair;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    const std::string joinerHero = std::to_string(two.m_lJoinerHero);
+    // The joiner's status reaches the host once a second: its slot names its own hero before the forgeries.
+    const std::string own = "LAN play: ledger slot 1 hero " + joinerHero + " ";
+    ASSERT_TRUE(HostRecordsJoinersHero(host, two.m_lJoinerHero, deadline)) << host.m_strOutput;
+    const std::string before = HostLedger(host, deadline);
+
+    // The status claims the host's hero, then a health past any number; either is one kind of lie, told
+    // once.
+    struct tClaim
+    {
+        std::string m_strCommand;
+        const char* m_szWarning;
+    };
+    const tClaim claims[] = {
+        {"forge status " + std::to_string(two.m_lHostHero) + " 999999 100",
+         "Peer 2222 sent a status for slot 1 with a hero the peer did not make"},
+        {"forge status " + joinerHero + " 999999 nan", nullptr},
+        {"forge status " + joinerHero + " 999999 inf", nullptr},
+    };
+    for (const tClaim& claim : claims)
+    {
+        SCOPED_TRACE(claim.m_strCommand);
+        SendLine(joiner, claim.m_strCommand);
+        if (claim.m_szWarning)
+        {
+            EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors, claim.m_szWarning, soon()))
+                << HostileFileText(pair.m_strHostErrors);
+        }
+    }
+
+    // Two hundred requests for the players at once: answered once, and told once.
+    SendLine(joiner, "forge players 200");
+    EXPECT_TRUE(HostileFileSays(
+        pair.m_strHostErrors,
+        "Peer 2222 asks for the players more than once a second: answered once a second", soon()))
+        << HostileFileText(pair.m_strHostErrors);
+    // The joiner's honest status, a second later, comes after every forgery: the ledger still names its
+    // hero, and the host's own slot is untouched.
+    const std::string after = HostLedger(host, deadline);
+    EXPECT_NE(after.find(own), std::string::npos) << after;
+    EXPECT_EQ(after.substr(0, after.find("LAN play: ledger slot 1")),
+              before.substr(0, before.find("LAN play: ledger slot 1")));
+    EXPECT_EQ(after.find("999999"), std::string::npos) << after;
+    EXPECT_EQ(after.find("nan"), std::string::npos) << after;
+    EXPECT_EQ(after.find("inf"), std::string::npos) << after;
+    const std::string errors = HostileFileText(pair.m_strHostErrors);
+    EXPECT_EQ(HostileCount(errors, "Peer 2222 sent a status for slot 1"), 1u) << errors;
+    EXPECT_EQ(HostileCount(errors, "Peer 2222 asks for the players"), 1u) << errors;
+
+    // Three tellings of the joiner's hero at the boss, none walked: the host plays the introduction once
+    // for that player, as for a hero that walked in, and tells of the repeats once. The boss's mobs wake
+    // with it: both heroes are guarded.
+    for (tProcess* side : {&host, &joiner})
+        SendLine(*side, "hero guarded");
+    const size_t introFrom = host.m_strOutput.size();
+    SendLine(joiner, "forge intro 3");
+    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors, "Peer 2222 told of the boss introduction '", soon()))
+        << HostileFileText(pair.m_strHostErrors);
+    HostLedger(host, deadline); // a frame after the repeats
+    EXPECT_LE(HostileCount(host.m_strOutput, "LAN play: state GHGameStateInterface_BossIntro", introFrom), 1u)
+        << host.m_strOutput;
+    EXPECT_EQ(HostileCount(HostileFileText(pair.m_strHostErrors), "Peer 2222 told of the boss introduction"),
+              1u);
+
+    ExpectCommandedPairStops(host, joiner, deadline);
+}
+
+// The joiner plays the Sawyer, whose cooldown ability the host throws for it: one request makes one saw,
+// twenty at once still one, and one far from the joiner's hero none. Two thousand enemy health bars from a
+// client, which only the host's spawners show, make none.
+TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRulesAllowOnTheHost)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    const auto soon = [&]
+    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(60)); };
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "hostilesaws", deadline, failure)) << failure;
+    tLanPair& pair = two.m_Pair;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    ASSERT_TRUE(HostRecordsJoinersHero(host, two.m_lJoinerHero, deadline)) << host.m_strOutput;
+    for (tProcess* side : {&host, &joiner})
+        SendLine(*side, "hero guarded");
+    const auto saws = [&]() -> long
+    {
+        const size_t from = host.m_strOutput.size();
+        SendLine(host, "count buzzsaw");
+        const std::string said = " actors of buzzsaw\n";
+        if (!WaitForOutput(host, said, deadline, from))
+            return -1;
+        const size_t line = host.m_strOutput.rfind("LAN play: ", host.m_strOutput.find(said, from));
+        return std::strtol(host.m_strOutput.c_str() + line + 10, nullptr, 10);
+    };
+
+    // The honest throw: the class first, then the request, in order on one channel.
+    SendLine(joiner, "forge class heroclass_Sawyer_template");
+    SendLine(joiner, "forge buzzsaw 1 0");
+    long thrown = 0;
+    for (const auto until = soon(); thrown < 1 && std::chrono::steady_clock::now() < until;
+         usleep(200 * 1000))
+        thrown = saws();
+    ASSERT_EQ(thrown, 1) << host.m_strOutput << HostileFileText(pair.m_strHostErrors);
+
+    SendLine(joiner, "forge buzzsaw 20 0");
+    EXPECT_TRUE(HostileFileSays(
+        pair.m_strHostErrors,
+        "Peer 2222 asked for slot 1's buzzsaw before its last one ran its time: ignored", soon()))
+        << HostileFileText(pair.m_strHostErrors);
+    EXPECT_LE(saws(), 1) << host.m_strOutput;
+    SendLine(joiner, "forge buzzsaw 1 5000");
+    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
+                                "Peer 2222 asked for slot 1's buzzsaw away from its hero: ignored", soon()))
+        << HostileFileText(pair.m_strHostErrors);
+    EXPECT_LE(saws(), 1) << host.m_strOutput;
+
+    SendLine(joiner, "forge bars 2000");
+    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
+                                "Peer 2222 sent an enemy health bar, which only the host shows: ignored",
+                                soon()))
+        << HostileFileText(pair.m_strHostErrors);
+    // The level's own spawners may show a bar or two of the host's meanwhile; none of the joiner's is shown.
+    const std::string ledger = HostLedger(host, deadline);
+    const size_t bars = ledger.rfind(" health bars");
+    ASSERT_NE(bars, std::string::npos) << ledger;
+    EXPECT_LT(std::strtol(ledger.c_str() + ledger.rfind(' ', bars - 1) + 1, nullptr, 10), 10) << ledger;
+    const std::string errors = HostileFileText(pair.m_strHostErrors);
+    for (const char* told : {"buzzsaw before its last one", "sent an enemy health bar"})
+        EXPECT_EQ(HostileCount(errors, told), 1u) << told << "\n" << errors;
+
+    ExpectCommandedPairStops(host, joiner, deadline);
+}
