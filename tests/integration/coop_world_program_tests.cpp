@@ -141,3 +141,59 @@ TEST(CoopWorldPrograms, TheJoinerBuildsAndDrawsTheHostsLevelAndEveryHeroStandsWh
 
     ExpectCommandedPairStops(host, joiner, deadline);
 }
+
+// Mobs are the host's: the level's brawlers, shooters and worms (with the worm's segments) and what the
+// spawners make are networked authorities on the host, and the joiner, which makes none of them itself, shows
+// the host's as replicas where the host has them (a joiner that fought its own copies saw them drift apart).
+TEST(CoopWorldPrograms, TheHostOwnsEveryMobAndTheJoinerShowsThemWhereTheHostHasThem)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "coopmobs", deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+
+    const auto isMob = [](const tReportedActor& actor)
+    { return actor.m_strPrefab.starts_with("mob_") || actor.m_strPrefab.starts_with("spawner_"); };
+    std::vector<tReportedActor> hostWorld = WorldOf(host, deadline);
+    ASSERT_FALSE(hostWorld.empty()) << host.m_strOutput;
+    // Every kind the level places, each of them the host's.
+    for (const char* kind : {"mob_brawler", "mob_shooter", "mob_worm", "mob_worm_segment", "mob_worm_tail",
+                             "spawner_brawlers", "spawner_mixed"})
+    {
+        const auto found =
+            std::find_if(hostWorld.begin(), hostWorld.end(),
+                         [&](const tReportedActor& actor) { return actor.m_strPrefab == kind; });
+        ASSERT_NE(found, hostWorld.end()) << kind;
+        for (const tReportedActor& actor : hostWorld)
+            if (actor.m_strPrefab == kind)
+                EXPECT_EQ(actor.m_strMode, "authority") << kind << " " << actor.m_lId;
+    }
+
+    // The joiner has replicas of the mobs near the heroes once the host has announced them; asked until it
+    // shows one, the reports of the two taken one right after the other.
+    std::vector<tReportedActor> joinerWorld;
+    size_t shown = 0;
+    while (shown == 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        hostWorld = WorldOf(host, deadline);
+        joinerWorld = WorldOf(joiner, deadline);
+        shown = 0;
+        for (const tReportedActor& mob : hostWorld)
+            if (isMob(mob))
+                if (const tReportedActor* replica = ActorOf(joinerWorld, mob.m_lId))
+                {
+                    ++shown;
+                    EXPECT_EQ(replica->m_strMode, "replica") << mob.m_lId;
+                    for (int axis = 0; axis < 3; ++axis)
+                        EXPECT_NEAR(replica->m_afAt[axis], mob.m_afAt[axis], 300.0f)
+                            << mob.m_strPrefab << " " << mob.m_lId;
+                }
+    }
+    EXPECT_GT(shown, 0u) << joiner.m_strOutput;
+    for (const tReportedActor& actor : joinerWorld)
+        EXPECT_FALSE(isMob(actor)) << "the joiner made " << actor.m_strPrefab << " itself";
+
+    ExpectCommandedPairStops(host, joiner, deadline);
+}
