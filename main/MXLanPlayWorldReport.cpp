@@ -5,6 +5,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
+#include "gamestates/MXGameStateManager.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
@@ -88,6 +89,20 @@ void SayWorld()
     std::printf("LAN play: world end\n");
     std::fflush(stdout);
 }
+// The whole stack of game states, bottom first, by class.
+void SayStates()
+{
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    MXGameStateManager* states = gameLogic ? gameLogic->GetGameStateManager() : nullptr;
+    std::vector<MXGameState*> stack;
+    if (states)
+        states->GetStates(stack);
+    std::string line;
+    for (const MXGameState* state : stack)
+        line += (line.empty() ? "" : " ") + state->GetType()->m_strName;
+    std::printf("LAN play: states %s\n", stack.empty() ? "(none)" : line.c_str());
+    std::fflush(stdout);
+}
 } // namespace
 
 bool MXRunWorldReportCommand(const std::string& line)
@@ -95,6 +110,11 @@ bool MXRunWorldReportCommand(const std::string& line)
     if (line == "world")
     {
         SayWorld();
+        return true;
+    }
+    if (line == "states")
+    {
+        SayStates();
         return true;
     }
     return false;
