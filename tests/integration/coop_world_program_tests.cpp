@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -196,4 +199,29 @@ TEST(CoopWorldPrograms, TheHostOwnsEveryMobAndTheJoinerShowsThemWhereTheHostHasT
         EXPECT_FALSE(isMob(actor)) << "the joiner made " << actor.m_strPrefab << " itself";
 
     ExpectCommandedPairStops(host, joiner, deadline);
+}
+
+// A joiner that went straight into the host's mission (not through the lobby's start) takes part in the
+// host's run all the same and saves its profile while it plays, within the minute of its save period.
+TEST(CoopWorldPrograms, AJoinerInTheHostsMissionSavesItsProfileAsItPlays)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "coopsave", deadline, failure)) << failure;
+    const std::filesystem::path saved = std::filesystem::path(MX_TEST_BINARY_DIR) / "test-tmp" /
+                                        ("coopsave-" + std::to_string(getpid())) / "Kelvaran" / "2222" /
+                                        "savegamev2.dat";
+    std::error_code error;
+    const auto before = std::filesystem::last_write_time(saved, error);
+    const bool existed = !error;
+    bool written = false;
+    while (!written && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto now = std::filesystem::last_write_time(saved, error);
+        written = !error && (!existed || now != before) && std::filesystem::file_size(saved, error) > 0;
+    }
+    EXPECT_TRUE(written) << saved;
+    ExpectCommandedPairStops(two.m_Pair.m_Host, two.m_Pair.m_Joiner, deadline);
 }
