@@ -1,4 +1,5 @@
 #include "MXLanPlay.h"
+#include "MXLanPlayWorldReport.h"
 #include "MXLaunchEnvironment.h"
 
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
@@ -789,6 +790,8 @@ private:
         unsigned id = 0;
         float dx = 0.0f, dy = 0.0f, dz = 0.0f;
         char rest = 0;
+        if (MXRunWorldReportCommand(line))
+            return;
         if (std::sscanf(line.c_str(), "spawn %200s %c", prefab, &rest) == 1)
         {
             auto* data = MXProjectData_Core_Raw_ActorPrefab::FindByName(prefab);

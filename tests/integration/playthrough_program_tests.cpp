@@ -1050,8 +1050,8 @@ private:
 } // namespace
 
 // Both programs from start-up through the multiplayer menu and the lobby into one mission, which the host's
-// leader ends at the drop pod; both show the results, and neither says more on standard error than that
-// it has no sound.
+// leader ends at the drop pod; both show the results and go on to the hub with nothing of the mission left
+// on their stacks, and neither says more on standard error than that it has no sound.
 TEST(CoopPlaythrough, TwoProgramsFromTheMultiplayerMenuThroughACoopMissionToTheResultsOnBoth)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);

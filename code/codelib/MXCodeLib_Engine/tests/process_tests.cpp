@@ -3,8 +3,8 @@
 #include "GameLogicTestSupport.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
-#include "TestLog.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
+#include "TestLog.h"
 #include "process/MXGameLogicProcess.h"
 #include "world/MXWorld.h"
 
@@ -263,7 +263,7 @@ TEST_F(GameLogicProcessTest, ActivatingAWorldByNameKeepsReplacesOrEndsIt)
     m_pProcess.reset();
 }
 
-TEST_F(GameLogicProcessTest, TheVisibilityPassCullsByTheAreasOverlappingTheActiveRegion)
+TEST_F(GameLogicProcessTest, TheVisibilityPassCullsByTheUpdateWindowsOverlappingTheActiveRegion)
 {
     auto harbour = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
     harbour->m_strName = "worlds\\harbour";
@@ -271,13 +271,18 @@ TEST_F(GameLogicProcessTest, TheVisibilityPassCullsByTheAreasOverlappingTheActiv
     EXPECT_EQ(MXRenderNodeHandler_CalculateVisiblePawns::GetActiveRegions(), ~uint64_t(0)) << "no world";
     MXWorld* world = process.ActivateWorld("worlds\\harbour", nullptr);
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(MXRenderNodeHandler_CalculateVisiblePawns::GetActiveRegions(), ~uint64_t(0)) << "no areas";
+    EXPECT_EQ(MXRenderNodeHandler_CalculateVisiblePawns::GetActiveRegions(), ~uint64_t(0)) << "no windows";
 
+    // Camera areas in another order than the windows: their numbers are not the windows' bits, which the
+    // pawns carry (a joiner that rebuilt its level had them apart, and drew none of it).
     const uint8_t flags[4] = {0, 0, 0, 0};
+    world->AddArea(MXVector4(100.0f, 0.0f, 200.0f, 100.0f), flags);
     world->AddArea(MXVector4(0.0f, 0.0f, 100.0f, 100.0f), flags);
-    world->AddArea(MXVector4(200.0f, 0.0f, 300.0f, 100.0f), flags);
-    world->AddArea(MXVector4(100.0f, 0.0f, 200.0f, 100.0f), flags); // touches the region's edge
+    world->AddUpdateWindow(MXAABB({0.0f, 0.0f, 0.0f}, {100.0f, 100.0f, 100.0f}));
+    world->AddUpdateWindow(MXAABB({200.0f, 0.0f, 0.0f}, {300.0f, 100.0f, 100.0f}));
+    world->AddUpdateWindow(MXAABB({100.0f, 0.0f, 0.0f}, {200.0f, 100.0f, 100.0f})); // touches the edge
     world->SetActiveUpdateRegion(MXAABB({150.0f, 0.0f, 10.0f}, {250.0f, 10.0f, 20.0f}));
+    EXPECT_EQ(MXRenderNodeHandler_CalculateVisiblePawns::GetActiveRegions(), world->GetActiveWindowMask());
     EXPECT_EQ(MXRenderNodeHandler_CalculateVisiblePawns::GetActiveRegions(), 0b110u);
 
     process.OnDetachInstance(nullptr);

@@ -482,6 +482,26 @@ TEST_F(CoopSessionTest, KillsOfACategoryAbove46AreIgnoredWithAWarning)
     EXPECT_EQ(log.Count("A peer reported a kill of category"), 2);
 }
 
+// A weapon taken is told to the peers by the host only: the datagram is the host's alone to send, and a
+// client that sent it would only be refused.
+TEST_F(CoopSessionTest, OnlyTheHostTellsThePeersOfAWeaponPickedUp)
+{
+    const struct
+    {
+        bool m_bHost;
+        size_t m_uSent;
+    } cases[] = {{true, 1u}, {false, 0u}};
+    for (const auto& c : cases)
+    {
+        GHCoopTestNetwork& network = c.m_bHost ? Host() : Client();
+        network.ClearSent();
+        m_pSession->SendWeaponPickedUp("");
+        EXPECT_EQ(network.SentTo<GHGameSession_Datagram_S2P_SendWeaponPickedUp>(&m_aPeers[1]).size(),
+                  c.m_uSent)
+            << (c.m_bHost ? "host" : "client");
+    }
+}
+
 TEST_F(CoopSessionTest, TheHostIgnoresEveryHostMessageAClientSendsAndSaysSoOncePerPeerAndMessage)
 {
     MXTestLogInterface log;

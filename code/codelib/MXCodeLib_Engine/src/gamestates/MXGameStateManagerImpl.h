@@ -23,6 +23,11 @@ public:
     MXGameState* GetTopState() override;
     MXGameState* GetPreviousState() override;
     MXGameState* GetBottomState() override;
+    void GetStates(std::vector<MXGameState*>& out) const override
+    {
+        for (const MXRefPtr<MXGameState>& state : m_apStack)
+            out.push_back(state.get());
+    }
     void AddStateToStack(MXGameState* state, bool keepBelow) override;
     void PopAllStates() override { PopUntil(nullptr); }
     void PopUntil(MXGameState* state) override;

@@ -18,27 +18,12 @@ constexpr const char* kChannel = "GameLogic";
 constexpr const char* kInitialStateName = "initial";
 bool s_bFirstStatePushedByStartup = false;
 
-// Bit k for each area k of the world that overlaps its active update region (all bits without a world
-// or without areas): what the visibility pass culls pawns by. Main thread.
-uint64_t ActiveAreaBits(const MXWorld* world)
+// The world's active window mask (all bits without a world): what the visibility pass culls pawns by. Pawns
+// carry their actor's update-region mask, whose bits are the world's update windows; the camera areas are
+// numbered apart from those and are no measure of them. Main thread.
+uint64_t ActiveWindowBits(const MXWorld* world)
 {
-    static std::vector<MXAABB> s_aAreas;
-    s_aAreas.clear();
-    if (world)
-        world->GetAreaBoxes(s_aAreas);
-    if (s_aAreas.empty())
-        return ~uint64_t(0);
-    const MXAABB& active = world->GetActiveUpdateRegion();
-    uint64_t bits = 0;
-    for (size_t k = 0; k < s_aAreas.size(); ++k)
-    {
-        const MXAABB& area = s_aAreas[k];
-        if (area.m_vMin.x <= active.m_vMax.x && area.m_vMax.x >= active.m_vMin.x &&
-            area.m_vMin.y <= active.m_vMax.y && area.m_vMax.y >= active.m_vMin.y &&
-            area.m_vMin.z <= active.m_vMax.z && area.m_vMax.z >= active.m_vMin.z)
-            bits |= uint64_t(1) << (k % 64);
-    }
-    return bits;
+    return world ? world->GetActiveWindowMask() : ~uint64_t(0);
 }
 } // namespace
 
@@ -75,7 +60,7 @@ void MXGameLogicProcess::OnAttachInstance(MXProjectData_Core_FrameworkInstance* 
     m_bSingleStep = false;
     MXProcess::OnAttachInstance(instance, argument);
     MXRenderNodeHandler_CalculateVisiblePawns::SetActiveRegionSource([this]
-                                                                     { return ActiveAreaBits(m_pWorld); });
+                                                                     { return ActiveWindowBits(m_pWorld); });
 
     if (!m_pGameStateManager)
         MXFatalOn(kChannel, "Tried to attach framework instance, but no gamestate manager found - possibly "

@@ -19,6 +19,7 @@
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/interactable/GHActorCode_Debris.h"
+#include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -817,7 +818,13 @@ void GHCoopSession::OnAddGameState(const GHGameSession_Datagram_S2P_AddGameState
     MXGameState* state = MXCloneGameState(*definition);
     if (!state)
         return;
-    // The fade wrapper belongs to the game states; until they exist the state is pushed at once.
+    // The host moving on (from the results, say): everything below goes once the fade rests, so that the
+    // client's finished mission and results never stay under the next state.
+    if (datagram.m_bFadeAndTeardown)
+    {
+        SwitchStateWithFade(state, 10.0f, -2.0f, nullptr);
+        return;
+    }
     states->AddStateToStack(state, datagram.m_bKeepCurrent);
 }
 

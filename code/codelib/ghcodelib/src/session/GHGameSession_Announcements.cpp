@@ -47,6 +47,10 @@ void GHGameSession::SendUpgradePickedUp(const std::string& icon)
 
 void GHGameSession::SendWeaponPickedUp(const std::string& weapon)
 {
+    // The host's word alone: the host refuses it from a client, whose own weapon reaches the peers with its
+    // weapon report.
+    if (!m_pCoop->IsHost())
+        return;
     GHGameSession_Datagram_S2P_SendWeaponPickedUp datagram;
     datagram.m_strWeapon = weapon;
     SendToAllPeers(datagram);

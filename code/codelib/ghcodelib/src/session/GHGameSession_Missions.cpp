@@ -667,6 +667,11 @@ void GHGameSession::SetBombs(uint32_t active, uint32_t total)
 
 void GHGameSession::OnMissionStartedByHost(std::unique_ptr<tMissionInstance> mission)
 {
+    // The client's side of the mission start, from the lobby or joining a mission under way (a client that
+    // never passes its own start): it takes part in the host's run and saves its profile as it plays.
+    if (GHPlayerData* profile = GetPlayerData())
+        profile->m_bInMultiplayerSession = true;
+    m_pCoop->SetClientInMultiplayerRun(true);
     m_pCoop->RemoveStartingLocation(m_ulLocalPlayerIndex);
     m_pSelectedMission = std::move(mission);
     DropRemoteHeroes();

@@ -61,6 +61,8 @@ class MXActorComponent_MeshShape : public MXActorComponentCode, public MXActorDe
 
     MXProjectData_Core_Raw_RenderShapeMesh* GetMesh() const { return m_pMesh; }
     MXProjectData_Core_Raw_EditorPawn* GetPawn() const { return m_pPawn; }
+    // Whether the renderer draws the pawn (a hibernating actor's is taken out).
+    bool IsPawnRegistered() const { return m_bPawnRegistered; }
     MXSkeleton* GetSkeleton() const { return m_pSkeleton; }
     MXActorEntry* GetSharedPoseActor() const { return m_pSharedPoseActor; }
 

@@ -5,6 +5,8 @@
 
 #include "gamestates/MXGameState.h"
 
+#include <vector>
+
 class MXTypeInfo;
 
 class MXGameStateManager : public MXInputReceiver
@@ -23,6 +25,8 @@ public:
     // The state right below the top; null with fewer than two.
     virtual MXGameState* GetPreviousState() = 0;
     virtual MXGameState* GetBottomState() = 0;
+    // The states on the stack, bottom first (what peers compare; the queue is left out).
+    virtual void GetStates(std::vector<MXGameState*>& out) const = 0;
     // Queues the state: keepBelow pushes it over the current top, otherwise it replaces the top (and
     // every finished state right below). Nothing changes before the next Update.
     virtual void AddStateToStack(MXGameState* state, bool keepBelow) = 0;
