@@ -57,7 +57,8 @@ function(mx_module NAME)
             target_include_directories(${NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                 ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/support)
             mx_link_modules(${NAME}_tests PRIVATE ${NAME})
-            target_link_libraries(${NAME}_tests PRIVATE GTest::gtest_main GTest::gmock ${M_TEST_LIBS})
+            target_link_libraries(${NAME}_tests PRIVATE mx_test_machine GTest::gtest_main GTest::gmock
+                ${M_TEST_LIBS})
             target_compile_definitions(${NAME}_tests PRIVATE
                 MX_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MX_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
             mx_test_suites(${NAME}_tests ${NAME}_tests ENVIRONMENT "MX_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
