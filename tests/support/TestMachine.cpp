@@ -15,3 +15,11 @@ const bool g_bTestMachine = []
     return true;
 }();
 } // namespace
+
+// A death test's child is forked from a process whose other threads registered thread-local destructors;
+// their records die with those threads in the child only, and the leak checker would take the child's exit
+// for its own. Weak: a binary with suppressions of its own lists this too.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions()
+{
+    return "leak:__cxa_thread_atexit_impl\n";
+}

@@ -35,8 +35,8 @@ constexpr float kBossStep = 1.0f / 30.0f;
 // The suite's tags, registered for the whole run and named while a fight lives.
 MXProjectData_ContactTag* BossTag(uint32_t which)
 {
-    static MXProjectData_ContactTag* s_apTags[3] = {new MXProjectData_ContactTag, new MXProjectData_ContactTag,
-                                                    new MXProjectData_ContactTag};
+    static MXProjectData_ContactTag* s_apTags[3] = {
+        new MXProjectData_ContactTag, new MXProjectData_ContactTag, new MXProjectData_ContactTag};
     return s_apTags[which];
 }
 

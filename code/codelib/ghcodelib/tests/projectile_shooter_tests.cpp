@@ -699,8 +699,9 @@ protected:
     // Registered once, as loaded data's are; the registry numbers them.
     static MXProjectData_ContactTag* Tag(uint32_t index)
     {
-        static MXProjectData_ContactTag* s_apTags[4] = {new MXProjectData_ContactTag, new MXProjectData_ContactTag,
-                                                        new MXProjectData_ContactTag, new MXProjectData_ContactTag};
+        static MXProjectData_ContactTag* s_apTags[4] = {
+            new MXProjectData_ContactTag, new MXProjectData_ContactTag, new MXProjectData_ContactTag,
+            new MXProjectData_ContactTag};
         return s_apTags[index];
     }
 

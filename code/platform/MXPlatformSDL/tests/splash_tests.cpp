@@ -191,7 +191,8 @@ TEST_F(SplashScreen, AMissingOrDamagedBitmapStillGivesAWindowAndIsReported)
     const std::string missing = m_Scratch / "missing.bmp";
     std::string engineForm = missing;
     std::replace(engineForm.begin(), engineForm.end(), '/', '\\');
-    const std::pair<std::string, std::string> cases[] = {{missing, missing}, {damaged, damaged}, {engineForm, missing}};
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, missing}, {damaged, damaged}, {engineForm, missing}};
     for (const auto& [path, shown] : cases)
     {
         SCOPED_TRACE(path);

@@ -639,8 +639,8 @@ TEST(ReflectedDeclaration, CoreTypesDescribeTypeAndMemberRecords)
 
     // A type record reads its own name through the core type.
     std::string shown;
-    core->GetDisplayName(shown, MXDeclTest_Printed::GetReflectedDataType());
-    EXPECT_EQ(shown, "MXDeclTest_Printed");
+    core->GetDisplayName(shown, MXDeclTest_Sealed::GetReflectedDataType());
+    EXPECT_EQ(shown, "MXDeclTest_Sealed");
 }
 
 TEST(ReflectedDeclarationDeathTest, BrokenDeclarationsStopTheProgram)
