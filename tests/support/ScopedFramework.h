@@ -11,14 +11,14 @@
 #include "MessageSystem/MXMessageSystem.h"
 #include "Reflection/MXReflectionInterface.h"
 
-// The clock record the engine reads: with `own`, one of the scope's own (zeroed, timer started), else the
-// one the process has, made for the scope when there is none. The cell holds what it held before after.
+// The clock record the engine reads: the one the process has, or one made for the scope when there is
+// none. The cell holds what it held before afterwards.
 class tScopedClock
 {
 public:
-    explicit tScopedClock(bool own = true) : m_pBefore(m_Cell.Get())
+    tScopedClock() : m_pBefore(m_Cell.Get())
     {
-        if (own || !m_pBefore)
+        if (!m_pBefore)
         {
             MXTime::InitTimeData(m_Time);
             m_Cell.Set(&m_Time);
@@ -28,49 +28,22 @@ public:
     tScopedClock(const tScopedClock&) = delete;
     tScopedClock& operator=(const tScopedClock&) = delete;
 
-    tTimeData& Get() const { return *m_Cell.Get(); }
-
 private:
     MXSharedMemoryPtr<tTimeData> m_Cell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
     tTimeData* m_pBefore;
     tTimeData m_Time{};
 };
 
-// The message system the process has, or one made for the scope and deleted with it. Deleting a message
-// system deletes the registry of message callbacks too, which classes fill once at static initialisation:
-// the registry is kept for the systems of later scopes.
-class tScopedMessageSystem
+// Runs `destroy`, which deletes a message system, with the registry of message callbacks out of its reach:
+// classes fill the registry once, at static initialisation, and later systems need it.
+template <typename Function> void MXDeleteKeepingMessageRegistrations(Function destroy)
 {
-public:
-    tScopedMessageSystem()
-    {
-        if (!m_Cell.Get())
-            m_pOwn = MXMessageInterface::CreateMessageSystem();
-    }
-    ~tScopedMessageSystem()
-    {
-        if (m_pOwn && m_Cell.Get() == m_pOwn)
-            DeleteKeepingRegistrations([this] { delete m_pOwn; });
-        if (m_pOwn)
-            m_Cell.Set(nullptr);
-    }
-    tScopedMessageSystem(const tScopedMessageSystem&) = delete;
-    tScopedMessageSystem& operator=(const tScopedMessageSystem&) = delete;
-
-    // Runs `destroy`, which deletes a message system, with the callback registry out of its reach.
-    template <typename Function> static void DeleteKeepingRegistrations(Function destroy)
-    {
-        auto& registry = MXMessageSystem::tStaticData::EnsureInstancePointer();
-        auto* registrations = registry.Get();
-        registry.Set(nullptr);
-        destroy();
-        registry.Set(registrations);
-    }
-
-private:
-    MXSharedMemoryPtr<MXMessageInterface> m_Cell{"MXMessageInterface", "CORE_FRAMEWORK"};
-    MXMessageInterface* m_pOwn = nullptr;
-};
+    auto& registry = MXMessageSystem::tStaticData::EnsureInstancePointer();
+    auto* registrations = registry.Get();
+    registry.Set(nullptr);
+    destroy();
+    registry.Set(registrations);
+}
 
 // A framework of the scope's own (its job workers run the code under test's jobs), shut down with it. Its
 // shutdown takes the message system with it only when the scope made that; the clock record it publishes
@@ -92,7 +65,7 @@ public:
         MXMessageInterface* kept = m_bOwnMessages ? nullptr : m_Messages.Get();
         if (kept)
             MXMessageInterface::CreateMessageSystem();
-        tScopedMessageSystem::DeleteKeepingRegistrations([this] { m_pFramework->Shutdown(); });
+        MXDeleteKeepingMessageRegistrations([this] { m_pFramework->Shutdown(); });
         m_Messages.Set(kept);
         m_FrameworkCell.Set(m_pFrameworkBefore);
     }
@@ -100,8 +73,6 @@ public:
     tScopedFramework& operator=(const tScopedFramework&) = delete;
 
     MXFramework* Get() const { return m_pFramework; }
-    MXFramework* operator->() const { return m_pFramework; }
-    MXPluginInitContext& Context() { return m_Context; }
 
 private:
     MXSharedMemoryPtr<MXMessageInterface> m_Messages{"MXMessageInterface", "CORE_FRAMEWORK"};
@@ -109,7 +80,7 @@ private:
     MXSharedMemoryPtr<MXFramework> m_FrameworkCell{"MXFramework", "instance"};
     MXFramework* m_pFrameworkBefore = m_FrameworkCell.Get();
     // The framework makes a clock only where there is none and never takes it down: one of the scope's.
-    tScopedClock m_Clock{false};
+    tScopedClock m_Clock;
     MXPluginInitContext m_Context;
     MXFramework* m_pFramework = nullptr;
 };

@@ -158,7 +158,7 @@ std::string GHProjectData_EquipmentInstance::GetModifierKeywords() const
                 for (const GHEquipmentAttribute* attribute : set->m_apAttributes)
                     if (attribute && attribute->m_eType == ITEMATTRIBUTE_PROJECTILE_EFFECT)
                     {
-                        // Appended piece by piece: GCC 12 misreads " " + std::string as an overlapping copy.
+                        // Appended in two steps: GCC 12 misreads " " + std::string as an overlapping copy.
                         text += ' ';
                         text += std::to_string(static_cast<int32_t>(attribute->m_fValue + 0.5f));
                     }
