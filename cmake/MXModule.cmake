@@ -22,6 +22,14 @@ function(mx_link_modules TARGET VISIBILITY)
     endforeach()
 endfunction()
 
+# What every executable of the build carries: in the thread-sanitizer build, the suppressions of the races
+# inside system libraries (scripts/tsan-suppressions.txt).
+function(mx_executable_defaults TARGET)
+    if(MX_TSAN_DEFAULTS_SOURCE)
+        target_sources(${TARGET} PRIVATE ${MX_TSAN_DEFAULTS_SOURCE})
+    endif()
+endfunction()
+
 # mx_module(NAME [DEPS module...] [LIBS external...] [TEST_LIBS external...] [BENCH_LIBS external...])
 function(mx_module NAME)
     cmake_parse_arguments(M "" "" "DEPS;LIBS;TEST_LIBS;BENCH_LIBS" ${ARGN})
@@ -47,6 +55,7 @@ function(mx_module NAME)
         file(GLOB fixtures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/*.cpp)
         if(tests)
             add_executable(${NAME}_tests ${tests})
+            mx_executable_defaults(${NAME}_tests)
             # Test code compiles in half the time unoptimised; the libraries under test keep their flags.
             target_compile_options(${NAME}_tests PRIVATE $<$<CONFIG:Debug>:-O0 ${MX_TEST_DEBUG_INFO}>)
             if(fixtures)
@@ -57,7 +66,8 @@ function(mx_module NAME)
             target_include_directories(${NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                 ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/support)
             mx_link_modules(${NAME}_tests PRIVATE ${NAME})
-            target_link_libraries(${NAME}_tests PRIVATE GTest::gtest_main GTest::gmock ${M_TEST_LIBS})
+            target_link_libraries(${NAME}_tests PRIVATE mx_test_machine GTest::gtest_main GTest::gmock
+                ${M_TEST_LIBS})
             target_compile_definitions(${NAME}_tests PRIVATE
                 MX_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MX_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
             mx_test_suites(${NAME}_tests ${NAME}_tests ENVIRONMENT "MX_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")

@@ -6,7 +6,9 @@
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libSDL2\nleak:libdbus\n";
+    // The last is for the test binaries that link this file: a death test's child is forked beside threads
+    // whose thread-local destructor records die with them only there.
+    return "leak:libSDL2\nleak:libdbus\nleak:__cxa_thread_atexit_impl\n";
 }
 
 // GCC 12's leak checker takes the bounds of a loaded module's thread-local block from the header glibc 2.19

@@ -777,7 +777,7 @@ bool ReplicationWhereBoth(tProcess& side, long a, long b, float (&atA)[3], float
     const auto answered = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(10));
     const auto read = [&](long id, float(&at)[3])
     {
-        const std::string told = " " + std::to_string(id) + " is at (";
+        const std::string told = std::string(" ").append(std::to_string(id)).append(" is at (");
         if (!WaitForOutput(side, told, answered, from))
             return false;
         const size_t start = side.m_strOutput.find(told, from) + told.size();

@@ -31,16 +31,16 @@ struct tRawSocket
 inline std::vector<uint8_t> ConnectionRequest(uint32_t connectId)
 {
     std::vector<uint8_t> bytes = {0x0F, 0xFF,              // no peer yet
-                                  0x82, 0xFF, 0x00, 0x01}; // connect, acknowledged; channel; sequence 1
+                                  0x82, 0xFF, 0x00, 0x01,  // connect, acknowledged; channel; sequence 1
+                                  0x00, 0x00, 0xFF, 0xFF}; // its peer id, session ids
     const auto put32 = [&](uint32_t value)
     {
         for (int shift = 24; shift >= 0; shift -= 8)
             bytes.push_back(static_cast<uint8_t>(value >> shift));
     };
-    bytes.insert(bytes.end(), {0x00, 0x00, 0xFF, 0xFF}); // its peer id, session ids
-    put32(1400);                                         // mtu
-    put32(32768);                                        // window
-    put32(2);                                            // channels
+    put32(1400);  // mtu
+    put32(32768); // window
+    put32(2);     // channels
     for (int i = 0; i < 5; ++i)
         put32(0); // bandwidths and throttle
     put32(connectId);

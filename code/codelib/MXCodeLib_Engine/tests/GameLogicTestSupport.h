@@ -84,11 +84,13 @@ protected:
         g_aStateLog.clear();
         if (!MXReflectionInterface::GetInstance())
             MXReflectionInterface::DoOneTimeInit();
+        // Another suite's framework may have published its clock: it is back afterwards.
+        m_pClockBefore = m_TimeCell.Get();
         m_TimeCell.Set(&m_Time);
         m_Time.m_fDelta = 0.25f;
         m_Time.m_fMinStep = 0.0f;
     }
-    void TearDown() override { m_TimeCell.Set(nullptr); }
+    void TearDown() override { m_TimeCell.Set(m_pClockBefore); }
 
     static MXTestGameState* NewState(const char* name)
     {
@@ -99,4 +101,5 @@ protected:
 
     tTimeData m_Time{};
     MXSharedMemoryPtr<tTimeData> m_TimeCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
+    tTimeData* m_pClockBefore = nullptr;
 };

@@ -719,9 +719,13 @@ protected:
         if (m_bLinkDown)
             return;
         for (const NetworkTestSession::tSent& datagram : sent)
+        {
             if (&from != &m_ClientSession || datagram.m_pType != m_pLostFromClient)
+            {
                 EXPECT_TRUE(DeliverNetworkTestDatagram(datagram.m_aBytes, sender, to))
                     << datagram.m_pType->GetName();
+            }
+        }
     }
 
     NetworkTestSession m_ClientSession;
@@ -812,18 +816,24 @@ TEST_F(LinkedWorldsTest, APeerThatJoinsLateOrMissesRoundsIsSentWhatItLacksSinceI
         for (const NetworkTestSession::tSent& datagram : sent)
         {
             if (datagram.m_pPeer != &second)
+            {
                 EXPECT_TRUE(
                     DeliverNetworkTestDatagram(datagram.m_aBytes, &m_ClientSession.m_Host, *m_pClient));
+            }
             if (datagram.m_pPeer == &second || (!datagram.m_pPeer && secondJoined))
+            {
                 EXPECT_TRUE(
                     DeliverNetworkTestDatagram(datagram.m_aBytes, &secondSession.m_Host, secondWorld));
+            }
         }
         Carry(m_ClientSession, *m_pWorld, &m_Session.m_Other);
         sent.swap(secondSession.m_aSent);
         secondSession.m_aSent.clear();
         if (!holdSecond && secondJoined)
+        {
             for (const NetworkTestSession::tSent& datagram : sent)
                 EXPECT_TRUE(DeliverNetworkTestDatagram(datagram.m_aBytes, &second, *m_pWorld));
+        }
     };
     // The replica's x on that client; NaN without one.
     const auto replicaX = [&](MXWorldImpl& world)

@@ -52,6 +52,8 @@ protected:
             MXReflectionInterface::DoOneTimeInit();
         MXTime::InitTimeData(m_Time);
         m_Time.m_fTotal = 1.0f;
+        // Another suite's framework may have published its clock: it is back afterwards.
+        m_pClockBefore = m_TimeCell.Get();
         m_TimeCell.Set(&m_Time);
         MXOpenALLibraryWrapper::SetDeviceSettings({true, 44100, false});
         m_pAudio = std::make_unique<MXAudioProcess>();
@@ -63,7 +65,7 @@ protected:
         m_pActor.reset(); // its sources delete their proxies while audio exists
         m_pAudio.reset();
         MXOpenALLibraryWrapper::SetDeviceSettings({});
-        m_TimeCell.Set(nullptr);
+        m_TimeCell.Set(m_pClockBefore);
     }
     void Frame(float seconds)
     {
@@ -77,6 +79,7 @@ protected:
 
     tTimeData m_Time{};
     MXSharedMemoryPtr<tTimeData> m_TimeCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
+    tTimeData* m_pClockBefore = nullptr;
     std::unique_ptr<MXAudioProcess> m_pAudio;
     std::unique_ptr<MXActorEntry> m_pActor = std::make_unique<MXActorEntry>();
     MXActorComponent_Object3D* m_pPosition = nullptr;

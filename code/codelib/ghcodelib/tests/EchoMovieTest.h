@@ -24,7 +24,10 @@ public:
     {
         std::string line = count ? values[0].m_strValue : "";
         for (uint32_t i = 1; i < count; ++i)
-            line += " " + DescribeInterfaceValue(values[i]);
+        {
+            line += ' ';
+            line += DescribeInterfaceValue(values[i]);
+        }
         m_aCalls.push_back(line);
     }
     void ReceiveCallback(const char*, const char*) override {}

@@ -239,6 +239,30 @@ private:
     std::vector<MXActorEntry*> m_apNoActors;
 };
 
+// A tag the game finds by name, as it finds loaded data's: registered once for the run (lookups keep
+// pointers to it; its index is the registry's, unique as a loaded tag's) and bearing its name only while
+// the holder lives, so that it never hides another suite's tag of that name.
+class tGHNamedTag
+{
+public:
+    tGHNamedTag(MXProjectData_ContactTag* tag, const char* name) : m_pTag(tag)
+    {
+        m_pTag->m_strName = name;
+        MXCachedXRefLookup::GetInstance()->Clear();
+    }
+    ~tGHNamedTag()
+    {
+        m_pTag->m_strName.clear();
+        MXCachedXRefLookup::GetInstance()->Clear();
+    }
+    tGHNamedTag(const tGHNamedTag&) = delete;
+    tGHNamedTag& operator=(const tGHNamedTag&) = delete;
+    MXProjectData_ContactTag* Get() const { return m_pTag; }
+
+private:
+    MXProjectData_ContactTag* m_pTag;
+};
+
 // The run's "player_team" tag when a suite made one, else one of ours that goes nameless again once the
 // test is over: a second tag of that name would hide the first from later suites.
 struct tTeamTag
@@ -251,7 +275,6 @@ struct tTeamTag
         {
             m_pTag = s_pOwn;
             m_pTag->m_strName = "player_team";
-            m_pTag->m_ulLocalIndex = GH_TAG_PLAYER_TEAM;
             m_bOwn = true;
         }
         MXCachedXRefLookup::GetInstance()->Clear();
@@ -287,9 +310,7 @@ struct tNavLevel
         tNavRecords()
         {
             m_pSpaceTag->m_strName = "navigation_space";
-            m_pSpaceTag->m_ulLocalIndex = 3;
             m_pConnectorTag->m_strName = "navigation_connector";
-            m_pConnectorTag->m_ulLocalIndex = 4;
             m_pConnectorPrefab->m_strName = kGHNavConnectorPrefab;
         }
         MXProjectData_ContactTag* m_pSpaceTag = new MXProjectData_ContactTag;

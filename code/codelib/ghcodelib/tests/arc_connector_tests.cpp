@@ -92,17 +92,13 @@ public:
         static auto* const s_pTags = []
         {
             auto* tags = new MXProjectData_ContactTagTopLevel;
-            for (const auto& [name, index] : {std::pair{"player", 0u}, std::pair{"arc_magnet", 6u}})
-            {
-                auto* tag = new MXProjectData_ContactTag;
-                tag->m_strName = name;
-                tag->m_ulLocalIndex = index;
-                tags->m_apTags.push_back(tag);
-            }
+            tags->m_apTags = {new MXProjectData_ContactTag, new MXProjectData_ContactTag};
             return tags;
         }();
         return s_pTags;
     }
+    tGHNamedTag m_PlayerName{Tags()->m_apTags[0], "player"};
+    tGHNamedTag m_MagnetName{Tags()->m_apTags[1], "arc_magnet"};
 
     MXProjectData_ContactTagTopLevel* m_pTags = nullptr;
     std::unique_ptr<tNavLevel> m_pLevel;

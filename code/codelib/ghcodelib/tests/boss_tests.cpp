@@ -32,15 +32,12 @@ namespace
 {
 constexpr float kBossStep = 1.0f / 30.0f;
 
-// A tag of that name and index for the whole run, shared with any suite that made it first.
-MXProjectData_ContactTag* BossTag(const char* name, uint32_t index)
+// The suite's tags, registered for the whole run and named while a fight lives.
+MXProjectData_ContactTag* BossTag(uint32_t which)
 {
-    if (MXProjectData_ContactTag* tag = MXProjectData_ContactTag::FindByName(name))
-        return tag;
-    auto* tag = new MXProjectData_ContactTag;
-    tag->m_strName = name;
-    tag->m_ulLocalIndex = index;
-    return tag;
+    static MXProjectData_ContactTag* s_apTags[3] = {
+        new MXProjectData_ContactTag, new MXProjectData_ContactTag, new MXProjectData_ContactTag};
+    return s_apTags[which];
 }
 
 class BossFight : public testing::Test, public tNavLevel, public tAnimStateTestGraph
@@ -48,10 +45,9 @@ class BossFight : public testing::Test, public tNavLevel, public tAnimStateTestG
 protected:
     BossFight()
     {
-        m_pPlayerTeam = BossTag("player_team", GH_TAG_PLAYER_TEAM);
-        m_pMobTag = BossTag("mob", GH_TAG_MOB);
-        m_pMarkerTag = BossTag("movement_marker", GH_TAG_MOVEMENT_MARKER);
-        MXCachedXRefLookup::GetInstance()->Clear();
+        m_pPlayerTeam = m_PlayerTeamName.Get();
+        m_pMobTag = m_MobName.Get();
+        m_pMarkerTag = m_MarkerName.Get();
         GHResolveNavTags();
         struct tState
         {
@@ -160,6 +156,9 @@ protected:
     MXProjectData_ContactTag* m_pPlayerTeam = nullptr;
     MXProjectData_ContactTag* m_pMobTag = nullptr;
     MXProjectData_ContactTag* m_pMarkerTag = nullptr;
+    tGHNamedTag m_PlayerTeamName{BossTag(0), "player_team"};
+    tGHNamedTag m_MobName{BossTag(1), "mob"};
+    tGHNamedTag m_MarkerName{BossTag(2), "movement_marker"};
     GHActorCode_GenericBoss* m_pBoss = nullptr;
     MXActorComponent_Motion* m_pMotion = nullptr;
     MXActorComponent_Object3D* m_pPosition = nullptr;

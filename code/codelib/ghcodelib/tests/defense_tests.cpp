@@ -143,7 +143,6 @@ public:
                 return;
             static MXProjectData_ContactTag* s_pRecord = new MXProjectData_ContactTag;
             m_pTag = s_pRecord;
-            m_pTag->m_ulLocalIndex = GH_TAG_MOB;
             m_pTag->m_strName = "mob";
             m_bOwn = true;
             MXCachedXRefLookup::GetInstance()->Clear();

@@ -5,6 +5,7 @@
 // remembered menu.
 #include "GHCoopTestNetwork.h"
 #include "GHNetworkTestSupport.h"
+#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "StandaloneFramework.h"
 #include "TestLog.h"
@@ -400,7 +401,10 @@ TEST_F(GameStateTest, TheTutorialTakesThePauseMenusPlaceAndGivesItBackOrFinishes
     States().AddStateToStack(CloneStateDefinition("interface_pausemenu"), true);
     Frame();
     ASSERT_TRUE(States().GetTopState()->IsA<GHGameStateInterface_PauseMenu>());
-    const MXGameState* pause = States().GetTopState();
+    // Marked, so that a fresh pause menu is told from this one without comparing addresses, which the
+    // allocator may hand out again: a clone of the definition has no music of its own.
+    MXProjectData_Core_Raw_AudioSoundEntryCollection mark;
+    static_cast<GHGameStateInterface_PauseMenu*>(States().GetTopState())->m_pMusicCollection = &mark;
     m_pSession->OpenTutorial(true);
     States().Update(0.0f);
     auto* tutorial = dynamic_cast<GHGameStateInterface_Tutorial*>(States().GetTopState());
@@ -413,7 +417,8 @@ TEST_F(GameStateTest, TheTutorialTakesThePauseMenusPlaceAndGivesItBackOrFinishes
     Frame();
     Frame();
     ASSERT_TRUE(States().GetTopState()->IsA<GHGameStateInterface_PauseMenu>());
-    EXPECT_NE(States().GetTopState(), pause) << "a fresh pause menu";
+    EXPECT_NE(static_cast<GHGameStateInterface_PauseMenu*>(States().GetTopState())->m_pMusicCollection, &mark)
+        << "a fresh pause menu";
     EXPECT_EQ(States().GetPreviousState(), below);
 
     States().PopUntil(below);

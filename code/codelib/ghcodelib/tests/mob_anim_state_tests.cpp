@@ -57,8 +57,6 @@ class MobStates : public testing::Test, public tNavLevel, public tMobTestGraph
 protected:
     MobStates()
     {
-        PlayerTeam();
-        MXCachedXRefLookup::GetInstance()->Clear();
         GHResolveNavTags();
         m_Weapon.m_fPerceptionRange = 1000.0f;
         m_Body.m_fMoveSpeed_Idle = 150.0f;
@@ -113,15 +111,10 @@ protected:
     // Tags stay for the whole run: the lookups keep pointers to them.
     static MXProjectData_ContactTag* PlayerTeam()
     {
-        static MXProjectData_ContactTag* s_pTag = []
-        {
-            auto* tag = new MXProjectData_ContactTag;
-            tag->m_strName = "player_team";
-            tag->m_ulLocalIndex = GH_TAG_PLAYER_TEAM;
-            return tag;
-        }();
+        static MXProjectData_ContactTag* s_pTag = new MXProjectData_ContactTag;
         return s_pTag;
     }
+    tGHNamedTag m_PlayerTeamName{PlayerTeam(), "player_team"};
     MXActorEntry* NewHero(const MXVector3& position)
     {
         tNavTestWorld::tActor& hero = m_pWorld->NewActor(position, PlayerTeam(), 40.0f);

@@ -619,13 +619,6 @@ class MobUpdateTest : public MobTest
 protected:
     struct tTags
     {
-        tTags()
-        {
-            m_pPlayerTeam->m_strName = "player_team";
-            m_pPlayerTeam->m_ulLocalIndex = GH_TAG_PLAYER_TEAM;
-            m_pMob->m_strName = "mob";
-            m_pMob->m_ulLocalIndex = GH_TAG_MOB;
-        }
         MXProjectData_ContactTag* m_pPlayerTeam = new MXProjectData_ContactTag;
         MXProjectData_ContactTag* m_pMob = new MXProjectData_ContactTag;
     };
@@ -634,11 +627,11 @@ protected:
         static tTags* s_pTags = new tTags;
         return *s_pTags;
     }
+    tGHNamedTag m_PlayerTeamName{Tags().m_pPlayerTeam, "player_team"};
+    tGHNamedTag m_MobName{Tags().m_pMob, "mob"};
 
     MobUpdateTest()
     {
-        Tags();
-        MXCachedXRefLookup::GetInstance()->Clear();
         GHResolveNavTags();
         m_Weapon.m_fPerceptionRange = 1000.0f;
         m_Weapon.m_bRequiresLineOfSight = true;

@@ -1,47 +1,14 @@
 // Batched path requests on the framework's job workers: ids count from 0, results appear at the next
 // world update, a requester destroyed while its request is out leaves a not-found result.
 #include "GHNavTestWorld.h"
+#include "ScopedFramework.h"
 
 #include <gtest/gtest.h>
 
-#include "Framework/MXFramework.h"
-#include "Framework/MXPluginInitContext.h"
-#include "MessageSystem/MXMessageInterface.h"
-#include "MessageSystem/MXMessageSystem.h"
 #include "world/GHWorldCode_NavigationRequests.h"
 
 namespace
 {
-// A framework for the test's length (its job workers run the batches), shut down before the process ends.
-struct tTestFramework
-{
-    tTestFramework()
-    {
-        if (!MXReflectionInterface::GetInstance())
-            MXReflectionInterface::DoOneTimeInit();
-        if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
-            MXMessageInterface::CreateMessageSystem();
-        // The framework keeps a clock it finds instead of making one that would outlive it.
-        static tTimeData s_Time{};
-        if (!m_TimeCell.Get())
-            m_TimeCell.Set(&s_Time);
-        m_Context.m_pReflection = MXReflectionInterface::GetInstance();
-        m_pFramework = MXFramework::Create(m_Context);
-    }
-    ~tTestFramework()
-    {
-        // The framework's shutdown takes the message system with it; later tests make their own.
-        auto& registry = MXMessageSystem::tStaticData::EnsureInstancePointer();
-        auto* registrations = registry.Get();
-        registry.Set(nullptr);
-        m_pFramework->Shutdown();
-        registry.Set(registrations);
-    }
-    MXSharedMemoryPtr<tTimeData> m_TimeCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
-    MXPluginInitContext m_Context;
-    MXFramework* m_pFramework = nullptr;
-};
-
 class NavRequests : public testing::Test
 {
 protected:
@@ -61,7 +28,7 @@ protected:
     }
 
     // The framework (for its job workers) comes first, so physics gets its job group.
-    tTestFramework m_Framework;
+    tScopedFramework m_Framework;
     tNavLevel m_Level;
     GHWorldCode_NavigationRequests m_Code;
 };

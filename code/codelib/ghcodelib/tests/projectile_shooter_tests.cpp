@@ -686,32 +686,32 @@ struct tDamageLog final : MXActorReactionHandler
     std::vector<GHActorTrigger_TakeDamage_Payload> m_aHits;
 };
 
-// Targets carry contact tags by name, as the data's tags are found.
+// Targets carry contact tags by name, as the data's tags are found. The tags bear their names only while a
+// test runs: a tag of that name left behind would hide a later suite's own.
 class HitTest : public FlightTest
 {
 protected:
+    static constexpr const char* kTagNames[] = {"receive_player_projectile_damage", "mob", "player",
+                                                "receive_mob_projectile_damage"};
     HitTest()
     {
-        Tag(0);
+        for (uint32_t i = 0; i < 4; ++i)
+            Tag(i)->m_strName = kTagNames[i];
         MXCachedXRefLookup::GetInstance()->Clear();
     }
-    ~HitTest() override { MXCachedXRefLookup::GetInstance()->Clear(); }
+    ~HitTest() override
+    {
+        for (uint32_t i = 0; i < 4; ++i)
+            Tag(i)->m_strName.clear();
+        MXCachedXRefLookup::GetInstance()->Clear();
+    }
 
-    // Found by name like loaded data, so they live for the whole run.
+    // Registered once, as loaded data's are; the registry numbers them.
     static MXProjectData_ContactTag* Tag(uint32_t index)
     {
-        static MXProjectData_ContactTag* s_apTags[4] = {};
-        if (!s_apTags[0])
-        {
-            const char* names[] = {"receive_player_projectile_damage", "mob", "player",
-                                   "receive_mob_projectile_damage"};
-            for (uint32_t i = 0; i < 4; ++i)
-            {
-                s_apTags[i] = new MXProjectData_ContactTag;
-                s_apTags[i]->m_strName = names[i];
-                s_apTags[i]->m_ulLocalIndex = 20 + i;
-            }
-        }
+        static MXProjectData_ContactTag* s_apTags[4] = {
+            new MXProjectData_ContactTag, new MXProjectData_ContactTag, new MXProjectData_ContactTag,
+            new MXProjectData_ContactTag};
         return s_apTags[index];
     }
 

@@ -44,10 +44,13 @@ class EchoReceiver final : public MXInterfaceCallback
 public:
     void OnCallback(const char*, const MXInterfaceValue* values, uint32_t count) override
     {
-        std::string line;
+        std::string line = count ? values[0].m_strValue : "";
         for (uint32_t i = 1; i < count; ++i)
-            line += (i > 1 ? " " : "") + DescribeInterfaceValue(values[i]);
-        m_aCalls.push_back(count ? values[0].m_strValue + (count > 1 ? " " + line : "") : "");
+        {
+            line += ' ';
+            line += DescribeInterfaceValue(values[i]);
+        }
+        m_aCalls.push_back(line);
     }
     void ReceiveCallback(const char*, const char*) override {}
     std::vector<std::string> m_aCalls;

@@ -29,8 +29,7 @@ public:
         GHSessionTest::SetUp();
         GHTestReflection();
         auto* player = new MXProjectData_ContactTag;
-        player->m_strName = "player";
-        player->m_ulLocalIndex = 0;
+        player->m_strName = "player"; // its index is the registry's: the tag unregisters by it
         m_Tags.m_apTags.push_back(player);
         m_pLevel = std::make_unique<tNavLevel>();
         m_World = m_pLevel->m_pWorld.get();

@@ -102,7 +102,10 @@ std::vector<uint8_t> Assemble(const tPlainPack& plain)
 // Name record: big-endian hash of the whole path, the file name reversed, NUL.
 std::vector<uint8_t> NameRecord(uint16_t hash, const std::string& reversedName)
 {
-    std::vector<uint8_t> record = {uint8_t(hash >> 8), uint8_t(hash & 0xFF)};
+    std::vector<uint8_t> record;
+    record.reserve(reversedName.size() + 3);
+    record.push_back(uint8_t(hash >> 8));
+    record.push_back(uint8_t(hash & 0xFF));
     record.insert(record.end(), reversedName.begin(), reversedName.end());
     record.push_back(0);
     return record;
@@ -545,7 +548,8 @@ TEST_F(PackTool, MembersOfUnalignedSizesReadBackInOddPieces)
         std::vector<uint8_t> bytes(size);
         for (std::size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<uint8_t>(i * 131 + size);
-        ASSERT_TRUE(writer.AddMember("m" + std::to_string(size) + ".bin", bytes, error));
+        ASSERT_TRUE(
+            writer.AddMember(std::string("m").append(std::to_string(size)).append(".bin"), bytes, error));
         contents.push_back(std::move(bytes));
     }
     ASSERT_TRUE(writer.WriteFile(m_Folder / "u.pak", {}, error));
@@ -553,7 +557,7 @@ TEST_F(PackTool, MembersOfUnalignedSizesReadBackInOddPieces)
     ASSERT_GE(id, 0);
     for (std::size_t k = 0; k < contents.size(); ++k)
     {
-        const std::string path = "m" + std::to_string(sizes[k]) + ".bin";
+        const std::string path = std::string("m").append(std::to_string(sizes[k])).append(".bin");
         SCOPED_TRACE(path);
         const std::vector<uint8_t>& expected = contents[k];
         std::vector<uint8_t> whole(expected.size() + 8, 0xEE);

@@ -53,7 +53,9 @@ TEST(PageBlock, OwnsZeroedPagesOfItsSizeUntilMovedOrReleased)
         ASSERT_NE(block.GetData(), nullptr);
         ASSERT_EQ(block.GetSize(), each.m_uSize);
         if (each.m_PageSize == MXPageBlock::ePageSize::Huge)
+        {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(block.GetData()) % MXPageBlock::kHugePageBytes, 0u);
+        }
         EXPECT_NE(MappingFlags(block.GetData()).find(each.m_szAdvice), std::string::npos)
             << MappingFlags(block.GetData());
         EXPECT_EQ(block.GetData()[0], 0);

@@ -27,12 +27,14 @@ protected:
         MXSetPerformanceCounterSource(&FakeCounter);
         g_iFakeCounter = 5'000'000'000;
         MXTime::InitTimeData(m_Data);
+        // Another suite's framework may have published its clock: it is back afterwards.
+        m_pClockBefore = m_Cell.Get();
         m_Cell.Set(&m_Data);
         *MXSimulationTime::GetTimeData() = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
     }
     void TearDown() override
     {
-        m_Cell.Set(nullptr);
+        m_Cell.Set(m_pClockBefore);
         MXSetPerformanceCounterSource(nullptr);
     }
     // One frame that took the given time.
@@ -44,6 +46,7 @@ protected:
 
     tTimeData m_Data;
     MXSharedMemoryPtr<tTimeData> m_Cell{"MXTime", "instance"};
+    tTimeData* m_pClockBefore = nullptr;
 };
 } // namespace
 

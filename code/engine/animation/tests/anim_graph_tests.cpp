@@ -405,6 +405,7 @@ TEST_F(AnimGraphTest, ACaptureAppliedToAnActorlessReplicaReproducesStateTaskAndS
     tTimeData clock;
     MXTime::InitTimeData(clock);
     MXSharedMemoryPtr<tTimeData> clockCell{"MXTime", "instance"};
+    tTimeData* const clockBefore = clockCell.Get(); // another suite's framework may have published one
     clockCell.Set(&clock);
     *MXSimulationTime::GetTimeData() = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
     auto replica = MakeGraph(nullptr);
@@ -436,7 +437,7 @@ TEST_F(AnimGraphTest, ACaptureAppliedToAnActorlessReplicaReproducesStateTaskAndS
     replica->ApplyPlaybackState(record, &pose);
     EXPECT_TRUE(log.Contains("Invalid task index '9'"));
     EXPECT_EQ(BonePosition(pose, 2).z, 10.0f);
-    clockCell.Set(nullptr);
+    clockCell.Set(clockBefore);
 }
 
 TEST_F(AnimGraphTest, AStuckSimpleTaskStopsItsTimeButStillFades)

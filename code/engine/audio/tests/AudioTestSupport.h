@@ -70,6 +70,8 @@ protected:
             MXReflectionInterface::DoOneTimeInit();
         MXTime::InitTimeData(m_Time);
         m_Time.m_fTotal = 1.0f;
+        // Another suite's framework may have published its clock: it is back afterwards.
+        m_pClockBefore = m_TimeCell.Get();
         m_TimeCell.Set(&m_Time);
         MXOpenALLibraryWrapper::SetDeviceSettings({true, 44100, false});
         m_pProcess = std::make_unique<MXAudioProcess>();
@@ -79,7 +81,7 @@ protected:
     {
         m_pProcess.reset();
         MXOpenALLibraryWrapper::SetDeviceSettings({});
-        m_TimeCell.Set(nullptr);
+        m_TimeCell.Set(m_pClockBefore);
     }
 
     MXOpenALLibraryWrapper* OpenAL() const
@@ -117,6 +119,7 @@ protected:
 
     tTimeData m_Time{};
     MXSharedMemoryPtr<tTimeData> m_TimeCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
+    tTimeData* m_pClockBefore = nullptr;
     std::unique_ptr<MXAudioProcess> m_pProcess;
     float m_fLastLeft = 0.0f;
     float m_fLastRight = 0.0f;

@@ -145,7 +145,8 @@ TEST_F(MovieFontTest, ShapedTextStaysInsideItsFieldAndWrapsAtSpaces)
     EXPECT_GT(covered, 0u) << "the S's stroke";
 }
 
-// DejaVu Sans Mono has no Hebrew; DejaVu Sans has; no installed font has CJK ideographs.
+// DejaVu Sans Mono has no Hebrew; DejaVu Sans has; neither has CJK ideographs. The installed fonts are the
+// tests' own folder of the two, whatever the machine has.
 TEST_F(MovieFontTest, CharactersTheFontLacksComeFromAnInstalledFontAndOneNoFontHasWarnsOnce)
 {
     std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);

@@ -6,6 +6,8 @@
 #include "TestLog.h"
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -51,13 +53,24 @@ std::vector<uint8_t> Bytes(const char* text)
     return std::vector<uint8_t>(text, text + std::strlen(text));
 }
 
+// The id within the running test: ragdoll mappings are found by GUID and outlive the test that made them,
+// so no test may see another's.
+MXGuid TestGuid(uint64_t id)
+{
+    MXGuid guid;
+    guid.m_uqData1 = id;
+    if (const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info())
+        guid.m_uqData2 = std::hash<std::string>{}(std::string(test->test_suite_name()) + "." + test->name());
+    return guid;
+}
+
 // A chain of bones standing up along z, one length apart, each named as in the collection.
 class tChainSkeleton final : public MXPhysicsRagdollSkeleton
 {
 public:
-    tChainSkeleton(std::vector<std::string> names, uint64_t id) : m_astrNames(std::move(names))
+    tChainSkeleton(std::vector<std::string> names, uint64_t id)
+        : m_astrNames(std::move(names)), m_Guid(TestGuid(id))
     {
-        m_Guid.m_uqData1 = id;
     }
     MXGuid GetGuid() const override { return m_Guid; }
     uint32_t GetBoneCount() const override { return static_cast<uint32_t>(m_astrNames.size()); }
@@ -114,9 +127,8 @@ public:
 class tBoundCollection final : public MXPhysicsCollectionSource
 {
 public:
-    explicit tBoundCollection(uint64_t id)
+    explicit tBoundCollection(uint64_t id) : m_Guid(TestGuid(id))
     {
-        m_Guid.m_uqData1 = id;
         std::string error;
         EXPECT_TRUE(MXPhysicsCollection::ReadXml(Bytes(kChainXml), m_Collection, error)) << error;
         std::vector<uint8_t> cooked;

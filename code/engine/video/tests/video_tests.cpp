@@ -27,7 +27,8 @@
 // libvorbisenc 1.3.7 loses one setup block whenever it encodes six channels; the test's 5.1 clip meets it.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:vorbis_encode_setup_init\n";
+    // The second: a death test's child, forked beside threads with thread-local destructors (TestMachine.cpp).
+    return "leak:vorbis_encode_setup_init\nleak:__cxa_thread_atexit_impl\n";
 }
 
 namespace

@@ -280,7 +280,8 @@ MXSplashScreenPCWindow::MXSplashScreenPCWindow(const char* bitmapPath, const cha
         else
         {
             // The window still shows, at its default size, with the text only.
-            MXWarning("Splash bitmap '%s' could not be loaded: %s", bitmapPath ? bitmapPath : "",
+            // Named as the user finds it on disk, not in the engine's '\' form.
+            MXWarning("Splash bitmap '%s' could not be loaded: %s", ToOSPath(bitmapPath).c_str(),
                       SDL_GetError());
         }
         m_pText = std::make_unique<tTextRenderer>();

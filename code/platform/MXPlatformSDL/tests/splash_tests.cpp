@@ -9,11 +9,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -185,13 +187,19 @@ TEST_F(SplashScreen, AMissingOrDamagedBitmapStillGivesAWindowAndIsReported)
     ASSERT_NE(file, nullptr);
     std::fputs("BM not really a bitmap", file);
     std::fclose(file);
-    for (const std::string& path : {std::string(m_Scratch / "missing.bmp"), damaged})
+    // An engine path is named in the form the user finds it on disk.
+    const std::string missing = m_Scratch / "missing.bmp";
+    std::string engineForm = missing;
+    std::replace(engineForm.begin(), engineForm.end(), '/', '\\');
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, missing}, {damaged, damaged}, {engineForm, missing}};
+    for (const auto& [path, shown] : cases)
     {
         SCOPED_TRACE(path);
         MXTestLogInterface log;
         MXSplashScreenPCWindow splash(path.c_str(), "");
         EXPECT_TRUE(splash.Hide());
-        EXPECT_EQ(log.Count(MX_LOG_WARNING, "Splash bitmap '" + path + "' could not be loaded"), 1);
+        EXPECT_EQ(log.Count(MX_LOG_WARNING, "Splash bitmap '" + shown + "' could not be loaded"), 1);
     }
 }
 

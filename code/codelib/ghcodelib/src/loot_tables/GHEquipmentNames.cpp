@@ -157,7 +157,11 @@ std::string GHProjectData_EquipmentInstance::GetModifierKeywords() const
             if (set)
                 for (const GHEquipmentAttribute* attribute : set->m_apAttributes)
                     if (attribute && attribute->m_eType == ITEMATTRIBUTE_PROJECTILE_EFFECT)
-                        text += " " + std::to_string(static_cast<int32_t>(attribute->m_fValue + 0.5f));
+                    {
+                        // Appended in two steps: GCC 12 misreads " " + std::string as an overlapping copy.
+                        text += ' ';
+                        text += std::to_string(static_cast<int32_t>(attribute->m_fValue + 0.5f));
+                    }
     }
     return text;
 }

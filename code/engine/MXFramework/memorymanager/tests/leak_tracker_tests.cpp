@@ -88,8 +88,11 @@ private:
 };
 } // namespace
 
-// Kept out of line with work after each call so that every level is a frame of its own.
-__attribute__((noinline)) void* LeakTestInner(MXMemoryArea* area)
+// Kept out of line with work after each call so that every level is a frame of its own. The area is called
+// as the program calls it, through its interface: an optimised build would otherwise inline the one
+// implementation it sees here and lose the area's frame.
+__attribute__((noinline, optimize("no-devirtualize-speculatively", "no-devirtualize"))) void*
+LeakTestInner(MXMemoryArea* area)
 {
     void* block = area->Alloc(48, 16);
     asm volatile("" ::: "memory");

@@ -132,6 +132,30 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXDeclTest_Printed, declaration)
     MX_MEMBER(declaration, m_fValue);
 }
 
+// The same shapes for tests that need a declared type: the two above are declared first by their own
+// tests only, whatever order the tests run in.
+struct MXDeclTest_Sealed
+{
+    MX_DECLARE_REFLECTED_TYPE(MXDeclTest_Sealed)
+    float m_fValue = 0.0f;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXDeclTest_Sealed, declaration)
+{
+    MX_MEMBER(declaration, m_fValue);
+}
+
+struct MXDeclTest_NestedFirstCompared
+{
+    MX_DECLARE_REFLECTED_TYPE(MXDeclTest_NestedFirstCompared)
+    MXDeclTest_Inner m_Inner;
+    float m_fAfter = 0.0f;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXDeclTest_NestedFirstCompared, declaration)
+{
+    MX_MEMBER(declaration, m_Inner);
+    MX_MEMBER(declaration, m_fAfter);
+}
+
 // Seen by attribute destruction: a sealed declaration must delete what it is handed.
 class MXDeclTest_CountedAttribute : public MXAttribute
 {
@@ -384,12 +408,12 @@ TEST(ReflectedDeclaration, NestedMemberAtOffsetZeroWarns)
 
 TEST(ReflectedDeclaration, SealedTypeTakesNothingMoreAndDeletesWhatItIsHanded)
 {
-    MXReflectedDataType* type = MXDeclTest_Printed::GetReflectedDataType();
+    MXReflectedDataType* type = MXDeclTest_Sealed::GetReflectedDataType();
     const uint32_t members = type->GetMemberCount();
     {
         MXReflectedDataTypeBuilder builder(
-            "MXDeclTest_Printed", sizeof(MXDeclTest_Printed),
-            new MXReflectedDataTypeBuilder::ObjectConstructor<MXDeclTest_Printed>());
+            "MXDeclTest_Sealed", sizeof(MXDeclTest_Sealed),
+            new MXReflectedDataTypeBuilder::ObjectConstructor<MXDeclTest_Sealed>());
         EXPECT_TRUE(builder.IsDeclarationSealed());
         EXPECT_EQ(builder.FetchDataType(), type);
         builder.AddMemberFloat("m_fOther", 0, 4);
@@ -402,7 +426,7 @@ TEST(ReflectedDeclaration, SealedTypeTakesNothingMoreAndDeletesWhatItIsHanded)
     }
     EXPECT_EQ(type->GetMemberCount(), members);
     EXPECT_EQ(type->GetAttribute<MXDeclTest_CountedAttribute>(), nullptr);
-    EXPECT_EQ(Reflection()->FindDataType("MXDeclTest_Printed"), type);
+    EXPECT_EQ(Reflection()->FindDataType("MXDeclTest_Sealed"), type);
 }
 
 TEST(ReflectedDeclaration, ForwardDeclaredTypeIsCompletedInPlaceByItsDeclaration)
@@ -562,9 +586,9 @@ TEST(ReflectedDeclaration, MemberComparisonSkipsTheDirtyMaskAndTreatsFilledConta
     c.m_strLabel = "x";
     EXPECT_FALSE(type->CompareMembers(&c, &c));
 
-    MXReflectedDataType* owner = MXDeclTest_NestedFirst::GetReflectedDataType();
-    MXDeclTest_NestedFirst x;
-    MXDeclTest_NestedFirst y;
+    MXReflectedDataType* owner = MXDeclTest_NestedFirstCompared::GetReflectedDataType();
+    MXDeclTest_NestedFirstCompared x;
+    MXDeclTest_NestedFirstCompared y;
     y.m_Inner.m_ulY = 1;
     EXPECT_FALSE(owner->CompareMembers(&x, &y));
 }
@@ -615,8 +639,8 @@ TEST(ReflectedDeclaration, CoreTypesDescribeTypeAndMemberRecords)
 
     // A type record reads its own name through the core type.
     std::string shown;
-    core->GetDisplayName(shown, MXDeclTest_Printed::GetReflectedDataType());
-    EXPECT_EQ(shown, "MXDeclTest_Printed");
+    core->GetDisplayName(shown, MXDeclTest_Sealed::GetReflectedDataType());
+    EXPECT_EQ(shown, "MXDeclTest_Sealed");
 }
 
 TEST(ReflectedDeclarationDeathTest, BrokenDeclarationsStopTheProgram)

@@ -445,9 +445,8 @@ TEST_F(NetworkSerialization, MalformedDatagramsAreDropped)
     // Datagrams built field by field: header 0 (packet), u16 mask (16 members), then the members it names.
     const auto packetWith = [](uint32_t mask, std::vector<uint8_t> members)
     {
-        std::vector<uint8_t> bytes = {0, 0, static_cast<uint8_t>(mask), static_cast<uint8_t>(mask >> 8)};
-        bytes.insert(bytes.end(), members.begin(), members.end());
-        return bytes;
+        members.insert(members.begin(), {0, 0, static_cast<uint8_t>(mask), static_cast<uint8_t>(mask >> 8)});
+        return members;
     };
     const uint32_t ownedBit = 1u << 6;
     const uint32_t ownedArrayBit = 1u << 7;

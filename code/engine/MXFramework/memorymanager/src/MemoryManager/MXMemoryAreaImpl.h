@@ -15,7 +15,13 @@ public:
     int32_t GetType() const override { return m_iAllocType; }
     uint32_t GetSize() const override { return m_ulSize; }
     const char* GetName() const override { return m_szName; }
-    void* Alloc(uint32_t size, uint32_t alignment) override { return m_pStrategy->Alloc(size, alignment); }
+    // Never a tail call: the leak tracker's skipped frames count this one in every build.
+    void* Alloc(uint32_t size, uint32_t alignment) override
+    {
+        void* block = m_pStrategy->Alloc(size, alignment);
+        asm volatile("");
+        return block;
+    }
     bool Free(void* pointer) override { return !pointer || m_pStrategy->Free(pointer); }
     uint32_t GetBlockSize(const void* pointer) override { return m_pStrategy->GetBlockSize(pointer); }
     void EnsureComitted() override { m_pStrategy->EnsureComitted(); }
