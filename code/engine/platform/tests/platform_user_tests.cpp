@@ -240,13 +240,15 @@ TEST_F(PlatformTest, AUserFileWithAChangedDigitOrCutKeepsTheUserWhoseFolderItSto
         const char* m_szFile;
         uint64_t m_uqExpected; // 0: a new user
         const char* m_szName;
+        int m_iWarnings;
     } cases[] = {
-        {"id=123456780\nname=Ann\n", 123456789, "Ann"}, // one digit changed
-        {"id=987654\nname=Bea\n", 987654321, "Bea"},    // the id cut
-        {"id=9876", 987654321, "Bea"},                   // cut before the name: the folder's name
-        {"id=", 0, nullptr},                             // nothing tells the two apart
-        {"id=55\nname=Bea\n", 987654321, "Bea"},        // told by the name alone
-        {"id=123456789\nname=Ann\n", 123456789, "Ann"}, // whole: nothing said
+        {"id=123456780\nname=Ann\n", 123456789, "Ann", 1}, // one digit changed
+        {"id=987654\nname=Bea\n", 987654321, "Bea", 1},    // the id cut
+        {"id=9876", 987654321, "Bea", 1},                   // cut before the name: the folder's name
+        {"id=", 0, nullptr, 0},                             // nothing tells the two apart
+        {"id=55\nname=Bea\n", 987654321, "Bea", 1},        // told by the name alone
+        {"id=4444\nname=Zed\n", 4444, "Zed", 1},           // a whole id of a folder that went: its own
+        {"id=123456789\nname=Ann\n", 123456789, "Ann", 0}, // whole: nothing said
     };
     for (const auto& c : cases)
     {
@@ -270,8 +272,9 @@ TEST_F(PlatformTest, AUserFileWithAChangedDigitOrCutKeepsTheUserWhoseFolderItSto
         EXPECT_NE(ReadText(m_Scratch.Path() / "Kelvaran/user.txt").find("id=" + std::to_string(id)),
                   std::string::npos)
             << "mended for the next start";
-        const bool whole = std::string(c.m_szFile).find(std::to_string(id)) != std::string::npos;
-        EXPECT_EQ(static_cast<size_t>(m_Log.Count(MX_LOG_WARNING, "")), warnings + (whole ? 0 : 1));
+        EXPECT_EQ(static_cast<size_t>(m_Log.Count(MX_LOG_WARNING, "")), warnings + c.m_iWarnings);
+        if (c.m_uqExpected == 4444)
+            std::filesystem::remove_all(m_Scratch.Path() / "Kelvaran" / "4444");
     }
     // The folders were never replaced by new ones.
     EXPECT_EQ(m_pServices->GetProfile()->GetLocalUserIds(), (std::vector<uint64_t>{123456789, 987654321}));

@@ -191,7 +191,11 @@ uint64_t MXPlatformLanProfile::IdentifyUserFolder(const std::string& base, const
     }
     if (const std::vector<uint64_t> named = byName(folders); named.size() == 1)
         return named[0];
-    return folders.size() == 1 ? folders[0] : 0;
+    // A whole id whose folder is gone is another user's: only a file without one stands for the only
+    // folder there is.
+    uint64_t whole = 0;
+    const bool usable = ParseUnsigned64(idText, whole) && whole != 0;
+    return !usable && folders.size() == 1 ? folders[0] : 0;
 }
 
 MXPlatformLanProfile::MXPlatformLanProfile()
