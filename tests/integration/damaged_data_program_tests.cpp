@@ -5,6 +5,9 @@
 #include "Interface/MXInterfaceInternalization.h"
 #include "MXScreenshot.h"
 #include "Movie/MXMovie.h"
+#include "Platform/MXPlatformLanProfile.h"
+#include "Platform/MXPlatformServiceLan.h"
+#include "Platform/MXPlatformServices.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "ScopedEnv.h"
@@ -17,6 +20,7 @@
 #include "interfacecode/GHInterfaceCode_Messagebox.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "session/GHProfileStorage.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -176,7 +180,15 @@ TEST_P(DamagedGameFolderTest, TheWorldIsNotEnteredThePlayerIsToldAndTheMenuWorks
         EXPECT_TRUE(MXWriteScreenshot(m_pEngine->m_Engine.m_pPipeline, shot, error)) << error;
     }
     TapKey(SDL_SCANCODE_RETURN);
-    EXPECT_TRUE(RunUntil([menu] { return !menu->GetMessageBox(); }, 5.0f)) << "ok closes the box";
+    // The menu may be gone by now: it is looked up again.
+    EXPECT_TRUE(RunUntil(
+        [this]
+        {
+            auto* top = Top<GHGameStateInterface_MainMenu>();
+            return top && !top->GetMessageBox();
+        },
+        5.0f))
+        << "ok closes the box";
     // The menu takes the player on: into the hero selection.
     Frames(5);
     TapKey(SDL_SCANCODE_RETURN);
@@ -199,4 +211,76 @@ INSTANTIATE_TEST_SUITE_P(
                       tDataDamage{"hub_layer", "raw/actorlayer/hub.rawactorlayer", "str_error_hub_no_start", true,
                                   "raw/actorprefab/chunk_exit.rawactorprefab", 2}),
     [](const ::testing::TestParamInfo<tDataDamage>& info) { return std::string(info.param.m_szName); });
+
+// Damaged settings in the player's folder, read as a profile switch reads them: set aside, and the main
+// menu says so once, in a box the player closes.
+class DamagedSavesTest : public ::testing::Test, protected tStateSteps
+{
+protected:
+    DamagedSavesTest() : tStateSteps("damaged saves", kDamagedDataStep) {}
+    void SetUp() override
+    {
+        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        m_pEngine = std::make_unique<tSampleSessionEngine>();
+        m_pFramework = m_pEngine->m_Engine.m_pFramework;
+        m_pStates = MXGameLogicInterface::GetInstance()->GetGameStateManager();
+        m_pFramework->SetFrameLimit(1);
+        StartGame(m_pEngine->m_Engine.m_pResources, m_pFramework);
+        MXTime::GetTimeData()->m_fFixedDelta = kDamagedDataStep;
+        FocusProgramWindow();
+    }
+    void TearDown() override { m_pEngine.reset(); }
+
+    tScopedEnv m_Preview{"KELVARAN_PREVIEW", nullptr};
+    tScopedEnv m_Mission{"KELVARAN_MISSION", nullptr};
+    std::unique_ptr<tSampleSessionEngine> m_pEngine;
+};
+
+TEST_F(DamagedSavesTest, DamagedSettingsAreSetAsideAndTheMainMenuSaysSoOnce)
+{
+    auto* lan = dynamic_cast<MXPlatformServiceLan*>(MXPlatformServices::GetInstance());
+    ASSERT_NE(lan, nullptr);
+    const std::filesystem::path folder = lan->GetProfile()->GetUserFolder();
+    std::ofstream(folder / "settingsv5.dat", std::ios::binary) << "not a settings archive";
+    GHProfileStorage& storage = m_pEngine->Session()->GetProfileStorage();
+    storage.ClearReadDone();
+    storage.RequestProfileLoad();
+    storage.WaitForProfileLoad();
+
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
+    auto* menu = Top<GHGameStateInterface_MainMenu>();
+    const auto told = [menu]
+    {
+        GHInterfaceCode_Messagebox* box = menu->GetMessageBox();
+        return box && box->m_bCreated &&
+               DamagedDataShownText(box->GetInterface(), "box.message") ==
+                   MXInterfaceInternalization::GetOrCreateInstance()->Translate("str_error_settings_set_aside");
+    };
+    ASSERT_TRUE(RunUntil(told, 10.0f));
+    TapKey(SDL_SCANCODE_RETURN);
+    // The menu may be gone by now: it is looked up again.
+    EXPECT_TRUE(RunUntil(
+        [this]
+        {
+            auto* top = Top<GHGameStateInterface_MainMenu>();
+            return !top || !top->GetMessageBox();
+        },
+        5.0f))
+        << "ok closes the box";
+    EXPECT_EQ(storage.TakePlayerNotice(), "") << "told once";
+
+    // Kept once, and the defaults took the damaged file's place.
+    ASSERT_TRUE(RunUntil([&storage] { return storage.IsSavingDone(); }, 10.0f));
+    size_t kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        kept += entry.path().filename().string().rfind("settingsv5_unreadable_", 0) == 0;
+    EXPECT_EQ(kept, 1u);
+    std::ifstream settings(folder / "settingsv5.dat", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes, "not a settings archive");
+}
 } // namespace
