@@ -47,6 +47,29 @@ struct tDataDamage
     bool m_bZeroed = false;             // its last two thirds zeroed rather than cut off
 };
 
+// Where this process's copy of the game folder goes: one place for every test of the file, since the
+// engine keeps the game folder a process first booted on.
+std::filesystem::path GameCopyRoot()
+{
+    return std::filesystem::temp_directory_path() / ("kelvaran-damaged-data-" + std::to_string(getpid()));
+}
+
+// A fresh copy of the game folder's data and the project file above it, without the build's working
+// folder; the copy's game folder.
+std::filesystem::path CopyGameFolder()
+{
+    const std::filesystem::path data(MX_DATA_DIR);
+    const std::filesystem::path copy = GameCopyRoot() / "game";
+    std::filesystem::remove_all(copy);
+    std::filesystem::create_directories(copy / "data");
+    std::filesystem::copy_file(data.parent_path() / "project.xml", copy / "project.xml");
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        if (entry.path().filename() != "tmp")
+            std::filesystem::copy(entry.path(), copy / "data" / entry.path().filename(),
+                                  std::filesystem::copy_options::recursive);
+    return copy;
+}
+
 std::string DamagedDataShownText(MXInterface* movie, const char* path)
 {
     std::string text;
@@ -61,19 +84,7 @@ protected:
     DamagedGameFolderTest() : tStateSteps("damaged data", kDamagedDataStep) {}
     void SetUp() override
     {
-        // The game folder's data and the project file above it, without the build's working folder.
-        const std::filesystem::path data(MX_DATA_DIR);
-        // One place for every case of the process: the engine keeps the game folder it first booted on.
-        const std::filesystem::path copy = std::filesystem::temp_directory_path() /
-                                           ("kelvaran-damaged-data-" + std::to_string(getpid())) / "game";
-        std::filesystem::remove_all(copy);
-        std::filesystem::create_directories(copy / "data");
-        std::filesystem::copy_file(data.parent_path() / "project.xml", copy / "project.xml");
-        for (const auto& entry : std::filesystem::directory_iterator(data))
-            if (entry.path().filename() != "tmp")
-                std::filesystem::copy(entry.path(), copy / "data" / entry.path().filename(),
-                                      std::filesystem::copy_options::recursive);
-        // Cut to a third: read, it ends inside its records.
+        const std::filesystem::path copy = CopyGameFolder();
         for (const char* file : {GetParam().m_szFile, GetParam().m_szAlsoFile})
         {
             if (!file)
@@ -83,10 +94,10 @@ protected:
             const auto size = std::filesystem::file_size(damaged);
             if (GetParam().m_bZeroed)
             {
-                std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
-                file.seekp(static_cast<std::streamoff>(size / 3));
+                std::fstream stream(damaged, std::ios::in | std::ios::out | std::ios::binary);
+                stream.seekp(static_cast<std::streamoff>(size / 3));
                 const std::string zeros(size - size / 3, '\0');
-                file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+                stream.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
             }
             else
                 std::filesystem::resize_file(damaged, size / 3);
@@ -108,8 +119,7 @@ protected:
     {
         m_pEngine.reset();
         ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-        std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                    ("kelvaran-damaged-data-" + std::to_string(getpid())));
+        std::filesystem::remove_all(GameCopyRoot());
     }
     static std::string Translated(const std::string& key)
     {
@@ -179,19 +189,19 @@ TEST_P(DamagedGameFolderTest, TheWorldIsNotEnteredThePlayerIsToldAndTheMenuWorks
         const std::string shot = std::string(folder) + "/" + damage.m_szName + ".png";
         EXPECT_TRUE(MXWriteScreenshot(m_pEngine->m_Engine.m_pPipeline, shot, error)) << error;
     }
+    // Ok closes the box; the menu takes the player on into the hero selection (the same press may already
+    // reach the focused button, so the menu is looked up again).
     TapKey(SDL_SCANCODE_RETURN);
-    // The menu may be gone by now: it is looked up again.
-    EXPECT_TRUE(RunUntil(
-        [this]
-        {
-            auto* top = Top<GHGameStateInterface_MainMenu>();
-            return top && !top->GetMessageBox();
-        },
-        5.0f))
-        << "ok closes the box";
-    // The menu takes the player on: into the hero selection.
+    const auto closed = [this]
+    {
+        auto* top = Top<GHGameStateInterface_MainMenu>();
+        return (top && !top->GetMessageBox()) || Top<GHGameStateInterface_CharSelection>() ||
+               Top<GHGameStateGame_WaitForFade>();
+    };
+    EXPECT_TRUE(RunUntil(closed, 5.0f)) << "ok closes the box";
     Frames(5);
-    TapKey(SDL_SCANCODE_RETURN);
+    if (Top<GHGameStateInterface_MainMenu>())
+        TapKey(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(WaitFor<GHGameStateInterface_CharSelection>(10.0f));
 }
 
@@ -220,7 +230,7 @@ protected:
     DamagedSavesTest() : tStateSteps("damaged saves", kDamagedDataStep) {}
     void SetUp() override
     {
-        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        ASSERT_EQ(chdir((CopyGameFolder() / "data").c_str()), 0);
         m_pEngine = std::make_unique<tSampleSessionEngine>();
         m_pFramework = m_pEngine->m_Engine.m_pFramework;
         m_pStates = MXGameLogicInterface::GetInstance()->GetGameStateManager();
@@ -229,7 +239,12 @@ protected:
         MXTime::GetTimeData()->m_fFixedDelta = kDamagedDataStep;
         FocusProgramWindow();
     }
-    void TearDown() override { m_pEngine.reset(); }
+    void TearDown() override
+    {
+        m_pEngine.reset();
+        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        std::filesystem::remove_all(GameCopyRoot());
+    }
 
     tScopedEnv m_Preview{"KELVARAN_PREVIEW", nullptr};
     tScopedEnv m_Mission{"KELVARAN_MISSION", nullptr};
