@@ -141,7 +141,8 @@ protected:
     // The box is up with its movie built and the text of `key` in it.
     bool Told(GHInterfaceCode_Messagebox* box, const std::string& key)
     {
-        return box && box->m_bCreated && DamagedDataShownText(box->GetInterface(), "box.message") == Translated(key);
+        return box && box->m_bCreated &&
+               DamagedDataShownText(box->GetInterface(), "box.message") == Translated(key);
     }
 
     MXTestLogInterface m_Log;
@@ -181,7 +182,8 @@ TEST_P(DamagedGameFolderTest, TheWorldIsNotEnteredThePlayerIsToldAndTheMenuWorks
     ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
     auto* menu = Top<GHGameStateInterface_MainMenu>();
     ASSERT_TRUE(RunUntil([&] { return Told(menu->GetMessageBox(), damage.m_szTold); }, 10.0f))
-        << DamagedDataShownText(menu->GetMessageBox() ? menu->GetMessageBox()->GetInterface() : nullptr, "box.message");
+        << DamagedDataShownText(menu->GetMessageBox() ? menu->GetMessageBox()->GetInterface() : nullptr,
+                                "box.message");
     Frames(10);
     if (const char* folder = std::getenv("KELVARAN_SHOT_FOLDER"); folder && *folder)
     {
@@ -207,19 +209,21 @@ TEST_P(DamagedGameFolderTest, TheWorldIsNotEnteredThePlayerIsToldAndTheMenuWorks
 
 INSTANTIATE_TEST_SUITE_P(
     OneDamagedFile, DamagedGameFolderTest,
-    ::testing::Values(tDataDamage{"start_chunk", "raw/actorprefab/chunk_start.rawactorprefab", "str_error_mission_no_start"},
-                      tDataDamage{"chunk_layer", "raw/actorlayer/mission_chunks.rawactorlayer", "str_error_mission_no_level",
-                                  false, nullptr, 1, true},
-                      tDataDamage{"chunk_tags", "raw/gh_tags/chunk_tags.rawgh_tags", "str_error_mission_no_level"},
-                      tDataDamage{"hero_prefab", "raw/actorprefab/hero_gunner.rawactorprefab", "str_error_mission_no_hero"},
-                      tDataDamage{"global_config", "raw/gh_globalconfig/globalconfig.rawgh_globalconfig",
-                              "str_error_mission_no_config"},
-                      tDataDamage{"exit_chunk", "raw/actorprefab/chunk_exit.rawactorprefab", "str_error_mission_no_exit"},
-                      tDataDamage{"exit_chunk_from_hub", "raw/actorprefab/chunk_exit.rawactorprefab",
-                              "str_error_mission_no_exit", true},
-                      // The mission refused for its exit, then the hub it goes back to for its start.
-                      tDataDamage{"hub_layer", "raw/actorlayer/hub.rawactorlayer", "str_error_hub_no_start", true,
-                                  "raw/actorprefab/chunk_exit.rawactorprefab", 2}),
+    ::testing::Values(
+        tDataDamage{"start_chunk", "raw/actorprefab/chunk_start.rawactorprefab",
+                    "str_error_mission_no_start"},
+        tDataDamage{"chunk_layer", "raw/actorlayer/mission_chunks.rawactorlayer",
+                    "str_error_mission_no_level", false, nullptr, 1, true},
+        tDataDamage{"chunk_tags", "raw/gh_tags/chunk_tags.rawgh_tags", "str_error_mission_no_level"},
+        tDataDamage{"hero_prefab", "raw/actorprefab/hero_gunner.rawactorprefab", "str_error_mission_no_hero"},
+        tDataDamage{"global_config", "raw/gh_globalconfig/globalconfig.rawgh_globalconfig",
+                    "str_error_mission_no_config"},
+        tDataDamage{"exit_chunk", "raw/actorprefab/chunk_exit.rawactorprefab", "str_error_mission_no_exit"},
+        tDataDamage{"exit_chunk_from_hub", "raw/actorprefab/chunk_exit.rawactorprefab",
+                    "str_error_mission_no_exit", true},
+        // The mission refused for its exit, then the hub it goes back to for its start.
+        tDataDamage{"hub_layer", "raw/actorlayer/hub.rawactorlayer", "str_error_hub_no_start", true,
+                    "raw/actorprefab/chunk_exit.rawactorprefab", 2}),
     [](const ::testing::TestParamInfo<tDataDamage>& info) { return std::string(info.param.m_szName); });
 
 // Damaged settings in the player's folder, read as a profile switch reads them: set aside, and the main
@@ -273,7 +277,8 @@ TEST_F(DamagedSavesTest, DamagedSettingsAreSetAsideAndTheMainMenuSaysSoOnce)
         GHInterfaceCode_Messagebox* box = menu->GetMessageBox();
         return box && box->m_bCreated &&
                DamagedDataShownText(box->GetInterface(), "box.message") ==
-                   MXInterfaceInternalization::GetOrCreateInstance()->Translate("str_error_settings_set_aside");
+                   MXInterfaceInternalization::GetOrCreateInstance()->Translate(
+                       "str_error_settings_set_aside");
     };
     ASSERT_TRUE(RunUntil(told, 10.0f));
     TapKey(SDL_SCANCODE_RETURN);

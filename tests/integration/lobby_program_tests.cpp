@@ -401,9 +401,10 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
             const std::string told = std::string("LAN play: the main menu shows \"") +
                                      (i == 0 ? refusedFor : "str_error_host_world_not_built") + "\"";
             EXPECT_TRUE(game.WaitFor(player, told, from[i])) << player.m_szName << "\n"
-                                                            << tLobbyGame::Output(player);
-            EXPECT_EQ(player.m_Process.m_strOutput.find("LAN play: state GHGameStateGame_LevelEntry", from[i]),
-                      std::string::npos)
+                                                             << tLobbyGame::Output(player);
+            EXPECT_EQ(
+                player.m_Process.m_strOutput.find("LAN play: state GHGameStateGame_LevelEntry", from[i]),
+                std::string::npos)
                 << player.m_szName;
         }
         mark("everyone back in the main menu");
@@ -458,8 +459,8 @@ TEST(LobbyPrograms, FourProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
 TEST(LobbyPrograms, AMissionTheHostCannotBuildSendsEveryoneBackToTheMainMenuWithTheReason)
 {
     const std::filesystem::path data(MX_DATA_DIR);
-    const std::filesystem::path copy =
-        std::filesystem::path(MX_TEST_BINARY_DIR) / "test-tmp" / ("lobbyrefused-game-" + std::to_string(getpid()));
+    const std::filesystem::path copy = std::filesystem::path(MX_TEST_BINARY_DIR) / "test-tmp" /
+                                       ("lobbyrefused-game-" + std::to_string(getpid()));
     std::filesystem::remove_all(copy);
     std::filesystem::create_directories(copy / "data");
     std::filesystem::copy_file(data.parent_path() / "project.xml", copy / "project.xml");
@@ -470,6 +471,7 @@ TEST(LobbyPrograms, AMissionTheHostCannotBuildSendsEveryoneBackToTheMainMenuWith
     const std::filesystem::path exit = copy / "data/raw/actorprefab/chunk_exit.rawactorprefab";
     ASSERT_TRUE(std::filesystem::exists(exit));
     std::filesystem::resize_file(exit, std::filesystem::file_size(exit) / 3);
-    PlayIntoTheMission("lobbyrefused", {{"Bram", "4101"}}, (copy / "data").string(), "str_error_mission_no_exit");
+    PlayIntoTheMission("lobbyrefused", {{"Bram", "4101"}}, (copy / "data").string(),
+                       "str_error_mission_no_exit");
     std::filesystem::remove_all(copy);
 }

@@ -931,7 +931,8 @@ TEST(ProgramTest, SettingsSavedByOneRunAreWhatTheNextRunStartsWith)
         EXPECT_EQ(errors.find("Storage error"), std::string::npos) << errors;
     }
     std::ifstream input(settingsFile, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(input)),
+                                     std::istreambuf_iterator<char>());
     // The run wrote the settings in their checked container.
     size_t offset = 0;
     size_t size = 0;

@@ -387,8 +387,8 @@ TEST(ProfileStorageContainer, TheHeaderCarriesMagicVersionLengthAndTheArchiveChe
 {
     const uint8_t archive[] = {'a', 'b', 'c'};
     // CRC-32 of "abc" is 0x352441C2.
-    const std::vector<uint8_t> golden = {'K', 'V', 'S', 'V', 1, 0, 0, 0, 3, 0, 0, 0, 0xC2, 0x41, 0x24, 0x35,
-                                         'a', 'b', 'c'};
+    const std::vector<uint8_t> golden = {'K', 'V', 'S',  'V',  1,    0,    0,   0,   3,  0,
+                                         0,   0,   0xC2, 0x41, 0x24, 0x35, 'a', 'b', 'c'};
     EXPECT_EQ(GHProfileStorage::WrapContainer(archive, sizeof(archive)), golden);
 
     const struct

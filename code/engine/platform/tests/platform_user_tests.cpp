@@ -221,9 +221,10 @@ TEST_F(PlatformTest, AUserFileFromAnotherSystemOrDamagedKeepsItsUserOrIsKeptAsid
     m_pServices = std::make_unique<MXPlatformServiceLan>();
     Initialize();
     EXPECT_EQ(m_pServices->GetUserService()->GetLocalUser()->GetUserId(), 4242u);
-    EXPECT_EQ(m_Log.Count("names no user folder of its own (id '42x2'): the user 4242 is kept in use, and the "
-                          "file is kept as"),
-              1);
+    EXPECT_EQ(
+        m_Log.Count("names no user folder of its own (id '42x2'): the user 4242 is kept in use, and the "
+                    "file is kept as"),
+        1);
     std::vector<std::string> kept;
     for (const auto& entry : std::filesystem::directory_iterator(m_Scratch.Path() / "Kelvaran"))
         if (entry.path().filename().string().rfind("user.txt.unreadable-", 0) == 0)
@@ -244,8 +245,8 @@ TEST_F(PlatformTest, AUserFileWithAChangedDigitOrCutKeepsTheUserWhoseFolderItSto
     } cases[] = {
         {"id=123456780\nname=Ann\n", 123456789, "Ann", 1}, // one digit changed
         {"id=987654\nname=Bea\n", 987654321, "Bea", 1},    // the id cut
-        {"id=9876", 987654321, "Bea", 1},                   // cut before the name: the folder's name
-        {"id=", 0, nullptr, 0},                             // nothing tells the two apart
+        {"id=9876", 987654321, "Bea", 1},                  // cut before the name: the folder's name
+        {"id=", 0, nullptr, 0},                            // nothing tells the two apart
         {"id=55\nname=Bea\n", 987654321, "Bea", 1},        // told by the name alone
         {"id=4444\nname=Zed\n", 4444, "Zed", 1},           // a whole id of a folder that went: its own
         {"id=123456789\nname=Ann\n", 123456789, "Ann", 0}, // whole: nothing said

@@ -1,8 +1,8 @@
 #include "gamestates/GHUnbuiltWorld.h"
 
 #include "Foundation/MXError.h"
-#include "actor/MXActorEntry.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
@@ -53,7 +53,8 @@ std::string GHFindUnbuiltPart(MXWorld* world, bool ownsWorld, bool mission)
         return "no_level";
     GHGameSession* session = GHGameSession::GetInstance();
     const uint32_t local = session ? session->GetLocalPlayerIndex() : GHGameSession::kPlayerSlots;
-    if (!session || local >= GHGameSession::kPlayerSlots || !session->GetCoopSession().HasStartingLocation(local))
+    if (!session || local >= GHGameSession::kPlayerSlots ||
+        !session->GetCoopSession().HasStartingLocation(local))
         return "no_start";
     if (mission && !GHWorldHasCode<GHActorCode_LevelExit>(*world) &&
         !GHWorldHasCode<GHActorCode_EndLevelDropPod>(*world))

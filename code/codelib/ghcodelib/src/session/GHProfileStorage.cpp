@@ -119,7 +119,8 @@ std::string GHKeepDigest(const std::vector<uint8_t>& bytes)
 template <typename T> MXRefPtr<MXIOStream> GHArchiveOf(const T* object)
 {
     MXIOStream_MemoryDynamic archive;
-    MXReflectionInterface::GetInstance()->Serialize(&archive, object, T::GetReflectedDataType(), nullptr, true);
+    MXReflectionInterface::GetInstance()->Serialize(&archive, object, T::GetReflectedDataType(), nullptr,
+                                                    true);
     const std::vector<uint8_t> container = GHProfileStorage::WrapContainer(
         static_cast<const uint8_t*>(archive.GetBuffer()), static_cast<size_t>(archive.GetSize()));
     MXRefPtr<MXIOStream> stream(new MXIOStream_MemoryDynamic);
@@ -562,7 +563,8 @@ void GHProfileStorage::ApplyRead(uint32_t slot, const std::vector<uint8_t>& byte
     }
     if (slot == kSlotSaveGame)
     {
-        GHPlayerData* loaded = bytes.empty() || refused ? nullptr : GHReadArchive<GHPlayerData>(bytes.data() + offset, size);
+        GHPlayerData* loaded =
+            bytes.empty() || refused ? nullptr : GHReadArchive<GHPlayerData>(bytes.data() + offset, size);
         if (!loaded && !bytes.empty() && !refused)
         {
             // Keep the bytes where the next save cannot reach them before the default replaces them.
@@ -591,8 +593,9 @@ void GHProfileStorage::ApplyRead(uint32_t slot, const std::vector<uint8_t>& byte
         CheckProfileVersion();
         return;
     }
-    GHPlayerConfigSettings* loaded =
-        bytes.empty() || refused ? nullptr : GHReadArchive<GHPlayerConfigSettings>(bytes.data() + offset, size);
+    GHPlayerConfigSettings* loaded = bytes.empty() || refused
+                                         ? nullptr
+                                         : GHReadArchive<GHPlayerConfigSettings>(bytes.data() + offset, size);
     if (!loaded && !bytes.empty() && !refused)
     {
         ReportError(slot, STORAGE_ERROR_CORRUPT);
@@ -678,10 +681,11 @@ void GHProfileStorage::ContinueKeep(uint32_t slot, const std::vector<uint8_t>& d
             MXWarning("The unreadable settings are kept as '%s'%s", keptAs.c_str(), earlier);
         break;
     case eRefusal::OLDER:
-        MXWarning("The saved profile is of version %g, older than %g: a new profile starts and the old one is "
-                  "kept as '%s'%s",
-                  static_cast<double>(m_fKeepVersion), static_cast<double>(kPlayerVersion), keptAs.c_str(),
-                  earlier);
+        MXWarning(
+            "The saved profile is of version %g, older than %g: a new profile starts and the old one is "
+            "kept as '%s'%s",
+            static_cast<double>(m_fKeepVersion), static_cast<double>(kPlayerVersion), keptAs.c_str(),
+            earlier);
         break;
     case eRefusal::NEWER:
         MXWarning("The newer '%s' is kept as '%s'%s and stays as it is", kGHProfileContainers[slot],
@@ -813,7 +817,6 @@ void GHProfileStorage::ReportError(uint32_t slot, int32_t kind)
     MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface();
     if (!draw || m_bClosing)
         return;
-    draw->DrawText2DAt(text.c_str(), 300.0f,
-                                                       300.0f + 20.0f * static_cast<float>(slot),
-                                                       kGHStorageErrorSeconds, kGHStorageErrorColour);
+    draw->DrawText2DAt(text.c_str(), 300.0f, 300.0f + 20.0f * static_cast<float>(slot),
+                       kGHStorageErrorSeconds, kGHStorageErrorColour);
 }

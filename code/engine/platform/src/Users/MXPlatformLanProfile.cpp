@@ -174,7 +174,8 @@ uint64_t MXPlatformLanProfile::IdentifyUserFolder(const std::string& base, const
                 byId.push_back(id);
         }
     }
-    const auto byName = [&](const std::vector<uint64_t>& among) {
+    const auto byName = [&](const std::vector<uint64_t>& among)
+    {
         std::vector<uint64_t> named;
         if (!name.empty())
             for (const uint64_t id : among)
@@ -342,12 +343,14 @@ void MXPlatformLanProfile::LoadUser(const std::string& base)
     // file. Another id means other saves, so the folder it stood for stays in use where it can be told.
     if (present && !ownFolder && !ListUserFolders(base).empty())
     {
-        if (const uint64_t identified = IdentifyUserFolder(base, idSeen ? idText : std::string(), m_strPersonaName))
+        if (const uint64_t identified =
+                IdentifyUserFolder(base, idSeen ? idText : std::string(), m_strPersonaName))
         {
             const std::string kept = KeepFileAside(path, bytes);
             MXWarning("'%s' names no user folder of its own (id '%s'): the user %llu is kept in use%s%s%s",
                       path.c_str(), idText.c_str(), static_cast<unsigned long long>(identified),
-                      kept.empty() ? "" : ", and the file is kept as '", kept.c_str(), kept.empty() ? "" : "'");
+                      kept.empty() ? "" : ", and the file is kept as '", kept.c_str(),
+                      kept.empty() ? "" : "'");
             m_uqUserId = identified;
         }
         else if (m_uqUserId != 0)

@@ -60,7 +60,10 @@ public:
     // id, or empty. Each refusal is told once.
     std::string TakePlayerNotice();
     // True when this run leaves the container alone (it is of a newer version).
-    bool AreWritesRefused(uint32_t slot) const { return slot < kSlotCount && m_aSlots[slot].m_bWritesRefused; }
+    bool AreWritesRefused(uint32_t slot) const
+    {
+        return slot < kSlotCount && m_aSlots[slot].m_bWritesRefused;
+    }
 
     // `markerFolder`: the folder searched for marker files; empty means the executable's folder.
     explicit GHProfileStorage(std::string markerFolder = {});
@@ -142,7 +145,7 @@ private:
         std::vector<uint8_t> m_aKeepBytes;
         std::string m_strKeepDigest;
         std::string m_strKeptDigests; // the list read, with this copy's line once it is written
-        bool m_bQuietKeep = false; // kept before: the player was told then
+        bool m_bQuietKeep = false;    // kept before: the player was told then
         bool m_bWritesRefused = false;
         bool m_bWarnedRefusedWrite = false;
     };

@@ -101,8 +101,8 @@ void GHGameStateInterface_HQ::OnUpdate(float)
         m_strPendingNotice.clear();
     }
     // Without its movie the box could never answer: it goes.
-    if (m_pNoticeBox && (m_pNoticeBox->m_iAnswer != GHInterfaceCode_Messagebox::ANSWER_NONE ||
-                         !m_pNoticeBox->GetInterface()))
+    if (m_pNoticeBox &&
+        (m_pNoticeBox->m_iAnswer != GHInterfaceCode_Messagebox::ANSWER_NONE || !m_pNoticeBox->GetInterface()))
         m_pNoticeBox.reset();
     // A hero that died or was taken away comes back where the players start.
     if (!session->GetPlayer(-1, false))
