@@ -402,10 +402,14 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
                                      (i == 0 ? refusedFor : "str_error_host_world_not_built") + "\"";
             EXPECT_TRUE(game.WaitFor(player, told, from[i])) << player.m_szName << "\n"
                                                              << tLobbyGame::Output(player);
-            EXPECT_EQ(
-                player.m_Process.m_strOutput.find("LAN play: state GHGameStateGame_LevelEntry", from[i]),
-                std::string::npos)
-                << player.m_szName;
+            // The host refuses before its own level entry; a joiner may have begun its own by the time the
+            // host's word comes.
+            if (i == 0)
+            {
+                EXPECT_EQ(
+                    player.m_Process.m_strOutput.find("LAN play: state GHGameStateGame_LevelEntry", from[i]),
+                    std::string::npos);
+            }
         }
         mark("everyone back in the main menu");
         ASSERT_EQ(chdir(MX_DATA_DIR), 0);
