@@ -272,9 +272,12 @@ private:
 // The host and `joiners` more programs: all reach the main menu; the host hosts from the online menu; the
 // first joiner finds the game listed and joins it by its text, the others by quick join; every player
 // readies, the host starts once every column is ready, and each program's world holds every hero.
-void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*, const char*>>& joiners)
+// With `refusedFor`, the programs run in `dataFolder`, whose mission cannot be built: the host's start
+// sends everyone back to the main menu, the host with that string, the joiners with the host's refusal.
+void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*, const char*>>& joiners,
+                        const std::string& dataFolder = MX_DATA_DIR, const char* refusedFor = nullptr)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    ASSERT_EQ(chdir(dataFolder.c_str()), 0);
     tLobbyGame game(tag);
     game.m_aPlayers.reserve(joiners.size() + 1);
     const auto started = std::chrono::steady_clock::now();
@@ -390,6 +393,35 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
     for (tLobbyPlayer& player : game.m_aPlayers)
         from.push_back(player.m_Process.m_strOutput.size());
     ASSERT_TRUE(game.Tap(host, "S"));
+    if (refusedFor)
+    {
+        for (size_t i = 0; i < game.m_aPlayers.size(); ++i)
+        {
+            tLobbyPlayer& player = game.m_aPlayers[i];
+            const std::string told = std::string("LAN play: the main menu shows \"") +
+                                     (i == 0 ? refusedFor : "str_error_host_world_not_built") + "\"";
+            EXPECT_TRUE(game.WaitFor(player, told, from[i])) << player.m_szName << "\n"
+                                                             << tLobbyGame::Output(player);
+            // The host refuses before its own level entry; a joiner may have begun its own by the time the
+            // host's word comes.
+            if (i == 0)
+            {
+                EXPECT_EQ(
+                    player.m_Process.m_strOutput.find("LAN play: state GHGameStateGame_LevelEntry", from[i]),
+                    std::string::npos);
+            }
+        }
+        mark("everyone back in the main menu");
+        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        game.Within(90);
+        std::vector<tProcess*> processes;
+        for (tLobbyPlayer& player : game.m_aPlayers)
+            processes.push_back(&player.m_Process);
+        const std::vector<int> codes = StopPrograms(processes, game.m_Deadline);
+        for (size_t i = 0; i < game.m_aPlayers.size(); ++i)
+            EXPECT_EQ(codes[i], 0) << game.m_aPlayers[i].m_szName;
+        return;
+    }
     const std::string everyHero =
         "LAN play: " + std::to_string(game.m_aPlayers.size()) + " heroes in the world\n";
     for (size_t i = 0; i < game.m_aPlayers.size(); ++i)
@@ -424,4 +456,26 @@ TEST(LobbyPrograms, TwoProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
 TEST(LobbyPrograms, FourProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
 {
     PlayIntoTheMission("lobby4", {{"Bram", "4101"}, {"Cora", "4102"}, {"Dara", "4103"}});
+}
+
+// The host's mission has no exit (its exit chunk damaged in a copy of the game folder): nobody enters the
+// level; the host is told why, the joiner that the host's mission could not be built.
+TEST(LobbyPrograms, AMissionTheHostCannotBuildSendsEveryoneBackToTheMainMenuWithTheReason)
+{
+    const std::filesystem::path data(MX_DATA_DIR);
+    const std::filesystem::path copy = std::filesystem::path(MX_TEST_BINARY_DIR) / "test-tmp" /
+                                       ("lobbyrefused-game-" + std::to_string(getpid()));
+    std::filesystem::remove_all(copy);
+    std::filesystem::create_directories(copy / "data");
+    std::filesystem::copy_file(data.parent_path() / "project.xml", copy / "project.xml");
+    for (const auto& entry : std::filesystem::directory_iterator(data))
+        if (entry.path().filename() != "tmp")
+            std::filesystem::copy(entry.path(), copy / "data" / entry.path().filename(),
+                                  std::filesystem::copy_options::recursive);
+    const std::filesystem::path exit = copy / "data/raw/actorprefab/chunk_exit.rawactorprefab";
+    ASSERT_TRUE(std::filesystem::exists(exit));
+    std::filesystem::resize_file(exit, std::filesystem::file_size(exit) / 3);
+    PlayIntoTheMission("lobbyrefused", {{"Bram", "4101"}}, (copy / "data").string(),
+                       "str_error_mission_no_exit");
+    std::filesystem::remove_all(copy);
 }

@@ -50,6 +50,8 @@
 #include <SDL.h>
 #include <gmock/gmock.h>
 
+#include "session/GHProfileStorage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -931,9 +933,14 @@ TEST(ProgramTest, SettingsSavedByOneRunAreWhatTheNextRunStartsWith)
         EXPECT_EQ(errors.find("Storage error"), std::string::npos) << errors;
     }
     std::ifstream input(settingsFile, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(input)),
+                                     std::istreambuf_iterator<char>());
+    // The run wrote the settings in their checked container.
+    size_t offset = 0;
+    size_t size = 0;
+    ASSERT_EQ(GHProfileStorage::UnwrapContainer(bytes, offset, size), GHProfileStorage::eUnwrap::OK);
     MXIOStream_MemoryDynamic stream;
-    stream.Write(bytes.data(), bytes.size());
+    stream.Write(bytes.data() + offset, size);
     stream.Seek(0);
     MXReflectedDataType* type = GHPlayerConfigSettings::GetReflectedDataType();
     auto* saved =

@@ -353,3 +353,192 @@ TEST(ProfileStorageText, EachStorageErrorKindHasItsText)
     for (const auto& c : cases)
         EXPECT_EQ(GHProfileStorage::StorageErrorText(c.m_ulSlot, c.m_iKind), c.m_szText) << c.m_iKind;
 }
+
+// Refused containers: each damage is kept once, the damaged container is replaced by what the game holds,
+// the player is told once, and a newer container is never written over.
+class ProfileStorageRefusalTest : public ProfileStorageTest
+{
+public:
+    // A container as this build writes it, with the profile's experience set.
+    std::string SavedProfile(uint32_t xp)
+    {
+        std::unique_ptr<GHProfileStorage> storage = Loaded();
+        storage->GetPlayerData()->m_uiTotalXP = xp;
+        storage->SaveProfile(true);
+        WaitUntilSaved(*storage);
+        storage.reset();
+        return ReadProfileFile(Container("savegamev2.dat"));
+    }
+    // Each case starts from a folder without profile files and a clean log.
+    void StartCase()
+    {
+        std::vector<std::filesystem::path> saves;
+        for (const auto& entry : std::filesystem::directory_iterator(Container("")))
+            if (entry.path().filename().string().rfind("savegamev2", 0) == 0)
+                saves.push_back(entry.path());
+        for (const auto& path : saves)
+            std::filesystem::remove(path);
+        std::lock_guard lock(m_Log.m_Lock);
+        m_Log.m_aMessages.clear();
+    }
+};
+
+TEST(ProfileStorageContainer, TheHeaderCarriesMagicVersionLengthAndTheArchiveChecksum)
+{
+    const uint8_t archive[] = {'a', 'b', 'c'};
+    // CRC-32 of "abc" is 0x352441C2.
+    const std::vector<uint8_t> golden = {'K', 'V', 'S',  'V',  1,    0,    0,   0,   3,  0,
+                                         0,   0,   0xC2, 0x41, 0x24, 0x35, 'a', 'b', 'c'};
+    EXPECT_EQ(GHProfileStorage::WrapContainer(archive, sizeof(archive)), golden);
+
+    const struct
+    {
+        const char* m_szWhat;
+        size_t m_ulAt; // the byte changed, or the length cut to when m_bCut
+        bool m_bCut;
+        GHProfileStorage::eUnwrap m_eExpected;
+    } cases[] = {
+        {"whole", 0, false, GHProfileStorage::eUnwrap::OK},
+        {"archive byte", 17, false, GHProfileStorage::eUnwrap::CORRUPT},
+        {"checksum byte", 13, false, GHProfileStorage::eUnwrap::CORRUPT},
+        {"length byte", 8, false, GHProfileStorage::eUnwrap::CORRUPT},
+        {"version 2", 4, false, GHProfileStorage::eUnwrap::NEWER},
+        {"cut archive", 18, true, GHProfileStorage::eUnwrap::CORRUPT},
+        {"cut header", 10, true, GHProfileStorage::eUnwrap::CORRUPT},
+        {"magic changed", 0, false, GHProfileStorage::eUnwrap::LEGACY},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bytes = golden;
+        if (c.m_bCut)
+            bytes.resize(c.m_ulAt);
+        else if (std::string(c.m_szWhat) == "version 2")
+            bytes[4] = 2;
+        else if (std::string(c.m_szWhat) != "whole")
+            bytes[c.m_ulAt] ^= 0x01;
+        size_t offset = 99;
+        size_t size = 99;
+        EXPECT_EQ(GHProfileStorage::UnwrapContainer(bytes, offset, size), c.m_eExpected) << c.m_szWhat;
+        if (c.m_eExpected == GHProfileStorage::eUnwrap::OK)
+        {
+            EXPECT_TRUE(offset == 16 && size == 3) << c.m_szWhat;
+        }
+    }
+}
+
+TEST_F(ProfileStorageRefusalTest, ADamagedSettingsContainerIsKeptOnceReplacedByDefaultsAndToldOnce)
+{
+    const std::string damaged = "damaged settings";
+    WriteProfileFile(Container("settingsv5.dat"), damaged);
+    {
+        std::unique_ptr<GHProfileStorage> storage = Loaded();
+        EXPECT_EQ(m_Log.Count("Storage error [Settings] - Corrupt data"), 1);
+        MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+        EXPECT_EQ(storage->TakePlayerNotice(), "str_error_settings_set_aside");
+        EXPECT_EQ(storage->TakePlayerNotice(), "");
+    }
+    EXPECT_NE(ReadProfileFile(Container("settingsv5.dat")), damaged) << "the defaults replace it";
+
+    // The next starts read the defaults without a word and keep nothing more.
+    for (int start = 0; start < 2; ++start)
+    {
+        std::unique_ptr<GHProfileStorage> storage = Loaded();
+        EXPECT_EQ(storage->TakePlayerNotice(), "");
+    }
+    EXPECT_EQ(m_Log.Count("Storage error [Settings] - Corrupt data"), 1);
+    EXPECT_EQ(KeptCopies("settingsv5"), std::vector<std::string>{damaged});
+
+    // The same bytes again: known, not kept a second time, and the player was told already.
+    WriteProfileFile(Container("settingsv5.dat"), damaged);
+    {
+        std::unique_ptr<GHProfileStorage> storage = Loaded();
+        EXPECT_EQ(m_Log.Count("(the same bytes, kept before)"), 1);
+        EXPECT_EQ(storage->TakePlayerNotice(), "");
+    }
+    EXPECT_EQ(KeptCopies("settingsv5"), std::vector<std::string>{damaged});
+    EXPECT_NE(ReadProfileFile(Container("settingsv5.dat")), damaged);
+}
+
+TEST_F(ProfileStorageRefusalTest, ADamagedProfileIsKeptOnceAndNotFoundAgainAtTheNextStart)
+{
+    WriteProfileFile(Container("savegamev2.dat"), "not a profile");
+    {
+        std::unique_ptr<GHProfileStorage> storage = Loaded();
+        // Told once the copy has landed.
+        MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+        EXPECT_EQ(storage->TakePlayerNotice(), "str_error_progress_set_aside");
+    }
+    Loaded().reset();
+    Loaded().reset();
+    EXPECT_EQ(m_Log.Count("Storage error [Savegame] - Corrupt data"), 1);
+    EXPECT_EQ(KeptCopies("savegamev2"), std::vector<std::string>{"not a profile"});
+}
+
+TEST_F(ProfileStorageRefusalTest, ASavedProfileDamagedAnywhereIsRefusedByItsChecksumAndKept)
+{
+    const std::string saved = SavedProfile(700);
+    ASSERT_GT(saved.size(), 64u);
+    const size_t name = saved.find("m_uiTotalXP");
+    ASSERT_NE(name, std::string::npos) << "the archive stores its member names";
+    const struct
+    {
+        const char* m_szWhat;
+        std::string m_strBytes;
+    } cases[] = {
+        // Only a stored member name: the archive alone would read it and drop the member.
+        {"member name", saved.substr(0, name) + 'n' + saved.substr(name + 1)},
+        {"last byte", saved.substr(0, saved.size() - 1) + static_cast<char>(saved.back() ^ 0x40)},
+        {"cut by one", saved.substr(0, saved.size() - 1)},
+        {"cut in the header", saved.substr(0, 10)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szWhat);
+        StartCase();
+        WriteProfileFile(Container("savegamev2.dat"), c.m_strBytes);
+        {
+            std::unique_ptr<GHProfileStorage> storage = Loaded();
+            EXPECT_EQ(m_Log.Count("Storage error [Savegame] - Corrupt data"), 1);
+            EXPECT_EQ(storage->GetPlayerData()->m_uiTotalXP, 0u);
+        }
+        EXPECT_EQ(KeptCopies("savegamev2"), std::vector<std::string>{c.m_strBytes});
+    }
+}
+
+TEST_F(ProfileStorageRefusalTest, ANewerContainerOrProfileIsKeptAndNeverWrittenOverOlder)
+{
+    const std::string saved = SavedProfile(900);
+    std::string newerContainer = saved;
+    newerContainer[4] = 2;
+    GHPlayerData newerProfile;
+    newerProfile.m_fPlayerVersion = 1.2f;
+    newerProfile.m_uiTotalXP = 900;
+    const struct
+    {
+        const char* m_szWhat;
+        std::string m_strBytes;
+    } cases[] = {
+        {"container version", newerContainer},
+        {"profile version", ProfileBytes(newerProfile)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szWhat);
+        StartCase();
+        WriteProfileFile(Container("savegamev2.dat"), c.m_strBytes);
+        for (int start = 0; start < 2; ++start)
+        {
+            std::unique_ptr<GHProfileStorage> storage = Loaded();
+            EXPECT_EQ(storage->GetPlayerData()->m_uiTotalXP, 0u);
+            EXPECT_TRUE(storage->AreWritesRefused(GHProfileStorage::kSlotSaveGame));
+            storage->GetPlayerData()->m_uiTotalXP = 5;
+            storage->SaveProfile(false);
+            WaitUntilSaved(*storage);
+            EXPECT_EQ(storage->TakePlayerNotice(), "str_error_saves_newer");
+        }
+        EXPECT_EQ(ReadProfileFile(Container("savegamev2.dat")), c.m_strBytes);
+        EXPECT_EQ(KeptCopies("savegamev2"), std::vector<std::string>{c.m_strBytes});
+        EXPECT_EQ(m_Log.Count("this run does not write over it"), 2);
+        EXPECT_FALSE(Loaded()->AreWritesRefused(GHProfileStorage::kSlotSettings)) << "the settings are saved";
+    }
+}

@@ -67,6 +67,20 @@ bool ReadFormat(const uint8_t* payload, uint32_t size, MXOpenALWaveData& record)
         record.m_Format.m_uSamples = Read16(payload + 18);
         record.m_Format.m_ulChannelMask = Read32(payload + 20);
         std::memcpy(record.m_Format.m_aSubFormat, payload + 24, 16);
+        // MS-ADPCM keeps its valid bits (4) in the union; its samples per block follow the sub-format, or
+        // come from the block size when the chunk ends there.
+        if (record.m_Format.GetEffectiveTag() == AUDIO_FORMAT_MSADPCM)
+        {
+            const tAudioWaveFormat& format = record.m_Format;
+            if (size >= kExtensibleFormatBytes + 2)
+                record.m_Format.m_uSamples = Read16(payload + kExtensibleFormatBytes);
+            else if (format.m_uChannels >= 1 && format.m_uChannels <= 2 &&
+                     format.m_uBlockAlign > 7 * format.m_uChannels)
+                record.m_Format.m_uSamples = static_cast<uint16_t>(
+                    (format.m_uBlockAlign - 7 * format.m_uChannels) * 2 / format.m_uChannels + 2);
+            else
+                record.m_Format.m_uSamples = 0;
+        }
         record.m_bOwnsFormat = true;
     }
     else if (tag == AUDIO_FORMAT_WMAUDIO2 || tag == AUDIO_FORMAT_WMAUDIO3)

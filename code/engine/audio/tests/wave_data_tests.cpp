@@ -236,3 +236,43 @@ TEST(WaveData, OddDataKeepsThePadByteOnlyWhenPresent)
     ASSERT_TRUE(unpadded.Parse(clamped));
     EXPECT_EQ(clamped.m_ulAudioBytes, 3u);
 }
+
+// Extensible MS-ADPCM as ffmpeg and sox write it: the union holds the valid bits, the samples per block
+// follow the sub-format; a chunk that ends at the sub-format leaves them to the block size.
+TEST(WaveData, ExtensibleMSADPCMTakesItsSamplesPerBlockAfterTheSubFormat)
+{
+    const auto image = [](uint32_t formatSize)
+    {
+        tImage wave;
+        wave.Riff()
+            .Id("fmt ")
+            .U32(formatSize)
+            .U16(0xFFFE)
+            .U16(1)
+            .U32(22050)
+            .U32(11155)
+            .U16(512)
+            .U16(4)
+            .U16(formatSize - 18)
+            .U16(4) // valid bits
+            .U32(4)
+            .Bytes({2, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71});
+        if (formatSize > 40)
+        {
+            wave.U16(1012).U16(7);
+            for (const int value : {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232})
+                wave.U16(static_cast<uint16_t>(value));
+        }
+        wave.Data(1024);
+        return wave;
+    };
+    for (const uint32_t formatSize : {72u, 40u})
+    {
+        SCOPED_TRACE(formatSize);
+        MXOpenALWaveData record;
+        ASSERT_TRUE(image(formatSize).Parse(record));
+        EXPECT_EQ(record.m_Format.GetEffectiveTag(), AUDIO_FORMAT_MSADPCM);
+        EXPECT_EQ(record.m_Format.m_uSamples, 1012);
+        EXPECT_EQ(record.GetFrameCount(), 2u * 1012u);
+    }
+}

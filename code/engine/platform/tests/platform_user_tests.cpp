@@ -214,19 +214,71 @@ TEST_F(PlatformTest, AUserFileFromAnotherSystemOrDamagedKeepsItsUserOrIsKeptAsid
     EXPECT_EQ(m_pServices->GetProfile()->GetPersonaName().find('\x07'), std::string::npos);
     EXPECT_EQ(m_Log.Count("the name is empty, too long or holds control characters"), 1);
 
-    // No usable id: said, and the file kept for whoever can mend it.
+    // No usable id: said, the file kept for whoever can mend it, and the folder it stood for stays in use.
     const std::string damaged = "id=42x2\nname=Ann\n";
     m_Scratch.Write("Kelvaran/user.txt", damaged);
     m_pServices.reset();
     m_pServices = std::make_unique<MXPlatformServiceLan>();
     Initialize();
-    EXPECT_NE(m_pServices->GetUserService()->GetLocalUser()->GetUserId(), 4242u);
-    EXPECT_EQ(m_Log.Count("holds no usable user id: a new user is made, and the file is kept as"), 1);
+    EXPECT_EQ(m_pServices->GetUserService()->GetLocalUser()->GetUserId(), 4242u);
+    EXPECT_EQ(
+        m_Log.Count("names no user folder of its own (id '42x2'): the user 4242 is kept in use, and the "
+                    "file is kept as"),
+        1);
     std::vector<std::string> kept;
     for (const auto& entry : std::filesystem::directory_iterator(m_Scratch.Path() / "Kelvaran"))
         if (entry.path().filename().string().rfind("user.txt.unreadable-", 0) == 0)
             kept.push_back(ReadText(entry.path()));
     EXPECT_EQ(kept, std::vector<std::string>{damaged});
+}
+
+TEST_F(PlatformTest, AUserFileWithAChangedDigitOrCutKeepsTheUserWhoseFolderItStoodFor)
+{
+    m_Scratch.Write("Kelvaran/123456789/name.txt", "Ann\n");
+    m_Scratch.Write("Kelvaran/987654321/name.txt", "Bea\n");
+    const struct
+    {
+        const char* m_szFile;
+        uint64_t m_uqExpected; // 0: a new user
+        const char* m_szName;
+        int m_iWarnings;
+    } cases[] = {
+        {"id=123456780\nname=Ann\n", 123456789, "Ann", 1}, // one digit changed
+        {"id=987654\nname=Bea\n", 987654321, "Bea", 1},    // the id cut
+        {"id=9876", 987654321, "Bea", 1},                  // cut before the name: the folder's name
+        {"id=", 0, nullptr, 0},                            // nothing tells the two apart
+        {"id=55\nname=Bea\n", 987654321, "Bea", 1},        // told by the name alone
+        {"id=4444\nname=Zed\n", 4444, "Zed", 1},           // a whole id of a folder that went: its own
+        {"id=123456789\nname=Ann\n", 123456789, "Ann", 0}, // whole: nothing said
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szFile);
+        m_Scratch.Write("Kelvaran/user.txt", c.m_szFile);
+        const size_t warnings = static_cast<size_t>(m_Log.Count(MX_LOG_WARNING, ""));
+        m_pServices.reset();
+        m_pServices = std::make_unique<MXPlatformServiceLan>();
+        Initialize();
+        const uint64_t id = m_pServices->GetUserService()->GetLocalUser()->GetUserId();
+        if (c.m_uqExpected == 0)
+        {
+            EXPECT_TRUE(id != 123456789 && id != 987654321);
+            EXPECT_EQ(m_Log.Count("holds no usable user id: a new user is made, and the file is kept as"), 1);
+            std::filesystem::remove_all(m_Scratch.Path() / "Kelvaran" / std::to_string(id));
+            continue;
+        }
+        EXPECT_EQ(id, c.m_uqExpected);
+        EXPECT_EQ(m_pServices->GetProfile()->GetPersonaName(), c.m_szName);
+        EXPECT_EQ(UserFolder(), m_Scratch.Path() / "Kelvaran" / std::to_string(c.m_uqExpected));
+        EXPECT_NE(ReadText(m_Scratch.Path() / "Kelvaran/user.txt").find("id=" + std::to_string(id)),
+                  std::string::npos)
+            << "mended for the next start";
+        EXPECT_EQ(static_cast<size_t>(m_Log.Count(MX_LOG_WARNING, "")), warnings + c.m_iWarnings);
+        if (c.m_uqExpected == 4444)
+            std::filesystem::remove_all(m_Scratch.Path() / "Kelvaran" / "4444");
+    }
+    // The folders were never replaced by new ones.
+    EXPECT_EQ(m_pServices->GetProfile()->GetLocalUserIds(), (std::vector<uint64_t>{123456789, 987654321}));
 }
 
 TEST_F(PlatformTest, AUserFileWriteAKilledRunLeftBehindIsRemoved)

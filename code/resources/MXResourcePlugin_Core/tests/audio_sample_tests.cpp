@@ -525,7 +525,6 @@ TEST(AudioSampleImporterTest, RefusesCutOrInconsistentWavesWithTheReason)
         {"whole PCM", pcm, nullptr},
         {"whole MS-ADPCM", adpcm, nullptr},
         {"extensible MS-ADPCM", extensible, nullptr},
-        {"extensible MS-ADPCM of a wrong block", with(extensible, 38, 4000, 2), "samples per block"},
         {"PCM cut short", std::vector<uint8_t>(pcm.begin(), pcm.end() - 10), "the data chunk is cut short"},
         {"MS-ADPCM cut short", std::vector<uint8_t>(adpcm.begin(), adpcm.end() - 100),
          "the data chunk is cut short"},
@@ -699,4 +698,105 @@ TEST(AudioSamplePipelineTest, AWaveSourceIsImportedCookedBoundAndUnbound)
     EXPECT_EQ(raw->m_pPlayback, nullptr);
     system.reset();
     files.reset();
+}
+
+namespace
+{
+// An MS-ADPCM wave re-laid as ffmpeg and sox write WAVE_FORMAT_EXTENSIBLE: the valid bits (4) in the union
+// after the extra size, the channel mask, the sub-format GUID, then the codec's own fields (samples per
+// block, the coefficient count, the pairs). `extraSize`: 54 as ffmpeg gives it, 22 as sox does.
+std::vector<uint8_t> ExtensibleMSADPCM(const std::vector<uint8_t>& adpcm, uint16_t extraSize,
+                                       const std::vector<int16_t>& pairs, uint16_t samplesPerBlock)
+{
+    std::vector<uint8_t> out(adpcm.begin(), adpcm.begin() + 12);
+    const auto put = [&](uint32_t value, int width)
+    {
+        for (int i = 0; i < width; ++i)
+            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    out.insert(out.end(), {'f', 'm', 't', ' '});
+    put(static_cast<uint32_t>(40 + 4 + pairs.size() * 2), 4);
+    put(0xFFFE, 2);
+    out.insert(out.end(), adpcm.begin() + 22, adpcm.begin() + 34); // channels .. block size
+    put(4, 2);                                                     // bits per sample
+    put(extraSize, 2);
+    put(4, 2); // valid bits
+    put(4, 4); // front centre
+    out.insert(out.end(), {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38,
+                           0x9B, 0x71});
+    put(samplesPerBlock, 2);
+    put(static_cast<uint32_t>(pairs.size() / 2), 2);
+    for (const int16_t value : pairs)
+        put(static_cast<uint16_t>(value), 2);
+    out.insert(out.end(), adpcm.begin() + 70, adpcm.end()); // fact and data
+    const uint32_t riff = static_cast<uint32_t>(out.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        out[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
+    return out;
+}
+} // namespace
+
+TEST(AudioSampleImporterTest, ReadsExtensibleMSADPCMAsFfmpegAndSoxLayItOut)
+{
+    const std::vector<uint8_t> pcm = Pcm16Wave(1, 8000, Tones(400, 1, 8000));
+    std::vector<uint8_t> adpcm;
+    ASSERT_TRUE(MXEncodeWaveToMSADPCM(pcm.data(), pcm.size(), adpcm));
+    ASSERT_EQ(Get32(adpcm, 16), 50u) << "the encoder's plain layout";
+    const uint16_t perBlock = static_cast<uint16_t>(Get32(adpcm, 38) & 0xFFFF);
+    const std::vector<int16_t> standard = {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232};
+    // Not the standard table: only read from their own offset do these come back.
+    const std::vector<int16_t> own = {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -231};
+
+    const std::vector<uint8_t> ffmpeg = ExtensibleMSADPCM(adpcm, 54, standard, perBlock);
+    // The bytes of the format chunk, by hand from the layout: 4 valid bits at 18, the GUID at 24, the
+    // samples per block at 40, the count at 42, the first pair at 44.
+    ASSERT_EQ(Get32(ffmpeg, 16), 72u);
+    EXPECT_EQ(ffmpeg[20 + 18], 4);
+    EXPECT_EQ(ffmpeg[20 + 24], 0x02);
+    EXPECT_EQ(ffmpeg[20 + 40] | ffmpeg[20 + 41] << 8, perBlock);
+    EXPECT_EQ(ffmpeg[20 + 42], 7);
+    EXPECT_EQ(ffmpeg[20 + 44] | ffmpeg[20 + 45] << 8, 256);
+
+    const struct
+    {
+        const char* m_szName;
+        std::vector<uint8_t> m_aBytes;
+        std::vector<int16_t> m_aiPairs;
+        const char* m_szReason; // null: imported
+    } cases[] = {
+        {"ffmpeg", ffmpeg, standard, nullptr},
+        {"sox", ExtensibleMSADPCM(adpcm, 22, standard, perBlock), standard, nullptr},
+        {"own coefficients", ExtensibleMSADPCM(adpcm, 54, own, perBlock), own, nullptr},
+        {"a wrong block", ExtensibleMSADPCM(adpcm, 54, standard, 4000), standard, "samples per block"},
+    };
+    std::unique_ptr<MXResource> resource(NewSampleResource("boom"));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        tWaveInfo info;
+        ASSERT_TRUE(MXReadWaveInfo(c.m_aBytes.data(), c.m_aBytes.size(), info));
+        EXPECT_EQ(info.GetEffectiveFormat(), WAVE_FORMAT_MSADPCM);
+        EXPECT_EQ(info.m_aiCoefficients, c.m_aiPairs);
+
+        MXTestLog log;
+        MXResourceImporter_ADPCM importer;
+        MXIOStream_Memory source(const_cast<uint8_t*>(c.m_aBytes.data()), c.m_aBytes.size());
+        void* payload = nullptr;
+        std::unique_ptr<MXProjectData_Core_Raw_AudioSample> raw(
+            static_cast<MXProjectData_Core_Raw_AudioSample*>(
+                importer.ConvertToRaw(payload, resource.get(), &source, nullptr)));
+        std::unique_ptr<MXProjectData_Core_Raw_AudioSample_Payload> data(
+            static_cast<MXProjectData_Core_Raw_AudioSample_Payload*>(payload));
+        if (!c.m_szReason)
+        {
+            EXPECT_EQ(info.m_uSamplesPerBlock, perBlock);
+            EXPECT_TRUE(raw && data);
+            EXPECT_EQ(log.Count("refused"), 0);
+            continue;
+        }
+        EXPECT_EQ(raw, nullptr);
+        std::string error;
+        importer.GetLastError(error);
+        EXPECT_NE(error.find(c.m_szReason), std::string::npos) << error;
+    }
 }

@@ -20,6 +20,7 @@
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
+#include "gamestates/GHUnbuiltWorld.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
@@ -213,10 +214,13 @@ void GHGameStateGame_PlayMission::OnEnter()
         m_pWorld = gameLogic->ActivateWorld(m_pMissionWorld->m_strName.c_str(),
                                             config ? &config->m_apWorldCode : nullptr);
     m_pChosenMusic = GHDrawSoundEntry(m_pMusicCollection);
+    m_bStarted = false;
+    m_bBuildChecked = false;
 
     SetSkyEnabled(true);
-    GetManager()->AddStateToStack(new GHGameState_LoadingScreen(true, false), true);
-    m_bStarted = false;
+    // Without a world nothing is to load: the first update refuses the mission.
+    if (m_pWorld || !OwnsWorld())
+        GetManager()->AddStateToStack(new GHGameState_LoadingScreen(true, false), true);
 
     GHInterfaceManager::EnsureInstance();
     if (auto* previous = dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()))
@@ -229,10 +233,23 @@ void GHGameStateGame_PlayMission::OnEnter()
 
 void GHGameStateGame_PlayMission::OnUpdate(float)
 {
-    if (!m_pWorld)
-        return;
     GHGameSession* session = GHGameSession::GetInstance();
-    if (!session)
+    // The first update comes once the loading screen is gone, before the level entry: the level is
+    // built, or never will be.
+    if (session && !m_bStarted && !m_bBuildChecked)
+    {
+        m_bBuildChecked = true;
+        const std::string missing = GHFindUnbuiltPart(m_pWorld, OwnsWorld(), true);
+        if (!missing.empty())
+        {
+            // The first mission of a run was chosen in the main menu's hero selection, later ones in the hub.
+            const GHPlayerData* profile = session->GetPlayerData();
+            const bool fromHub = profile && profile->m_iDifficultyMin > 1;
+            GHRefuseUnbuiltWorld(*this, "str_error_mission_" + missing, fromHub);
+            return;
+        }
+    }
+    if (!m_pWorld || !session)
         return;
     if (m_bLevelEntryFinished && !m_bLevelEntryAnnounced)
     {

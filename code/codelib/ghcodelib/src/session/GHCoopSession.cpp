@@ -1317,6 +1317,9 @@ void GHCoopSession::ReturnToMainMenu()
     case kKickJoinRestricted:
         menu->m_strPendingErrorText = "str_error_multiplayer_joinable_restricted";
         break;
+    case kKickWorldNotBuilt:
+        menu->m_strPendingErrorText = "str_error_host_world_not_built";
+        break;
     default:
         menu->m_strPendingErrorText = "str_lost_host_connection";
         break;

@@ -112,7 +112,92 @@ std::vector<std::pair<std::string, std::string>> ReadKeyValues(const std::vector
     }
     return lines;
 }
+// The ids of the user folders under "<base>/Kelvaran".
+std::vector<uint64_t> ListUserFolders(const std::string& base)
+{
+    std::vector<uint64_t> ids;
+    if (base.empty())
+        return ids;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(base + "/Kelvaran", error), end; !error && entry != end;
+         entry.increment(error))
+    {
+        uint64_t id = 0;
+        if (entry->is_directory(error) && ParseUnsigned64(entry->path().filename().string(), id) && id != 0)
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The usable name a user folder keeps, or empty.
+std::string ReadFolderName(const std::string& folder)
+{
+    std::vector<uint8_t> bytes;
+    if (!MXReadWholeFile(folder + "/name.txt", bytes))
+        return {};
+    std::string name(bytes.begin(), bytes.end());
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+        name.pop_back();
+    return IsUsablePersonaName(name) ? name : std::string();
+}
+
+// "<path>.unreadable-<seconds>[-<n>]": a name no earlier copy has.
+std::string KeepFileAside(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::string kept = path + ".unreadable-" + std::to_string(std::time(nullptr));
+    for (uint32_t n = 1; ::access(kept.c_str(), F_OK) == 0; ++n)
+        kept = path + ".unreadable-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
+    return MXWriteFileAtomic(kept, bytes.data(), bytes.size()) ? kept : std::string();
+}
 } // namespace
+
+uint64_t MXPlatformLanProfile::IdentifyUserFolder(const std::string& base, const std::string& idText,
+                                                  const std::string& name)
+{
+    const std::vector<uint64_t> folders = ListUserFolders(base);
+    std::vector<uint64_t> byId;
+    for (const uint64_t id : folders)
+    {
+        const std::string text = std::to_string(id);
+        if (idText.empty())
+            continue;
+        // A cut id is the start of the real one; a changed digit leaves the length and all others.
+        if (text.size() > idText.size() && text.compare(0, idText.size(), idText) == 0)
+            byId.push_back(id);
+        else if (text.size() == idText.size())
+        {
+            size_t differences = 0;
+            for (size_t i = 0; i < text.size(); ++i)
+                differences += text[i] != idText[i];
+            if (differences == 1)
+                byId.push_back(id);
+        }
+    }
+    const auto byName = [&](const std::vector<uint64_t>& among)
+    {
+        std::vector<uint64_t> named;
+        if (!name.empty())
+            for (const uint64_t id : among)
+                if (ReadFolderName(base + "/Kelvaran/" + std::to_string(id)) == name)
+                    named.push_back(id);
+        return named;
+    };
+    if (byId.size() == 1)
+        return byId[0];
+    if (byId.size() > 1)
+    {
+        const std::vector<uint64_t> named = byName(byId);
+        return named.size() == 1 ? named[0] : 0;
+    }
+    if (const std::vector<uint64_t> named = byName(folders); named.size() == 1)
+        return named[0];
+    // A whole id whose folder is gone is another user's: only a file without one stands for the only
+    // folder there is.
+    uint64_t whole = 0;
+    const bool usable = ParseUnsigned64(idText, whole) && whole != 0;
+    return !usable && folders.size() == 1 ? folders[0] : 0;
+}
 
 MXPlatformLanProfile::MXPlatformLanProfile()
 {
@@ -220,19 +305,28 @@ void MXPlatformLanProfile::LoadUser(const std::string& base)
     const std::string folder = base + "/Kelvaran";
     const std::string path = folder + "/user.txt";
     std::vector<uint8_t> bytes;
+    bool present = false;
     if (!base.empty())
     {
         // What a write killed half-way left behind.
         MXRemoveStaleTemporaryFiles(folder);
+        present = ::access(path.c_str(), F_OK) == 0;
         if (!MXReadWholeFile(path, bytes))
             bytes.clear();
     }
+    std::string idText;
+    bool idSeen = false;
     for (const auto& [key, value] : ReadKeyValues(bytes))
     {
-        if (key == "id" && !ParseUnsigned64(value, m_uqUserId))
+        if (key == "id")
         {
-            MXWarning("'%s': the user id '%s' is not a number", path.c_str(), value.c_str());
-            m_uqUserId = 0;
+            idSeen = true;
+            idText = value;
+            if (!ParseUnsigned64(value, m_uqUserId))
+            {
+                MXWarning("'%s': the user id '%s' is not a number", path.c_str(), value.c_str());
+                m_uqUserId = 0;
+            }
         }
         else if (key == "name" && IsUsablePersonaName(value))
             m_strPersonaName = value;
@@ -242,17 +336,39 @@ void MXPlatformLanProfile::LoadUser(const std::string& base)
         else if (key == "language" && IsStorableName(value) && value.size() <= 64)
             m_strLanguage = value;
     }
-    if (m_uqUserId != 0 && !m_strPersonaName.empty())
+    std::error_code error;
+    const bool ownFolder =
+        m_uqUserId != 0 && std::filesystem::is_directory(folder + "/" + std::to_string(m_uqUserId), error);
+    // A user file that stands for no folder of its own, while others are there: a changed digit or a cut
+    // file. Another id means other saves, so the folder it stood for stays in use where it can be told.
+    if (present && !ownFolder && !ListUserFolders(base).empty())
+    {
+        if (const uint64_t identified =
+                IdentifyUserFolder(base, idSeen ? idText : std::string(), m_strPersonaName))
+        {
+            const std::string kept = KeepFileAside(path, bytes);
+            MXWarning("'%s' names no user folder of its own (id '%s'): the user %llu is kept in use%s%s%s",
+                      path.c_str(), idText.c_str(), static_cast<unsigned long long>(identified),
+                      kept.empty() ? "" : ", and the file is kept as '", kept.c_str(),
+                      kept.empty() ? "" : "'");
+            m_uqUserId = identified;
+        }
+        else if (m_uqUserId != 0)
+            MXWarning("'%s' names user %llu, which has no folder, and no other folder can be told for it: "
+                      "the user's folder is made new",
+                      path.c_str(), static_cast<unsigned long long>(m_uqUserId));
+    }
+    // A cut file loses its name line: the folder keeps the name too.
+    if (m_strPersonaName.empty() && m_uqUserId != 0 && !base.empty())
+        m_strPersonaName = ReadFolderName(folder + "/" + std::to_string(m_uqUserId));
+    if (m_uqUserId != 0 && !m_strPersonaName.empty() && ownFolder)
         return;
     if (m_uqUserId == 0)
     {
         if (!bytes.empty())
         {
-            // Another id means other saves: keep the file for whoever can mend it.
-            std::string kept = path + ".unreadable-" + std::to_string(std::time(nullptr));
-            for (uint32_t n = 1; ::access(kept.c_str(), F_OK) == 0; ++n)
-                kept = path + ".unreadable-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
-            if (MXWriteFileAtomic(kept, bytes.data(), bytes.size()))
+            const std::string kept = KeepFileAside(path, bytes);
+            if (!kept.empty())
                 MXWarning("'%s' holds no usable user id: a new user is made, and the file is kept as '%s'",
                           path.c_str(), kept.c_str());
             else

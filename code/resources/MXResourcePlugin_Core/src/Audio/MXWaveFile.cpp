@@ -203,18 +203,25 @@ bool MXReadWaveInfo(const uint8_t* bytes, std::size_t length, tWaveInfo& info, s
                 if (info.m_uFormatTag == WAVE_FORMAT_EXTENSIBLE &&
                     chunk.m_uqAvailable >= kExtensibleFormatSize)
                     info.m_uSubFormatTag = SubFormatTag(body + kExtensibleGuidOffset);
-                // Extensible MS-ADPCM: the samples per block in the extensible samples field, the
-                // coefficients after the sub-format when written, else the codec's standard seven.
+                // Extensible MS-ADPCM, as ffmpeg and sox write it: the union after the extra size holds the
+                // valid bits (4), and the codec's own fields follow the sub-format: samples per block,
+                // the coefficient count and the pairs. Without them, the block size gives the samples
+                // per block and the codec's standard seven pairs stand.
                 if (info.m_uSubFormatTag == WAVE_FORMAT_MSADPCM)
                 {
-                    info.m_uSamplesPerBlock = ReadU16(body + 18);
-                    const std::size_t after = kExtensibleFormatSize + 2;
-                    const std::size_t count =
-                        chunk.m_uqAvailable >= after ? ReadU16(body + kExtensibleFormatSize) : 0;
-                    if (count && count <= (chunk.m_uqAvailable - after) / 4)
+                    const std::size_t codec = kExtensibleFormatSize;
+                    if (chunk.m_uqAvailable >= codec + 2)
+                        info.m_uSamplesPerBlock = ReadU16(body + codec);
+                    else if (info.m_uChannels >= 1 && info.m_uChannels <= 2 &&
+                             info.m_uBlockAlign > 7 * info.m_uChannels)
+                        info.m_uSamplesPerBlock = static_cast<uint16_t>(
+                            (info.m_uBlockAlign - 7 * info.m_uChannels) * 2 / info.m_uChannels + 2);
+                    const std::size_t pairs = codec + 4;
+                    const std::size_t count = chunk.m_uqAvailable >= pairs ? ReadU16(body + codec + 2) : 0;
+                    if (count && count <= (chunk.m_uqAvailable - pairs) / 4)
                         for (std::size_t i = 0; i < count * 2; ++i)
                             info.m_aiCoefficients.push_back(
-                                static_cast<int16_t>(ReadU16(body + after + i * 2)));
+                                static_cast<int16_t>(ReadU16(body + pairs + i * 2)));
                     else
                         for (const auto& pair : kCoefficients)
                             info.m_aiCoefficients.insert(info.m_aiCoefficients.end(), {pair[0], pair[1]});

@@ -190,6 +190,7 @@ private:
     bool m_bLevelEntryAnnounced = false;
     bool m_bLevelEntryFinished = false;
     bool m_bEventCallbackAdded = false;
+    bool m_bBuildChecked = false;
 };
 
 // The intro of every mission: hides the heroes, places them at the local player's start, drops a pod

@@ -30,6 +30,7 @@ class GHGameStateInterface_HQ final : public GHGameState_Declared
         : m_pInterfaceTemplate(GHGetContextInterface(context))
     {
     }
+    ~GHGameStateInterface_HQ() override;
 
     void OnEnter() override;
     void OnExit() override;
@@ -45,9 +46,17 @@ class GHGameStateInterface_HQ final : public GHGameState_Declared
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr; // stored; the hub opens no movie
     MXProjectData_Core_Raw_ActorWorld* m_pWorldDesc = nullptr;
     MXProjectData_Core_Raw_AudioSoundEntry* m_pMusicTrack = nullptr;
+    // A string-table id shown in a message box once the hub is up (a mission that could not be built).
+    std::string m_strPendingNotice;
+    GHInterfaceCode_Messagebox* GetNoticeBox() const { return m_pNoticeBox.get(); }
 
 private:
     static bool OwnsWorld();
+    // True when the hub cannot be built and the game went back to the main menu.
+    bool RefuseWhenUnbuilt();
+
+    bool m_bBuildChecked = false;
+    std::unique_ptr<GHInterfaceCode_Messagebox> m_pNoticeBox;
 
     MXWorld* m_pWorld = nullptr;
     bool m_bFollowing = false;

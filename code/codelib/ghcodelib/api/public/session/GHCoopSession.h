@@ -28,6 +28,8 @@ public:
     static constexpr uint32_t kPlayerSlots = 4;
     static constexpr uint32_t kKickSessionFull = 1;
     static constexpr uint32_t kKickJoinRestricted = 2;
+    // The host's mission or hub could not be built from its data.
+    static constexpr uint32_t kKickWorldNotBuilt = 3;
     static constexpr uint32_t kKeyKinds = 3;
     // The last kill category a peer may name.
     static constexpr uint32_t kLastKillCategory = 46;

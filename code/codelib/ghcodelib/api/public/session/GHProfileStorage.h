@@ -3,6 +3,13 @@
 // the archive, replacing the object, applying the volumes, reporting errors) runs on the main thread when it
 // pumps (WaitForProfileLoad, IsSavingDone, Update). Each container has at most one write in flight: a save
 // while one is running replaces the queued bytes, so the newest save always lands last.
+//
+// A container is written as "KVSV", a format version, the archive's length and its CRC-32, then the archive;
+// one without the header is an archive written before the checksum and is read as such. A container that
+// is refused (damaged, or of an older or newer version) is kept once under a name of its own: the digests of
+// the copies kept are listed in "<container>_keptdigests", so the same bytes are never kept twice. Once the
+// copy has landed, a damaged or older container is replaced by what the game holds (the defaults); a newer
+// one is left as it is and this run writes nothing over it.
 #pragma once
 
 #include "Platform/MXPlatformServiceStorage.h"
@@ -33,6 +40,30 @@ public:
     // Where an unreadable or outdated container's bytes are kept before anything can overwrite them:
     // "<container>_unreadable_<UTC date-time-milliseconds>[-<n>]".
     static constexpr const char* kBackupSuffix = "_unreadable";
+    static constexpr const char* kKeptDigestsSuffix = "_keptdigests";
+    static constexpr uint32_t kContainerVersion = 1;
+    static constexpr size_t kContainerHeaderSize = 16;
+
+    // The container's bytes for an archive: the header with its checksum, then the archive.
+    static std::vector<uint8_t> WrapContainer(const uint8_t* archive, size_t size);
+    enum class eUnwrap
+    {
+        OK,      // `archive` holds the archive
+        LEGACY,  // no header: the bytes are the archive
+        CORRUPT, // cut, a length that does not match, or a checksum that does not
+        NEWER,   // a format version this build does not know
+    };
+    // Where the archive starts in `bytes` and how long it is.
+    static eUnwrap UnwrapContainer(const std::vector<uint8_t>& bytes, size_t& offset, size_t& size);
+
+    // What the player is to be told on screen of refused containers since the last call: a string-table
+    // id, or empty. Each refusal is told once.
+    std::string TakePlayerNotice();
+    // True when this run leaves the container alone (it is of a newer version).
+    bool AreWritesRefused(uint32_t slot) const
+    {
+        return slot < kSlotCount && m_aSlots[slot].m_bWritesRefused;
+    }
 
     // `markerFolder`: the folder searched for marker files; empty means the executable's folder.
     explicit GHProfileStorage(std::string markerFolder = {});
@@ -82,8 +113,17 @@ private:
         WRITTEN,
         WRITE_ERROR,
     };
-    // Marks the caller id of a backup write.
+    // Mark the caller ids of the keeping of a refused container.
     static constexpr uint32_t kBackupCaller = 0x100;
+    static constexpr uint32_t kDigestsReadCaller = 0x200;
+    static constexpr uint32_t kDigestsWriteCaller = 0x400;
+    static constexpr uint32_t kKeepCallers = kBackupCaller | kDigestsReadCaller | kDigestsWriteCaller;
+    enum class eRefusal
+    {
+        DAMAGED,
+        OLDER,
+        NEWER,
+    };
     struct tEvent
     {
         eEvent m_eKind;
@@ -99,6 +139,15 @@ private:
         bool m_bLastWriteFailed = false;
         MXRefPtr<MXIOStream> m_pQueuedWrite; // the newest save waiting for the one in flight
         std::string m_strQueuedContainer;
+        // The refused container being kept: its bytes until the copy lands, the digest line naming them.
+        bool m_bKeeping = false;
+        eRefusal m_eRefusal = eRefusal::DAMAGED;
+        std::vector<uint8_t> m_aKeepBytes;
+        std::string m_strKeepDigest;
+        std::string m_strKeptDigests; // the list read, with this copy's line once it is written
+        bool m_bQuietKeep = false;    // kept before: the player was told then
+        bool m_bWritesRefused = false;
+        bool m_bWarnedRefusedWrite = false;
     };
 
     // A fresh profile; the no-tutorial marker beside the executable marks the tutorial done.
@@ -108,8 +157,14 @@ private:
     void ApplyRead(uint32_t slot, const std::vector<uint8_t>& bytes);
     void ReportError(uint32_t slot, int32_t kind);
     void CheckProfileVersion();
+    // Reads the kept digests; the read of the slot is done once they tell whether a copy is needed.
+    void BeginKeep(uint32_t slot, const std::vector<uint8_t>& bytes, eRefusal refusal);
+    void ContinueKeep(uint32_t slot, const std::vector<uint8_t>& digests);
+    void FinishKeep(uint32_t slot);
     // The name of the container the copy goes to.
     std::string KeepBackup(uint32_t slot, const std::vector<uint8_t>& bytes);
+    void ApplyKeepEvent(const tEvent& event);
+    void ApplySettings(GHPlayerConfigSettings* loaded, bool refused);
     void QueueWrite(uint32_t slot, const char* container, MXRefPtr<MXIOStream> stream);
     void StartWrite(uint32_t slot, const std::string& container, MXRefPtr<MXIOStream> stream);
     MXPlatformServiceStorage* Storage() const;
@@ -118,6 +173,10 @@ private:
     GHPlayerData* m_pPlayerData = nullptr;               // owned
     GHPlayerConfigSettings* m_pConfigSettings = nullptr; // owned
     tSlot m_aSlots[kSlotCount];
+    bool m_bClosing = false;      // the destructor only finishes the keeping and the writes
+    float m_fKeepVersion = 0.0f;  // the older profile's version, for the message
+    uint32_t m_ulNoticeSlots = 0; // bit per slot: set aside, to be told
+    bool m_bNoticeNewer = false;
 
     std::mutex m_Lock; // guards the events and the count of jobs that will still call back
     std::condition_variable m_JobsDone;

@@ -248,6 +248,9 @@ void GHGameStateInterface_MainMenu::OnUpdate(float dt)
         !session->GetConfigSettings())
         MXFatal("this should not happen");
 
+    // Containers set aside at start-up are told of once, on the first menu the player sees.
+    if (m_strPendingErrorText.empty() && !m_pMessageBox)
+        m_strPendingErrorText = storage->TakePlayerNotice();
     if (!m_strPendingErrorText.empty())
     {
         OpenMessageBox(m_strPendingErrorText.c_str(), ICON_ERROR, true, false);

@@ -4,8 +4,10 @@
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
+#include "gamestates/GHUnbuiltWorld.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
+#include "interfacecode/GHInterfaceCode_Messagebox.h"
 #include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -20,6 +22,20 @@ GHInterfaceCode_HUD* GHSessionHUD(GHGameSession* session)
 }
 } // namespace
 
+GHGameStateInterface_HQ::~GHGameStateInterface_HQ() = default;
+
+bool GHGameStateInterface_HQ::RefuseWhenUnbuilt()
+{
+    if (m_bBuildChecked)
+        return false;
+    m_bBuildChecked = true;
+    const std::string missing = GHFindUnbuiltPart(m_pWorld, OwnsWorld(), false);
+    if (missing.empty())
+        return false;
+    GHRefuseUnbuiltWorld(*this, "str_error_hub_" + missing, false);
+    return true;
+}
+
 bool GHGameStateInterface_HQ::OwnsWorld()
 {
     GHGameSession* session = GHGameSession::GetInstance();
@@ -29,6 +45,8 @@ bool GHGameStateInterface_HQ::OwnsWorld()
 void GHGameStateInterface_HQ::OnEnter()
 {
     m_bFollowing = false;
+    m_bBuildChecked = false;
+    m_pNoticeBox.reset();
     m_pWorld = nullptr;
     GHGameSession* session = GHGameSession::GetInstance();
     if (!session)
@@ -72,6 +90,20 @@ void GHGameStateInterface_HQ::OnUpdate(float)
     GHGameSession* session = GHGameSession::GetInstance();
     if (!session)
         return;
+    // The first update comes once the loading screen is gone: the hub is built or never will be.
+    if (RefuseWhenUnbuilt())
+        return;
+    if (!m_strPendingNotice.empty() && !m_pNoticeBox)
+    {
+        m_pNoticeBox = std::make_unique<GHInterfaceCode_Messagebox>();
+        m_pNoticeBox->CreateMovie();
+        m_pNoticeBox->SetMessageBox(m_strPendingNotice.c_str(), ICON_ERROR, true, false, "", "");
+        m_strPendingNotice.clear();
+    }
+    // Without its movie the box could never answer: it goes.
+    if (m_pNoticeBox &&
+        (m_pNoticeBox->m_iAnswer != GHInterfaceCode_Messagebox::ANSWER_NONE || !m_pNoticeBox->GetInterface()))
+        m_pNoticeBox.reset();
     // A hero that died or was taken away comes back where the players start.
     if (!session->GetPlayer(-1, false))
         session->SpawnPlayer(session->GetLocalPlayerIndex(), nullptr, true);
@@ -100,6 +132,7 @@ void GHGameStateInterface_HQ::OnStatePopped(MXGameState*)
 
 void GHGameStateInterface_HQ::OnExit()
 {
+    m_pNoticeBox.reset();
     GHGameSession* session = GHGameSession::GetInstance();
     if (session)
         session->SetInHub(false);
@@ -120,6 +153,8 @@ void GHGameStateInterface_HQ::OnExit()
 
 bool GHGameStateInterface_HQ::HandleInput(MXInputState* input)
 {
+    if (m_pNoticeBox)
+        return m_pNoticeBox->HandleInput(input);
     // The heroes are walked to the hub's tables and pads: without the input they could reach none.
     if (MXWorld* world = GHGetActiveWorld())
         world->HandleInput(input);

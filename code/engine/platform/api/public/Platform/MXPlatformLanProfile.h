@@ -50,6 +50,10 @@ public:
 
 private:
     void LoadUser(const std::string& base);
+    // The user folder a damaged user file stood for (a changed digit, a cut id, its name), or 0 when
+    // none can be told apart from the others.
+    static uint64_t IdentifyUserFolder(const std::string& base, const std::string& idText,
+                                       const std::string& name);
     void LoadStats();
     void SaveUser(const std::string& base) const;
 
