@@ -204,11 +204,14 @@ TEST_F(MissionMenusTest, OptionsFromThePauseChangeTheVolumeAndABindingWhichThePr
     EXPECT_EQ(settings->GetGlobalVolume(), 90u);
     EXPECT_EQ(Text(options->GetMovie(), "row_master.value"), "90");
 
-    // Down to the Jump row (nine setting rows, then the commands), Enter waits for a key, D takes it.
+    // Page Down past video and gameplay to the keyboard page, down to the Jump row, Enter waits for a key,
+    // D takes it.
     ASSERT_NE(g_pKeyboardTranslator, nullptr);
     int32_t kind = -1;
     ASSERT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_MOVERIGHT, 0, kind), kKeyD);
-    for (int i = 0; i < 9 + GHINPUTCOMMAND_JUMP - 1; ++i)
+    for (int i = 0; i < 3; ++i)
+        Tap(SDL_SCANCODE_PAGEDOWN);
+    for (int i = 0; i < GHINPUTCOMMAND_JUMP - 1; ++i)
         Tap(SDL_SCANCODE_DOWN);
     Tap(SDL_SCANCODE_RETURN);
     ASSERT_TRUE(options->GetCode()->m_bWaitingForBinding);
@@ -275,9 +278,9 @@ TEST_F(MissionMenusTest, ATestedResolutionCancelledByEscapeRestoresTheStoredMode
     const auto storedSize = std::make_pair(int32_t(stored.m_ulWidth), int32_t(stored.m_ulHeight));
     ASSERT_TRUE(RunUntil([&] { return backBuffer() == storedSize; }, 2.0f));
 
-    // Down to the resolution row, Right to the other mode, Enter tests it.
-    for (int i = 0; i < 3; ++i)
-        Tap(SDL_SCANCODE_DOWN);
+    // Page Down to the video page, whose first row is the display mode; Right to the other mode, Enter tests
+    // it.
+    Tap(SDL_SCANCODE_PAGEDOWN);
     Tap(SDL_SCANCODE_RIGHT);
     EXPECT_EQ(Text(options->GetMovie(), "row_resolution.value"), "800x600x60Hz");
     Tap(SDL_SCANCODE_RETURN);
