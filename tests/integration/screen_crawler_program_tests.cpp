@@ -286,6 +286,20 @@ protected:
         return true;
     }
 
+    // A binding box of the options that waits for a pad takes no key but Escape, which it names: the crawl,
+    // which has no pad, leaves it so, and the box must close.
+    void LeaveAPadBindingWait()
+    {
+        auto* options = Top<GHGameStateInterface_OptionsMenu>();
+        GHInterfaceCode_OptionsMenu* code = options ? options->GetCode() : nullptr;
+        if (!code || !code->m_bWaitingForBinding ||
+            code->m_ucBindingDevice != GHInterfaceCode_OptionsMenu::BINDING_GAMEPAD)
+            return;
+        TapKey(SDL_SCANCODE_ESCAPE);
+        Settle();
+        EXPECT_FALSE(code->m_bWaitingForBinding) << "Escape leaves the wait for a pad input";
+    }
+
     // What holds after every press on every screen.
     void ExpectPlayable(const std::string& what)
     {
@@ -399,6 +413,7 @@ protected:
                 if (!PressShownButton(path))
                     continue;
                 Settle();
+                LeaveAPadBindingWait();
                 ExpectPlayable(target.m_Screen.Name() + ": " + path);
                 if (HasFatalFailure())
                     return met;
