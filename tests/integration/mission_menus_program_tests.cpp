@@ -204,11 +204,14 @@ TEST_F(MissionMenusTest, OptionsFromThePauseChangeTheVolumeAndABindingWhichThePr
     EXPECT_EQ(settings->GetGlobalVolume(), 90u);
     EXPECT_EQ(Text(options->GetMovie(), "row_master.value"), "90");
 
-    // Down to the Jump row (nine setting rows, then the commands), Enter waits for a key, D takes it.
+    // Page Down past video and gameplay to the keyboard page, down to the Jump row, Enter waits for a key,
+    // D takes it.
     ASSERT_NE(g_pKeyboardTranslator, nullptr);
     int32_t kind = -1;
     ASSERT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_MOVERIGHT, 0, kind), kKeyD);
-    for (int i = 0; i < 9 + GHINPUTCOMMAND_JUMP - 1; ++i)
+    for (int i = 0; i < 3; ++i)
+        Tap(SDL_SCANCODE_PAGEDOWN);
+    for (int i = 0; i < GHINPUTCOMMAND_JUMP - 1; ++i)
         Tap(SDL_SCANCODE_DOWN);
     Tap(SDL_SCANCODE_RETURN);
     ASSERT_TRUE(options->GetCode()->m_bWaitingForBinding);
@@ -239,6 +242,59 @@ TEST_F(MissionMenusTest, OptionsFromThePauseChangeTheVolumeAndABindingWhichThePr
     ASSERT_NE(g_pKeyboardTranslator, nullptr);
     EXPECT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_JUMP, 0, kind), kKeyD);
     EXPECT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_MOVERIGHT, 0, kind), 0);
+}
+
+// Settings of the pages added later, by keyboard alone: a render quality on the video page and a second
+// key on the keyboard page, accepted, are what the restarted program reads.
+TEST_F(MissionMenusTest, AQualityAndASecondKeyAcceptedInTheOptionsOutlastARestart)
+{
+    Boot();
+    PlayUntilTheHeroIsIn();
+    Tap(SDL_SCANCODE_ESCAPE);
+    Tap(SDL_SCANCODE_DOWN);
+    Tap(SDL_SCANCODE_RETURN);
+    auto* options = Top<GHGameStateInterface_OptionsMenu>();
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Text(options->GetMovie(), "row_master.value") == "100"; }, 2.0f));
+    GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
+    const uint32_t ssao = settings->m_ulSSAOQuality;
+
+    // The video page's fifth row is the ambient occlusion: Left chooses the other of its two options.
+    Tap(SDL_SCANCODE_PAGEDOWN);
+    for (int i = 0; i < 4; ++i)
+        Tap(SDL_SCANCODE_DOWN);
+    const std::string shown = Text(options->GetMovie(), "row_ssao.value");
+    Tap(SDL_SCANCODE_LEFT);
+    EXPECT_NE(Text(options->GetMovie(), "row_ssao.value"), shown);
+    // Two pages on, the keyboard page opens on Move left; Right is its second key, Enter waits, K takes it.
+    Tap(SDL_SCANCODE_PAGEDOWN);
+    Tap(SDL_SCANCODE_PAGEDOWN);
+    Tap(SDL_SCANCODE_RIGHT);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(options->GetCode()->m_bWaitingForBinding);
+    EXPECT_EQ(options->GetCode()->m_ulBindingSlot, 1u);
+    Tap(SDL_SCANCODE_K);
+    ASSERT_FALSE(options->GetCode()->m_bWaitingForBinding);
+    int32_t kind = -1;
+    EXPECT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_MOVELEFT, 1, kind), kKeyK);
+    // Accept, below the nineteen commands.
+    for (int i = 0; i < 19; ++i)
+        Tap(SDL_SCANCODE_DOWN);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return GHGameSession::GetInstance()->IsSavingDone(); }, 10.0f));
+    EXPECT_NE(settings->m_ulSSAOQuality, ssao) << "accept stored the quality";
+    const uint32_t accepted = settings->m_ulSSAOQuality;
+    Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_PauseMenu>() != nullptr; }, 2.0f));
+
+    Shutdown();
+    Boot();
+    Frames(2);
+    settings = GHGameSession::GetInstance()->GetConfigSettings();
+    EXPECT_EQ(settings->m_ulSSAOQuality, accepted);
+    ASSERT_NE(g_pKeyboardTranslator, nullptr);
+    EXPECT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_MOVELEFT, 1, kind), kKeyK);
+    EXPECT_EQ(kind, kElementKey);
 }
 
 // A tested display mode is shown at once and taken back by Escape: the window returns to the stored mode and
@@ -275,9 +331,9 @@ TEST_F(MissionMenusTest, ATestedResolutionCancelledByEscapeRestoresTheStoredMode
     const auto storedSize = std::make_pair(int32_t(stored.m_ulWidth), int32_t(stored.m_ulHeight));
     ASSERT_TRUE(RunUntil([&] { return backBuffer() == storedSize; }, 2.0f));
 
-    // Down to the resolution row, Right to the other mode, Enter tests it.
-    for (int i = 0; i < 3; ++i)
-        Tap(SDL_SCANCODE_DOWN);
+    // Page Down to the video page, whose first row is the display mode; Right to the other mode, Enter tests
+    // it.
+    Tap(SDL_SCANCODE_PAGEDOWN);
     Tap(SDL_SCANCODE_RIGHT);
     EXPECT_EQ(Text(options->GetMovie(), "row_resolution.value"), "800x600x60Hz");
     Tap(SDL_SCANCODE_RETURN);

@@ -4,16 +4,20 @@
 // playable: a state on the stack, its movie drawn, the focus moved by the keyboard, and no network session
 // left behind by a screen the player backed out of. A new button in a movie is crawled without a new test.
 #include "Foundation/MXError.h"
+#include "Input/MXInputTranslator.h"
+#include "Input/MXInputTypes.h"
 #include "Interface/MXInterface.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "Movie/MXMovie.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServices.h"
+#include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "MissionPlay.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "StateSteps.h"
 #include "TestLog.h"
+#include "codelib/GHInputCommand.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
@@ -125,10 +129,15 @@ protected:
             return "GHGameStateInterface_MultiplayerMatchmaking";
         return state->GetType()->m_strName;
     }
+    // A movie of several pages names the one shown in its text "pageName": each page is a screen of its own.
     tCrawlScreen Current() const
     {
         MXMovieInstance* movie = TopMovie();
-        return {StateName(m_pStates->GetTopState()), movie ? movie->GetName() : "(no movie)"};
+        std::string name = movie ? movie->GetName() : "(no movie)";
+        std::string page;
+        if (movie && movie->FindMovie()->GetText("pageName", false, page) && !page.empty())
+            name += "#" + page;
+        return {StateName(m_pStates->GetTopState()), name};
     }
     static std::vector<tMovieButtonInfo> ShownButtons()
     {
@@ -277,6 +286,20 @@ protected:
         return true;
     }
 
+    // A binding box of the options that waits for a pad takes no key but Escape, which it names: the crawl,
+    // which has no pad, leaves it so, and the box must close.
+    void LeaveAPadBindingWait()
+    {
+        auto* options = Top<GHGameStateInterface_OptionsMenu>();
+        GHInterfaceCode_OptionsMenu* code = options ? options->GetCode() : nullptr;
+        if (!code || !code->m_bWaitingForBinding ||
+            code->m_ucBindingDevice != GHInterfaceCode_OptionsMenu::BINDING_GAMEPAD)
+            return;
+        TapKey(SDL_SCANCODE_ESCAPE);
+        Settle();
+        EXPECT_FALSE(code->m_bWaitingForBinding) << "Escape leaves the wait for a pad input";
+    }
+
     // What holds after every press on every screen.
     void ExpectPlayable(const std::string& what)
     {
@@ -390,6 +413,7 @@ protected:
                 if (!PressShownButton(path))
                     continue;
                 Settle();
+                LeaveAPadBindingWait();
                 ExpectPlayable(target.m_Screen.Name() + ": " + path);
                 if (HasFatalFailure())
                     return met;
@@ -540,10 +564,12 @@ TEST_F(ScreenCrawlerTest, TheOptionsTakeTheKeyAfterARowsClickAndRevertToTheStore
         movie->GetText(path, false, text);
         return text;
     };
-    // The fifth row is Jump's.
+    // The keyboard page's fifth row is Jump's.
     const std::string before = label("bind4.key0");
     ASSERT_FALSE(before.empty());
-    ASSERT_TRUE(PressShownButton("bind4.pick"));
+    ASSERT_TRUE(PressShownButton("tab_keyboard"));
+    Frames(3);
+    ASSERT_TRUE(PressShownButton("bind4.slot0"));
     Frames(3);
     EXPECT_TRUE(options->GetCode()->m_bWaitingForBinding) << "the click opened the wait";
     EXPECT_EQ(label("bind4.key0"), before) << "and bound nothing";
@@ -586,7 +612,9 @@ TEST_F(ScreenCrawlerTest, BackUndoesARebindingAndAcceptKeepsIt)
         ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
         Settle();
         ASSERT_NE(Top<GHGameStateInterface_OptionsMenu>(), nullptr);
-        ASSERT_TRUE(PressShownButton("bind4.pick"));
+        ASSERT_TRUE(PressShownButton("tab_keyboard"));
+        Frames(3);
+        ASSERT_TRUE(PressShownButton("bind4.slot0"));
         Frames(3);
         TapKey(key);
         Frames(3);
@@ -617,4 +645,155 @@ TEST_F(ScreenCrawlerTest, BackUndoesARebindingAndAcceptKeepsIt)
     ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
     Settle();
     EXPECT_EQ(jumpLabel(), bound) << "Accept kept it";
+}
+
+// Reset page puts back the page shown and nothing else: a setting is changed on each page by mouse, then the
+// pages are reset one by one, and after each only the pages reset so far are back. The keyboard change is a
+// secondary key, which the page binds as it does a first one.
+TEST_F(ScreenCrawlerTest, ResetPageResetsOnlyThePageShown)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
+    Settle();
+    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
+    Settle();
+    auto* options = Top<GHGameStateInterface_OptionsMenu>();
+    ASSERT_NE(options, nullptr);
+    MXMovie* movie = static_cast<MXMovieInstance*>(options->GetMovie())->FindMovie();
+    auto label = [movie](const char* path)
+    {
+        std::string text;
+        movie->GetText(path, false, text);
+        return text;
+    };
+    GHPlayerConfigSettings* settings = m_pEngine->Session()->GetConfigSettings();
+    MXProjectData_Core_RenderConfigSet* shadows = MXProjectData_Core_RenderConfigSet::FindByName("ShadowQuality");
+    ASSERT_NE(shadows, nullptr);
+    const uint32_t volume = settings->GetGlobalVolume();
+    const uint32_t shadow = shadows->GetDefaultConfigOrder();
+    const bool vibration = settings->m_bVibration;
+    const std::string leftSecond = label("bind0.key1");
+
+    struct tPage
+    {
+        const char* m_szTab;
+        std::vector<std::string> m_aChange; // buttons, or "key:K" for the key a wait takes
+        std::function<bool()> m_Changed;
+    };
+    const std::vector<tPage> pages = {
+        {"tab_audio", {"row_master.less"}, [&] { return settings->GetGlobalVolume() != volume; }},
+        {"tab_video", {"row_shadows.more"}, [&] { return shadows->GetDefaultConfigOrder() != shadow; }},
+        {"tab_gameplay", {"row_vibration.pick"}, [&] { return settings->m_bVibration != vibration; }},
+        {"tab_keyboard", {"bind0.slot1", "key:K"}, [&] { return label("bind0.key1") != leftSecond; }},
+    };
+    for (const tPage& page : pages)
+    {
+        SCOPED_TRACE(page.m_szTab);
+        ASSERT_TRUE(PressShownButton(page.m_szTab));
+        Frames(3);
+        for (const std::string& step : page.m_aChange)
+        {
+            if (step == "key:K")
+                TapKey(SDL_SCANCODE_K);
+            else
+                ASSERT_TRUE(PressShownButton(step)) << step;
+            Frames(3);
+        }
+        ASSERT_TRUE(page.m_Changed()) << "the change took";
+    }
+    for (size_t reset = 0; reset < pages.size(); ++reset)
+    {
+        ASSERT_TRUE(PressShownButton(pages[reset].m_szTab));
+        Frames(3);
+        ASSERT_TRUE(PressShownButton("reset"));
+        Settle();
+        for (size_t page = 0; page < pages.size(); ++page)
+            EXPECT_EQ(pages[page].m_Changed(), page > reset)
+                << pages[page].m_szTab << " after resetting " << pages[reset].m_szTab;
+    }
+    EXPECT_EQ(Top<GHGameStateInterface_OptionsMenu>(), options);
+}
+
+// The bindings pages by mouse, with a pad plugged in: a field of a command waits for the input, and the
+// input is bound to that field (a first or a second one), a key also when it is held a while before it is
+// let go.
+TEST_F(ScreenCrawlerTest, TheBindingPagesBindPadButtonsAndKeysToTheFieldClicked)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
+    Settle();
+    const int32_t device = AttachVirtualGamepad("Virtual Options Pad", 0x5780);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    Frames(5);
+    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
+    Settle();
+    auto* options = Top<GHGameStateInterface_OptionsMenu>();
+    ASSERT_NE(options, nullptr);
+    MXMovie* movie = static_cast<MXMovieInstance*>(options->GetMovie())->FindMovie();
+    auto label = [movie](const std::string& path)
+    {
+        std::string text;
+        movie->GetText(path.c_str(), false, text);
+        return text;
+    };
+
+    struct tCase
+    {
+        const char* m_szTab;
+        const char* m_szField;
+        uint32_t m_ulCommand;
+        uint32_t m_ulIndex; // among the command's mapped inputs
+        int m_iPadButton;   // or -1: the key K, held
+        int32_t m_iKind, m_iValue;
+    };
+    const tCase cases[] = {
+        {"tab_gamepad", "pad4.slot0", GHINPUTCOMMAND_JUMP, 0, SDL_CONTROLLER_BUTTON_X, 0, BUTTON_X},
+        // Move left has a second binding (the d-pad, the arrow key) on both devices.
+        {"tab_gamepad", "pad0.slot1", GHINPUTCOMMAND_MOVELEFT, 1, SDL_CONTROLLER_BUTTON_Y, 0, BUTTON_Y},
+        {"tab_keyboard", "bind0.slot1", GHINPUTCOMMAND_MOVELEFT, 1, -1, 1, 37}, // the engine's key code of K
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szField);
+        MXInputTranslator* translator = c.m_iPadButton >= 0 ? g_pGamepadTranslator : g_pKeyboardTranslator;
+        ASSERT_NE(translator, nullptr);
+        const std::string field = std::string(c.m_szField).replace(std::string(c.m_szField).find("slot"), 4, "key");
+        const std::string before = label(field);
+        ASSERT_TRUE(PressShownButton(c.m_szTab));
+        Frames(3);
+        ASSERT_TRUE(PressShownButton(c.m_szField));
+        Frames(3);
+        ASSERT_TRUE(options->GetCode()->m_bWaitingForBinding);
+        if (c.m_iPadButton >= 0)
+            for (const Uint8 state : {Uint8(1), Uint8(0)})
+            {
+                ASSERT_EQ(SDL_JoystickSetVirtualButton(pad, c.m_iPadButton, state), 0) << SDL_GetError();
+                Frames(3);
+            }
+        else
+        {
+            PushKey(SDL_SCANCODE_K, true);
+            Frames(40);
+            EXPECT_TRUE(options->GetCode()->m_bWaitingForBinding) << "a key is taken as it is let go";
+            PushKey(SDL_SCANCODE_K, false);
+            Frames(3);
+        }
+        EXPECT_FALSE(options->GetCode()->m_bWaitingForBinding);
+        int32_t kind = -1;
+        EXPECT_EQ(translator->GetCommandMappedInput(c.m_ulIndex, c.m_ulCommand, kind), c.m_iValue);
+        EXPECT_EQ(kind, c.m_iKind);
+        EXPECT_NE(label(field), before) << "the field shows the new binding";
+        EXPECT_FALSE(label(field).empty());
+    }
+    EXPECT_EQ(Top<GHGameStateInterface_OptionsMenu>(), options);
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
 }
