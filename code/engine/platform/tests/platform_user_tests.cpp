@@ -2,6 +2,7 @@
 #include "Platform/MXPlatformServiceInput.h"
 #include "Platform/MXPlatformServiceUser.h"
 #include "PlatformTestSupport.h"
+#include "ScopedEnv.h"
 
 #include <filesystem>
 #include <memory>
@@ -279,6 +280,19 @@ TEST_F(PlatformTest, AUserFileWithAChangedDigitOrCutKeepsTheUserWhoseFolderItSto
     }
     // The folders were never replaced by new ones.
     EXPECT_EQ(m_pServices->GetProfile()->GetLocalUserIds(), (std::vector<uint64_t>{123456789, 987654321}));
+}
+
+// Two programs on one machine share the saved user and each plays its own (KELVARAN_USER_ID): the saved id
+// then has no folder while theirs do, which is no damage of the file.
+TEST_F(PlatformTest, AProgramPlayingAnotherUserLeavesTheSavedUserFileAsItIs)
+{
+    m_Scratch.Write("Kelvaran/1111/name.txt", "Ann\n");
+    m_Scratch.Write("Kelvaran/user.txt", "id=777\nname=Ann\n");
+    tScopedEnv other("KELVARAN_USER_ID", "2222");
+    Initialize();
+    EXPECT_EQ(m_pServices->GetUserService()->GetLocalUser()->GetUserId(), 2222u);
+    EXPECT_EQ(m_Log.Count(MX_LOG_WARNING, ""), 0);
+    EXPECT_EQ(ReadText(m_Scratch.Path() / "Kelvaran/user.txt"), "id=777\nname=Ann\n");
 }
 
 TEST_F(PlatformTest, AUserFileWriteAKilledRunLeftBehindIsRemoved)

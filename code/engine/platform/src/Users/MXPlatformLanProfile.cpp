@@ -204,10 +204,11 @@ MXPlatformLanProfile::MXPlatformLanProfile()
     const std::string base = MXGetUserDataBase();
     if (base.empty())
         MXWarning("No user folder ($XDG_DATA_HOME or $HOME): the user, saves and statistics are not kept");
-    LoadUser(base);
     // Several players on one machine share the saved user; each process may stand for another one. The
     // override is not saved: the next run without it is the saved user again.
-    if (const char* id = std::getenv("KELVARAN_USER_ID"); id && *id)
+    const char* id = std::getenv("KELVARAN_USER_ID");
+    LoadUser(base, id && *id);
+    if (id && *id)
     {
         uint64_t value = 0;
         if (ParseUnsigned64(id, value) && value != 0)
@@ -300,7 +301,7 @@ bool MXPlatformLanProfile::IsStorableName(const std::string& name)
     return true;
 }
 
-void MXPlatformLanProfile::LoadUser(const std::string& base)
+void MXPlatformLanProfile::LoadUser(const std::string& base, bool standsForOther)
 {
     const std::string folder = base + "/Kelvaran";
     const std::string path = folder + "/user.txt";
@@ -341,7 +342,7 @@ void MXPlatformLanProfile::LoadUser(const std::string& base)
         m_uqUserId != 0 && std::filesystem::is_directory(folder + "/" + std::to_string(m_uqUserId), error);
     // A user file that stands for no folder of its own, while others are there: a changed digit or a cut
     // file. Another id means other saves, so the folder it stood for stays in use where it can be told.
-    if (present && !ownFolder && !ListUserFolders(base).empty())
+    if (present && !ownFolder && !standsForOther && !ListUserFolders(base).empty())
     {
         if (const uint64_t identified =
                 IdentifyUserFolder(base, idSeen ? idText : std::string(), m_strPersonaName))

@@ -49,7 +49,9 @@ public:
     bool SwitchToLocalUser(uint64_t id);
 
 private:
-    void LoadUser(const std::string& base);
+    // standsForOther: this process plays another user (KELVARAN_USER_ID), so the saved user's file is read
+    // for its name and language only and its id is not checked against the folders.
+    void LoadUser(const std::string& base, bool standsForOther);
     // The user folder a damaged user file stood for (a changed digit, a cut id, its name), or 0 when
     // none can be told apart from the others.
     static uint64_t IdentifyUserFolder(const std::string& base, const std::string& idText,
