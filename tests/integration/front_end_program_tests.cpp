@@ -24,6 +24,8 @@
 #include "SampleSession.h"
 #include "StateSteps.h"
 #include "TargetReadback.h"
+#include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "audio/GHAudioManager.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_PlatformEvents.h"
@@ -696,4 +698,45 @@ TEST_F(FrontEndTest, SwitchProfilePlaysAsTheMachinesNextAccountAndLoadsItsProfil
     EXPECT_EQ(account->GetUserId(), first) << "round to the first account";
     EXPECT_EQ(account->GetUserFolder(), firstFolder);
     EXPECT_TRUE(RunUntil([this] { return m_pEngine->Session()->IsSavingDone(); }));
+}
+
+// The hero selection stands over the hub world: the zoom camera is on the hero, who wears the look of the
+// class the movie shows and changes with it; back at the main menu the world and the hero are gone.
+TEST_F(FrontEndTest, TheHeroSelectionShowsTheHeroOfTheShownClassInTheHub)
+{
+    GHGameStateInterface_CharSelection* selection = KeyboardToTheHeroSelection();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(MXGameLogicInterface::GetInstance()->GetWorld(), nullptr) << "the hub is up behind the screen";
+    ASSERT_NE(selection->GetCamera(), nullptr);
+    EXPECT_TRUE(selection->GetCamera()->IsRegistered());
+    GHGameSession* session = m_pEngine->Session();
+    auto shows = [&](const std::string& name)
+    {
+        MXActorEntry* hero = session->GetPlayer(-1, false);
+        const auto* heroClass = GHProjectData_HeroClass::FindByName(name.c_str());
+        const auto* mesh = hero ? hero->GetComponent<MXActorComponent_MeshShape>() : nullptr;
+        return heroClass && mesh && mesh->GetMesh() && selection->GetShownHeroClass() == heroClass &&
+               heroClass->m_overridesPlayer.m_pDefaultEditorShape == mesh->GetMesh() &&
+               Text(selection->GetMovie(), "hero.heroName") == Translated(name) &&
+               !Text(selection->GetMovie(), "hero.abilities").empty();
+    };
+    const std::string first = selection->GetCode()->GetFocusedClass();
+    ASSERT_TRUE(RunUntil([&] { return shows(first); })) << first;
+
+    // Right and left walk the classes, locked ones too; the hero follows each.
+    std::vector<std::string> seen = {first};
+    for (SDL_Scancode key : {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT})
+    {
+        TapKey(key);
+        ASSERT_TRUE(RunUntil([&] { return selection->GetCode()->GetFocusedClass() != seen.back(); }));
+        seen.push_back(selection->GetCode()->GetFocusedClass());
+        EXPECT_TRUE(RunUntil([&] { return shows(seen.back()); })) << seen.back();
+    }
+    EXPECT_EQ(seen[3], seen[1]) << "left comes back to the class before";
+    EXPECT_EQ(selection->GetCode()->m_iAction, GHInterfaceCode_CharSelection::ACTION_IDLE);
+
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
+    EXPECT_EQ(MXGameLogicInterface::GetInstance()->GetWorld(), nullptr);
+    EXPECT_EQ(session->GetPlayer(-1, false), nullptr);
 }

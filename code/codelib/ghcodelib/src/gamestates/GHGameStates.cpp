@@ -148,8 +148,11 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateScaleformTest)
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_CharSelection)
 {
+    using T = GHGameStateInterface_CharSelection;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     GHInterfaceStateTemplate(declaration);
+    GHStateReference(declaration, &T::m_pWorldDesc, "m_pWorldDesc", "MXProjectData_Core_Raw_ActorWorld", 0,
+                     true);
 }
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_ManagePerks)

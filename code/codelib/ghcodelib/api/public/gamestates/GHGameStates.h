@@ -20,6 +20,7 @@
 #include <vector>
 
 class GHInterfaceCode_CharSelection;
+class GHProjectData_HeroClass;
 class GHInterfaceCode_LoadingScreen;
 class GHInterfaceCode_MainMenu;
 class GHInterfaceCode_MultiplayerMenu;
@@ -468,7 +469,8 @@ private:
 
 // The single-player hero selection: the screen over the hub world (seen through a zoom camera while a world
 // is active, its heroes standing still); it starts a new run in "game_mission", opens the perk screen for
-// a re-roll or goes back to the main menu.
+// a re-roll or goes back to the main menu. Entered with no world (the main menu leaves none), it brings up
+// its own hub world and shows the hero of the class on screen there.
 class GHGameStateInterface_CharSelection final : public GHGameState_Declared
 {
     GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_CharSelection)
@@ -488,12 +490,20 @@ class GHGameStateInterface_CharSelection final : public GHGameState_Declared
     GHInterfaceCode_CharSelection* GetCode() const { return m_pCode; }
     MXInterface* GetMovie() const { return m_pMovie; }
     GHCamera_PlayerZoom* GetCamera() const { return m_pCamera.get(); }
+    const GHProjectData_HeroClass* GetShownHeroClass() const { return m_pShownClass; }
 
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
+    MXProjectData_Core_Raw_ActorWorld* m_pWorldDesc = nullptr; // the world brought up when none is active
 
 private:
     void StartRun();
     void OpenPerks();
+    void ShowFocusedHero();
+    void ReleaseOwnWorld();
+
+    bool m_bOwnsWorld = false;
+    bool m_bRunStarted = false;
+    const GHProjectData_HeroClass* m_pShownClass = nullptr; // whose look the hub's hero wears
 
     std::unique_ptr<GHCamera_PlayerZoom> m_pCamera;   // registered with the world's camera while it exists
     MXInterface* m_pMovie = nullptr;                  // owned by the interface system

@@ -40,6 +40,8 @@ class GHInterfaceCode_CharSelection final : public GHInterfaceCode_MovieScreen
     const std::string& GetRerollPerk() const { return m_strRerollPerk; }
     const std::string& GetRerollClass() const { return m_strRerollClass; }
     const std::string& GetFocusedClass() const { return m_strFocusedClass; }
+    // The class the movie shows now, locked or not; null before the movie has described any.
+    GHProjectData_HeroClass* GetFocusedHeroClass() const { return FindHeroClass(m_strFocusedClass, false); }
 
     int32_t m_iAction = ACTION_IDLE;
 

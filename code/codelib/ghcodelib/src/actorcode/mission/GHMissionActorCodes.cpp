@@ -529,6 +529,10 @@ void GHActorCode_InterfacePlayerTrigger::HandleTrigger(void* payload, MXReflecte
             const MXReflectedDataType* target = m_pTargetState ? m_pTargetState->m_pDataType : nullptr;
             show = !(top && target && top->GetType() && top->GetType()->m_strName == target->GetName());
         }
+        // The hero selection shows the hero in the hub, where no table can be used.
+        if (MXGameStateManager* states = GHGetGameStateManager();
+            states && dynamic_cast<const GHGameStateInterface_CharSelection*>(states->GetTopState()))
+            show = false;
         messages->ShowMessageForPlayer(static_cast<int32_t>(player), show);
         if (GHInterfaceCode_TutorialMessages* screen = messages->GetScreen())
             screen->SetMessageData(m_strPopupText.c_str(), GHINPUTCOMMAND_INTERACT);

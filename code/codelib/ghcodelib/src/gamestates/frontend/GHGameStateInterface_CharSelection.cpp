@@ -1,16 +1,21 @@
 #include "Foundation/MXError.h"
 #include "Input/MXInputProcess.h"
 #include "Interface/MXInterfaceProcess.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHGameSession.h"
+#include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
+#include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
@@ -23,6 +28,17 @@ void GHGameStateInterface_CharSelection::OnEnter()
 {
     m_bLeaving = false;
     m_InputGate.Close();
+    m_bOwnsWorld = false;
+    m_bRunStarted = false;
+    m_pShownClass = nullptr;
+    // The main menu leaves no world: the hero is shown in the hub, brought up for the screen.
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    if (gameLogic && !GHGetActiveWorld() && m_pWorldDesc)
+    {
+        GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+        m_bOwnsWorld = gameLogic->ActivateWorld(m_pWorldDesc->m_strName.c_str(),
+                                                config ? &config->m_apWorldCode : nullptr) != nullptr;
+    }
     if (MXWorldComponent_Camera* cameras = GHGetWorldCameras(GHGetActiveWorld()))
     {
         m_pCamera = std::make_unique<GHCamera_PlayerZoom>();
@@ -39,12 +55,56 @@ void GHGameStateInterface_CharSelection::OnEnter()
     }
 }
 
+void GHGameStateInterface_CharSelection::ShowFocusedHero()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (!m_bOwnsWorld || !session || !m_pCode)
+        return;
+    MXActorEntry* hero = session->GetPlayer(-1, false);
+    // The small hub streams in behind the screen: the hero comes once its starting place is known.
+    if (!hero)
+    {
+        if (!session->GetCoopSession().HasStartingLocation(session->GetLocalPlayerIndex()))
+            return;
+        session->SpawnPlayer(session->GetLocalPlayerIndex(), nullptr, true);
+        hero = session->GetPlayer(-1, false);
+        m_pShownClass = nullptr;
+    }
+    GHProjectData_HeroClass* heroClass = m_pCode->GetFocusedHeroClass();
+    auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
+    if (!code || !heroClass || heroClass == m_pShownClass)
+        return;
+    // A fresh run of the class on screen: its look, its armour and its weapon, as a run would start.
+    code->SetupForHeroClass(heroClass, false, true);
+    m_pShownClass = heroClass;
+}
+
+void GHGameStateInterface_CharSelection::ReleaseOwnWorld()
+{
+    if (!m_bOwnsWorld)
+        return;
+    m_bOwnsWorld = false;
+    m_pShownClass = nullptr;
+    if (GHGameSession* session = GHGameSession::GetInstance())
+    {
+        if (GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance())
+            messages->ShowMessageForPlayer(static_cast<int32_t>(session->GetLocalPlayerIndex()), false);
+        session->DespawnPlayer(-1);
+        // Leaving without a run, the preview's run (its gold, its weapon) is made fresh again.
+        if (GHPlayerData* data = session->GetPlayerData(); data && !m_bRunStarted)
+            data->ResetRunData();
+    }
+    if (MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance())
+        gameLogic->ActivateWorld(nullptr, nullptr);
+}
+
 void GHGameStateInterface_CharSelection::OnExit()
 {
     if (m_pCamera)
         if (MXWorldComponent_Camera* cameras = GHGetWorldCameras(GHGetActiveWorld()))
             cameras->UnregisterCamera(m_pCamera.get(), GHZoomCameraBlendTime());
     m_pCamera.reset();
+    ReleaseOwnWorld();
     GHRemoveStateMovie(m_pCode, m_pMovie);
     m_pMovie = nullptr;
     if (MXInputProcess* input = MXInputProcess::GetInstance())
@@ -92,6 +152,7 @@ void GHGameStateInterface_CharSelection::StartRun()
         return;
     }
     m_bLeaving = true;
+    m_bRunStarted = true;
     SwitchStateWithFade(mission, kRunFadeDelay, kRunFadeSpeed, nullptr);
     session->StartMission();
 }
@@ -115,6 +176,7 @@ void GHGameStateInterface_CharSelection::OnUpdate(float)
 {
     if (!m_pCode || m_bLeaving)
         return;
+    ShowFocusedHero();
     switch (m_pCode->m_iAction)
     {
     case GHInterfaceCode_CharSelection::ACTION_BACK:

@@ -120,7 +120,12 @@ void GHInterfaceCode_CharSelection::OnCallback(const char* method, const MXInter
     if (IsButtonKey(values, count, "back"))
         m_iAction = ACTION_BACK;
     else if (IsButtonKey(values, count, "nextChar"))
+    {
         m_iAction = ACTION_IDLE;
+        // The movie names the class it turned to, so the hero in the world can follow.
+        if (FindHeroClass(argument(1), false))
+            m_strFocusedClass = argument(1);
+    }
     else if (IsButtonKey(values, count, "SelectCharacter"))
     {
         m_iAction = ACTION_SELECTED;
