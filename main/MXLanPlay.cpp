@@ -888,7 +888,9 @@ private:
         if (!upgrade || !run || !run->CanAddMetaUpgrade(upgrade))
         {
             Say("cannot take upgrade '%s': %s", Printable(name).c_str(),
-                !upgrade ? "no such upgrade" : run ? "no more picks" : "no run");
+                !upgrade ? "no such upgrade"
+                : run    ? "no more picks"
+                         : "no run");
             return;
         }
         run->AddMetaUpgrade(upgrade);

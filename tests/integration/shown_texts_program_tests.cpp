@@ -6,6 +6,7 @@
 #include "Interface/MXInterfaceProcess.h"
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "actorcode/GHActorCode_Hero.h"
@@ -16,7 +17,6 @@
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
-#include "Reflection/MXReflectionInterface.h"
 #include "projectdata/GHEquipmentVariant.h"
 #include "projectdata/GHUpgrades.h"
 

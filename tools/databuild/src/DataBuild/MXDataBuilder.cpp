@@ -146,12 +146,14 @@ bool CheckStringTableKeys(const fs::path& sources, std::string& error)
         if (!ReadWholeFile(source, text))
             continue;
         std::vector<std::pair<size_t, std::string>> keys; // offset in the file, key
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), kNamed); it != std::sregex_iterator(); ++it)
-            keys.emplace_back((*it).position(2), (*it)[2].str());
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), kPrefixed); it != std::sregex_iterator();
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kNamed); it != std::sregex_iterator();
              ++it)
+            keys.emplace_back((*it).position(2), (*it)[2].str());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kPrefixed);
+             it != std::sregex_iterator(); ++it)
             keys.emplace_back((*it).position(1), (*it)[1].str());
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), kUpgrade); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kUpgrade); it != std::sregex_iterator();
+             ++it)
         {
             const std::string element = (*it).str();
             for (auto key = std::sregex_iterator(element.begin(), element.end(), kUpgradeKey);
@@ -169,7 +171,8 @@ bool CheckStringTableKeys(const fs::path& sources, std::string& error)
             for (const auto& [table, known] : tables)
                 if (!known.count(key))
                 {
-                    const auto line = 1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n');
+                    const auto line =
+                        1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n');
                     error = source.string() + ":" + std::to_string(line) + ": the string-table key '" + key +
                             "' is missing from " + table.string();
                     return false;
