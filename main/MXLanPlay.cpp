@@ -39,11 +39,13 @@
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
+#include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
@@ -756,6 +758,8 @@ private:
     //   forge players <count>          sends that many requests for the players at once
     //   ledger                         tells each slot's hero, gold and health as this program records
     //                                  them, and whether our own hero is invulnerable
+    //   upgrade <name>                 this player's run takes the named meta upgrade and the HUD lists it,
+    //                                  as taking its pickup does
     void ReadCommands()
     {
         pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -894,8 +898,32 @@ private:
             SendHostOnly(line == "send start");
         else if (line.rfind("forge ", 0) == 0 || line == "ledger")
             RunHostileCommand(world, line);
+        else if (char upgrade[kLongestCommand + 1] = {};
+                 std::sscanf(line.c_str(), "upgrade %200s %c", upgrade, &rest) == 1)
+            TakeUpgrade(upgrade);
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
+    }
+
+    void TakeUpgrade(const char* name)
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+        auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
+        GHPlayerRunData* run = code ? code->GetRunData() : nullptr;
+        GHProjectData_MetaUpgrade* upgrade = GHProjectData_MetaUpgrade::FindByName(name);
+        if (!upgrade || !run || !run->CanAddMetaUpgrade(upgrade))
+        {
+            Say("cannot take upgrade '%s': %s", Printable(name).c_str(),
+                !upgrade ? "no such upgrade"
+                : run    ? "no more picks"
+                         : "no run");
+            return;
+        }
+        run->AddMetaUpgrade(upgrade);
+        if (auto* hud = dynamic_cast<GHInterfaceCode_HUD*>(game->GetHUD()))
+            hud->CollectUpgrade(game->GetLocalPlayerIndex(), upgrade->m_strIcon.c_str());
+        Say("took upgrade %s", upgrade->m_strName.c_str());
     }
 
     void TakePerk(const char* name)

@@ -71,6 +71,10 @@ done
 HERO="$(sed -n "s/.*this player's hero is actor \([0-9][0-9]*\).*/\1/p" "$WORK/host.out" | head -n 1)"
 STEP="${SCREENSHOT_STEP:-0}"
 [[ -n "$HERO" && "$STEP" != 0 ]] && echo "move $HERO $STEP 0 100" >&3
+# SCREENSHOT_COMMANDS: more command lines for the host, ';'-separated, a second apart ("upgrade
+# sample_rapid_fire;tap Escape" shows the pause menu with the upgrade listed).
+IFS=';' read -ra EXTRA <<<"${SCREENSHOT_COMMANDS:-}"
+for command in "${EXTRA[@]}"; do sleep 1; echo "$command" >&3; done
 status=0
 wait "$HOST_PID" || status=$?
 HOST_PID=""

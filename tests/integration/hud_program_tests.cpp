@@ -134,8 +134,8 @@ TEST_F(HudInTheMission, TheHudJobShowsTheHerosHealthAndGoldOverTheWorld)
     MXMovieInstance* minimap = FindMovie("interface_minimap.gfx");
     ASSERT_NE(minimap, nullptr);
     GHCoopSession& coop = session->GetCoopSession();
-    EXPECT_EQ(Text(minimap, "keys.small"), "Keys " + std::to_string(coop.GetTreasureKeys(1)));
-    EXPECT_EQ(Text(minimap, "keys.super"), "Super keys " + std::to_string(coop.GetTreasureKeys(2)));
+    EXPECT_EQ(Text(minimap, "keys.small"), std::to_string(coop.GetTreasureKeys(1)));
+    EXPECT_EQ(Text(minimap, "keys.super"), std::to_string(coop.GetTreasureKeys(2)));
     coop.SetTreasureKeys(1, coop.GetTreasureKeys(1) + 2);
 
     // A hit of 30 and 25 gold: the job sends both to the panel within a few frames.
@@ -153,7 +153,7 @@ TEST_F(HudInTheMission, TheHudJobShowsTheHerosHealthAndGoldOverTheWorld)
               std::to_string(before - 30) + " / " + std::to_string(maximum));
     EXPECT_EQ(hud->GetLastGold(0), gold);
     EXPECT_EQ(Text(panels, "panel0.gold"), std::to_string(gold));
-    EXPECT_EQ(Text(minimap, "keys.small"), "Keys " + std::to_string(coop.GetTreasureKeys(1)));
+    EXPECT_EQ(Text(minimap, "keys.small"), std::to_string(coop.GetTreasureKeys(1)));
     MXMovieInstance* displays = FindMovie("interface_dynamicDisplays.gfx");
     ASSERT_NE(displays, nullptr);
     bool flown = false;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -682,4 +683,58 @@ TEST(DataBuilderTest, AFontFamilyThatIsNotInstalledIsRefusedAndAnOpenTypeFileKee
     EXPECT_EQ(ReadFile(game / "data/import/common/interface/fonts/sans.ttf"),
               ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     EXPECT_FALSE(fs::exists(game / "data/import/common/interface/fonts/sans.otf"));
+}
+
+// A name the screens translate that the string tables lack would be shown as the bare key: the build stops
+// naming the key, the source with its line and the table; with the key in every table it passes.
+TEST(DataBuilderTest, AKeyTheDataNamesThatAStringTableLacksFailsTheBuild)
+{
+    const std::string variants = "<GHProjectData_EquipmentVariationTopLevel><m_apVariants>\n"
+                                 "<GHProjectData_EquipmentVariant m_strName=\"probe_frame\"\n"
+                                 "    m_strNameInterface=\"probe_frame_name\"/>\n"
+                                 "</m_apVariants></GHProjectData_EquipmentVariationTopLevel>\n";
+    const std::string upgrades = "<GHProjectData_UpgradesTopLevel><m_apMetaUpgrades>\n"
+                                 "<GHProjectData_MetaUpgrade m_strName=\"probe_upgrade\"\n"
+                                 "    m_strIcon=\"probe_icon.dds\" m_strHowToUnlock=\"str_probe_how\"/>\n"
+                                 "</m_apMetaUpgrades></GHProjectData_UpgradesTopLevel>\n";
+    const std::string allKeys = "\xEF\xBB\xBFprobe_frame_name=Frame\nprobe_upgrade=Upgrade\nprobe_icon=Icon\n"
+                                "str_probe_how=How\n";
+    const struct
+    {
+        const char* m_szLacking; // the line the German table lacks
+        const char* m_szSource;
+        const char* m_szLine;
+        const char* m_szKey;
+    } cases[] = {
+        {"probe_frame_name=Frame\n", "objects/gh_ghequipvariants/probe.xml", ":3: ", "probe_frame_name"},
+        {"probe_upgrade=Upgrade\n", "objects/gh_upgrades/probe.xml", ":2: ", "probe_upgrade"},
+        {"probe_icon=Icon\n", "objects/gh_upgrades/probe.xml", ":3: ", "probe_icon"},
+        {"str_probe_how=How\n", "objects/gh_upgrades/probe.xml", ":3: ", "str_probe_how"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szKey);
+        tScratchFolder scratch;
+        const fs::path sources = scratch.Path() / "sources";
+        const fs::path game = scratch.Path() / "game";
+        WriteSources(sources);
+        WriteFile(sources / "project.xml",
+                  "<project><codelib name=\"MXCodeLib_Engine\"/><codelib name=\"GHCodeLib\"/></project>\n");
+        WriteFile(sources / "objects/gh_ghequipvariants/probe.xml", variants);
+        WriteFile(sources / "objects/gh_upgrades/probe.xml", upgrades);
+        WriteFile(sources / "import/common/i18n/pc_en_us.i18n", allKeys);
+        std::string german = allKeys;
+        german.erase(german.find(c.m_szLacking), std::strlen(c.m_szLacking));
+        WriteFile(sources / "import/common/i18n/pc_de_de.i18n", german);
+
+        const tBuildRun run = RunBuilder(scratch, sources, game);
+        EXPECT_EQ(run.m_iExitCode, 1);
+        EXPECT_THAT(run.m_strErrors, HasSubstr((sources / c.m_szSource).string() + c.m_szLine +
+                                               "the string-table key '" + c.m_szKey + "' is missing from " +
+                                               (sources / "import/common/i18n/pc_de_de.i18n").string()));
+
+        WriteFile(sources / "import/common/i18n/pc_de_de.i18n", allKeys);
+        const tBuildRun fixed = RunBuilder(scratch, sources, game);
+        EXPECT_EQ(fixed.m_iExitCode, 0) << fixed.m_strErrors;
+    }
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -105,6 +106,80 @@ public:
 private:
     MXToolProgress m_Progress;
 };
+
+// The keys of every string table below import/<platform>/i18n/, by the table's path.
+std::map<fs::path, std::set<std::string>> ReadStringTableKeys(const fs::path& sources)
+{
+    std::map<fs::path, std::set<std::string>> tables;
+    for (const fs::path& file : SortedFilesBelow(sources / "import"))
+    {
+        if (file.extension() != ".i18n" || file.parent_path().filename() != "i18n")
+            continue;
+        std::string text;
+        ReadWholeFile(file, text);
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+            text.erase(0, 3);
+        std::set<std::string>& keys = tables[file];
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t equals = line.find('='); equals != std::string::npos && equals > 0)
+                keys.insert(line.substr(0, equals));
+    }
+    return tables;
+}
+
+// A name the screens show through the string tables must be in every table: a missing one would be shown
+// to the player as the bare key. The keys are the members the screens translate (equipment and loot
+// names, a meta upgrade's name and icon) and any value that reads "str_...".
+bool CheckStringTableKeys(const fs::path& sources, std::string& error)
+{
+    const std::map<fs::path, std::set<std::string>> tables = ReadStringTableKeys(sources);
+    static const std::regex kNamed(R"re(\s(m_strNameInterface(?:_Keyword)?)="([^"]+)")re");
+    static const std::regex kPrefixed(R"re(="(str_[^"\s]+)")re");
+    static const std::regex kUpgrade(R"re(<GHProjectData_MetaUpgrade\s[^>]*>)re");
+    static const std::regex kUpgradeKey(R"re(\s(?:m_strName|m_strIcon)="([^"]+)")re");
+    for (const fs::path& source : SortedFilesBelow(sources / "objects"))
+    {
+        if (source.extension() != ".xml")
+            continue;
+        std::string text;
+        if (!ReadWholeFile(source, text))
+            continue;
+        std::vector<std::pair<size_t, std::string>> keys; // offset in the file, key
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kNamed); it != std::sregex_iterator();
+             ++it)
+            keys.emplace_back((*it).position(2), (*it)[2].str());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kPrefixed);
+             it != std::sregex_iterator(); ++it)
+            keys.emplace_back((*it).position(1), (*it)[1].str());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), kUpgrade); it != std::sregex_iterator();
+             ++it)
+        {
+            const std::string element = (*it).str();
+            for (auto key = std::sregex_iterator(element.begin(), element.end(), kUpgradeKey);
+                 key != std::sregex_iterator(); ++key)
+            {
+                std::string name = (*key)[1].str();
+                // The icon is a texture's file name; the HUD shows its stem.
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dds") == 0)
+                    name.resize(name.size() - 4);
+                keys.emplace_back(size_t((*it).position()) + size_t((*key).position(1)), name);
+            }
+        }
+        std::sort(keys.begin(), keys.end());
+        for (const auto& [offset, key] : keys)
+            for (const auto& [table, known] : tables)
+                if (!known.count(key))
+                {
+                    const auto line =
+                        1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(offset), '\n');
+                    error = source.string() + ":" + std::to_string(line) + ": the string-table key '" + key +
+                            "' is missing from " + table.string();
+                    return false;
+                }
+    }
+    return true;
+}
 
 fs::file_time_type BuilderTime()
 {
@@ -388,6 +463,8 @@ MXResourceDescriptor* MXDataBuilder::SourceType(const fs::path& folder, const fs
 
 bool MXDataBuilder::BuildObjects(std::string& error)
 {
+    if (!CheckStringTableKeys(m_Sources, error))
+        return false;
     MXReflectedXmlReader reader;
     const fs::path folder = m_Sources / "objects";
     const std::vector<fs::path> sources = SortedFilesBelow(folder);
