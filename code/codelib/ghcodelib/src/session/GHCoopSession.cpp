@@ -753,6 +753,7 @@ void GHCoopSession::OnStartRequest(MXPlatformNetworkPlayerHandle* peer)
 void GHCoopSession::OnPlayerDropped(MXPlatformNetworkPlayerHandle* peer)
 {
     m_aLastPlayersAnswer.erase(peer);
+    m_aHeldPlayersRequests.erase(peer);
     for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
     {
         if (m_apPeerHandles[slot] == peer)
@@ -828,6 +829,12 @@ void GHCoopSession::OnAddGameState(const GHGameSession_Datagram_S2P_AddGameState
     states->AddStateToStack(state, datagram.m_bKeepCurrent);
 }
 
+namespace
+{
+// Requests within one second of the last answer that make a flood rather than quick screen changes.
+constexpr uint32_t kFloodOfPlayersRequests = 4;
+} // namespace
+
 void GHCoopSession::OnRequestPlayers(MXPlatformNetworkPlayerHandle* asker)
 {
     // A flood of requests must not become a flood of answers to everyone: the asker alone hears them, once
@@ -837,7 +844,7 @@ void GHCoopSession::OnRequestPlayers(MXPlatformNetworkPlayerHandle* asker)
     const auto last = m_aLastPlayersAnswer.find(asker);
     if (last != m_aLastPlayersAnswer.end() && now - last->second < 1.0)
     {
-        if (m_pNetworkSession)
+        if (++m_aHeldPlayersRequests[asker] >= kFloodOfPlayersRequests && m_pNetworkSession)
             m_pNetworkSession->WarnPeer(
                 asker, "request players",
                 MXStringFormat("Peer %s asks for the players more than once a second: answered once a second",
@@ -845,6 +852,7 @@ void GHCoopSession::OnRequestPlayers(MXPlatformNetworkPlayerHandle* asker)
         return;
     }
     m_aLastPlayersAnswer[asker] = now;
+    m_aHeldPlayersRequests.erase(asker);
     for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
     {
         if (m_Owner.HasPlayerName(slot))

@@ -287,6 +287,9 @@ private:
     MXVector3 m_avStartPositions[kPlayerSlots];
     std::map<MXPlatformNetworkPlayerHandle*, uint32_t> m_aPeerSlots;
     std::map<MXPlatformNetworkPlayerHandle*, double> m_aLastPlayersAnswer; // seconds, per asker
+    // Requests held back since the asker's last answer: a player changing screens quickly asks twice, a flood
+    // asks many times, and only the flood is warned of.
+    std::map<MXPlatformNetworkPlayerHandle*, uint32_t> m_aHeldPlayersRequests;
     std::set<std::pair<std::string, std::string>> m_aBossIntrosHeard;      // (peer name, movie) this mission
     MXPlatformNetworkPlayerHandle* m_apPeerHandles[kPlayerSlots] = {};
     std::map<MXPlatformNetworkPlayerHandle*, bool> m_aPeerLoading;
