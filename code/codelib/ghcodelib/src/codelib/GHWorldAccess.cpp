@@ -1,5 +1,6 @@
 #include "codelib/GHWorldAccess.h"
 
+#include "Geometry/MXAABB.h"
 #include "Geometry/MXVector2.h"
 #include "Geometry/MXVector3.h"
 #include "Rendering/MXRenderCamera.h"
@@ -58,4 +59,16 @@ void GHMoveActor(MXActorEntry* actor, const MXVector3& position)
     // Actors assembled by hand have no world to ask for a region.
     if (actor->m_pWorld)
         actor->SetPosition(position, true);
+}
+
+bool GHIsOutsideLevel(const MXWorld& world, const MXVector3& point)
+{
+    const MXAABB& bounds = world.GetWorldBounds();
+    if (bounds.m_vMin.x > bounds.m_vMax.x)
+        return false;
+    const MXVector3 margin(800.0f, 800.0f, 800.0f);
+    const MXVector3 low = bounds.m_vMin - margin;
+    const MXVector3 high = bounds.m_vMax + margin;
+    return point.x < low.x || point.y < low.y || point.z < low.z || point.x > high.x || point.y > high.y ||
+           point.z > high.z;
 }

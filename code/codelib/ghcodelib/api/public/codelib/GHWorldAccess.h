@@ -20,3 +20,6 @@ MXWorldComponent_Camera* GHGetWorldCameras(MXWorld* world);
 bool GHProjectToScreen(const MXVector3& point, MXVector2& screen, float& aspect);
 // Moves the actor's transform and, for an actor a world built, its update region with it.
 void GHMoveActor(MXActorEntry* actor, const MXVector3& position);
+// Whether the point lies past the world's bounds by more than the margin a jump over the level's edge
+// needs; a world without bounds has no outside.
+bool GHIsOutsideLevel(const MXWorld& world, const MXVector3& point);

@@ -1391,18 +1391,8 @@ void GHActorCode_GenericBoss::SpawnElementalBits(uint32_t element, uint32_t coun
 void GHActorCode_GenericBoss::CheckOutOfBoundsKill()
 {
     MXWorld* world = GHGetActorWorld(m_pActorEntry);
-    if (!world)
-        return;
-    const MXAABB& bounds = world->GetWorldBounds();
-    if (bounds.m_vMin.x > bounds.m_vMax.x)
-        return; // a world without bounds has no outside
-    const MXVector3 margin(800.0f, 800.0f, 800.0f);
-    const MXVector3 low = bounds.m_vMin - margin;
-    const MXVector3 high = bounds.m_vMax + margin;
     const MXVector3& p = m_pPosition->m_vPosition;
-    const bool inside =
-        p.x >= low.x && p.y >= low.y && p.z >= low.z && p.x <= high.x && p.y <= high.y && p.z <= high.z;
-    if (inside || IsInState(GHBossState::Die()))
+    if (!world || !GHIsOutsideLevel(*world, p) || IsInState(GHBossState::Die()))
         return;
     m_fHealth = -1.0f;
     MXWarning("Boss %s fell through floor at %f", m_pBody->m_strName.c_str(), static_cast<double>(p.x));

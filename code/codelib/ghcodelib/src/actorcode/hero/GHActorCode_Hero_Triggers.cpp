@@ -11,6 +11,7 @@
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
+#include "codelib/GHWorldAccess.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -233,15 +234,8 @@ void GHActorCode_Hero::CheckOutOfLevel()
     MXWorld* world = m_pActorEntry && !m_pActorEntry->IsReplica() ? m_pActorEntry->GetWorld() : nullptr;
     if (!world || m_bIsDead)
         return;
-    const MXAABB& bounds = world->GetWorldBounds();
-    if (bounds.m_vMin.x > bounds.m_vMax.x)
-        return; // a world without bounds has no outside
-    // The margin the mobs get: a jump over the level's edge is not yet a fall out of it.
-    const MXVector3 margin(800.0f, 800.0f, 800.0f);
-    const MXVector3 low = bounds.m_vMin - margin;
-    const MXVector3 high = bounds.m_vMax + margin;
     const MXVector3& p = m_pActorEntry->m_vPosition;
-    if (p.x >= low.x && p.y >= low.y && p.z >= low.z && p.x <= high.x && p.y <= high.y && p.z <= high.z)
+    if (!GHIsOutsideLevel(*world, p))
         return;
     MXLogInfo("Default", "Hero of player %u fell out of the level at (%f, %f)", m_ulPlayerIndex, p.x, p.z);
     m_fGhostTimer = 0.0f;

@@ -32,6 +32,7 @@
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
 #include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
+#include "codelib/GHWorldAccess.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXCachedXRefLookup.h"
 #include "process/MXGameLogicInterface.h"
@@ -685,18 +686,8 @@ void GHActorCode_GenericMob::UpdateRailMovement(float dt)
 bool GHActorCode_GenericMob::LeftTheLevel()
 {
     MXWorld* world = GHGetActorWorld(m_pActorEntry);
-    if (!world)
-        return false;
-    const MXAABB& bounds = world->GetWorldBounds();
-    if (bounds.m_vMin.x > bounds.m_vMax.x)
-        return false; // a world without bounds has no outside
-    const MXVector3 margin(800.0f, 800.0f, 800.0f);
-    const MXVector3 low = bounds.m_vMin - margin;
-    const MXVector3 high = bounds.m_vMax + margin;
     const MXVector3& p = m_pPosition->m_vPosition;
-    const bool inside =
-        p.x >= low.x && p.y >= low.y && p.z >= low.z && p.x <= high.x && p.y <= high.y && p.z <= high.z;
-    if (inside || IsInState(GHMobState::Die()))
+    if (!world || !GHIsOutsideLevel(*world, p) || IsInState(GHMobState::Die()))
         return false;
     m_fCurrentHealth = -1.0f;
     MXWarning("NPC %s fell through floor at %f", m_pBody->m_strName.c_str(), p.x);
