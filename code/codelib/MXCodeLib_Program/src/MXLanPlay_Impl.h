@@ -195,6 +195,9 @@ private:
     void ReleaseTappedKeys();
 
     // Our own actors and what the world holds (MXLanPlay_WorldCommands.cpp).
+    void SpawnActor(MXWorld* world, const char* prefab);
+    static void MoveOwnAuthority(MXWorld* world, unsigned id, const MXVector3& offset);
+    static void RemoveOwnAuthority(MXWorld* world, unsigned id);
     void CountActors(MXWorld* world, const char* prefab);
     void RunShootCommand(MXWorld* world, const std::string& line);
     static void SayActorOf(MXWorld* world, const char* prefab);

@@ -3,6 +3,8 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "world/GHWorldCode_ArcConnector.h"
@@ -10,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,4 +152,58 @@ void MXLanPlay::SayLevel(const MXWorld* world)
             slot(*actor, dressing->m_vPosition, dressing->m_strChosenPrefabName);
     }
     Say("level %s", level.c_str());
+}
+
+// A replicated actor of the prefab at the origin, whose contacts and damage are reported.
+void MXLanPlay::SpawnActor(MXWorld* world, const char* prefab)
+{
+    auto* data = MXProjectData_Core_Raw_ActorPrefab::FindByName(prefab);
+    if (!data || !world)
+    {
+        Say("cannot spawn '%s': %s", Printable(prefab).c_str(), world ? "no such prefab" : "no world yet");
+        return;
+    }
+    // Replicated whatever the prefab says: a mob the level keeps local is still the peers' to see.
+    const int32_t authority = ACTOR_NETWORK_AUTHORITY;
+    MXActorEntry* actor = world->CreateActor(data, nullptr, nullptr, true, &authority, false);
+    if (!actor)
+    {
+        Say("cannot spawn '%s'", Printable(prefab).c_str());
+        return;
+    }
+    Say("spawned %s as actor %u", Printable(prefab).c_str(), actor->m_usNetworkId);
+    if (auto* contact = ContactTriggerOf(actor))
+    {
+        contact->AddListener(this);
+        actor->AddDestroyCallback(this);
+        m_apWatchedContacts.push_back(actor);
+        m_apDamageReports.push_back(std::make_unique<tDamageReport>(actor));
+    }
+}
+
+void MXLanPlay::MoveOwnAuthority(MXWorld* world, unsigned id, const MXVector3& offset)
+{
+    MXActorEntry* actor = OwnAuthority(world, id);
+    auto* transform = actor ? actor->GetComponent<MXActorComponent_Object3D>() : nullptr;
+    if (!transform)
+    {
+        Say("no authority %u with a transform to move", id);
+        return;
+    }
+    transform->m_vPosition += offset;
+    actor->SetPosition(transform->m_vPosition, true);
+    const MXVector3& at = transform->m_vPosition;
+    Say("moved authority %u to (%.0f, %.0f, %.0f)", id, at.x, at.y, at.z);
+}
+
+void MXLanPlay::RemoveOwnAuthority(MXWorld* world, unsigned id)
+{
+    MXActorEntry* actor = OwnAuthority(world, id);
+    if (!actor)
+    {
+        Say("no authority %u to remove", id);
+        return;
+    }
+    world->QueueActorDestruction(actor);
+    Say("removed authority %u", id);
 }
