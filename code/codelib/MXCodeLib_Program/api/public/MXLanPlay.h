@@ -8,9 +8,9 @@
 // plays), and the run's treasure keys as they change, is printed on standard output. With
 // KELVARAN_LAN_COMMANDS=1 lines on standard input spawn, move and remove this program's own networked actors
 // (a spawned actor's trigger shape reports what enters and leaves it), pay or add keys, tap keys and send
-// what only a host may (see MXLanPlay.cpp); each game state that comes to the top, the games the online
-// menu lists, the lobby's columns and the heroes in the world are printed too, so that a test can play the
-// menus by keys.
+// what only a host may (see MXLanPlay_Commands.cpp); each game state that comes to the top, the games the
+// online menu lists, the lobby's columns and the heroes in the world are printed too, so that a test can play
+// the menus by keys.
 #pragma once
 
 class MXPlatformServiceLan;

@@ -1,0 +1,155 @@
+#include "MXLanPlay_Impl.h"
+
+#include "actorcode/GHActorCode_EndLevelDropPod.h"
+#include "actorcode/GHActorCode_Hero.h"
+#include "world/GHWorldCode_MissionProgressTracker.h"
+#include "world/MXWorld.h"
+
+#include <algorithm>
+#include <iterator>
+
+// How many heroes the world holds, each time that changes: our own and the other players' replicas, as
+// the game finds them by the network ids of the players' slots (a replica has no hero code).
+void MXLanPlay::ReportHeroes()
+{
+    MXWorld* world = LanPlayWorld();
+    GHGameSession* game = GHGameSession::GetInstance();
+    int heroes = 0;
+    if (world)
+        for (MXActorEntry* actor : world->GetAllActors())
+            heroes += actor->GetActorCode<GHActorCode_Hero>() && !actor->m_bDestructionQueued;
+    if (world && game)
+        for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
+        {
+            MXActorEntry* hero = game->GetPlayer(static_cast<int32_t>(slot), true);
+            heroes += hero && hero->IsReplica() && !hero->m_bDestructionQueued;
+        }
+    if (heroes == m_iLastHeroes)
+        return;
+    m_iLastHeroes = heroes;
+    Say("%d heroes in the world", heroes);
+}
+
+// How many players the session counts (what per-player loot and scaling go by), each time that changes.
+void MXLanPlay::ReportPlayers()
+{
+    GHGameSession* game = GHGameSession::GetInstance();
+    const int players = game ? game->GetNumPlayers() : -1;
+    if (players == m_iLastPlayers)
+        return;
+    m_iLastPlayers = players;
+    if (game)
+        Say("%d players in the session", players);
+}
+
+// How often each of this player's perks has fired in the run, each time a count changes.
+void MXLanPlay::ReportPerkFirings()
+{
+    GHGameSession* game = GHGameSession::GetInstance();
+    GHPlayerData* data = game ? game->GetPlayerData() : nullptr;
+    const GHPlayerRunData* run =
+        data ? data->m_ppRunData[game->GetLocalPlayerIndex() % GHPlayerData::kPlayerSlots] : nullptr;
+    if (!run)
+        return;
+    for (const GHPerkRunData* perk : run->m_aPerkRunData)
+    {
+        if (!perk)
+            continue;
+        auto& last = m_aPerkFirings[perk->m_strPerkName];
+        if (last == perk->m_TriggerCount)
+            continue;
+        last = perk->m_TriggerCount;
+        Say("perk %s fired %u times", Printable(perk->m_strPerkName).c_str(), last);
+    }
+}
+
+// The mission's state, the leader and the drop pod (as the host runs it), each time they change.
+void MXLanPlay::ReportMission()
+{
+    GHGameSession* game = GHGameSession::GetInstance();
+    auto* tracker = GHWorldCode_MissionProgressTracker::Find(LanPlayWorld());
+    if (!game || !tracker)
+        return;
+    if (const int32_t state = game->GetMissionState(); state != m_iLastMissionState)
+    {
+        m_iLastMissionState = state;
+        Say("mission state %d", state);
+    }
+    if (const uint32_t leader = game->GetLeaderPlayerIndex(); leader != m_uiLastLeader)
+    {
+        m_uiLastLeader = leader;
+        Say("the leader is slot %u", leader);
+    }
+    // Looked up afresh: a replica pod may go between frames.
+    MXActorEntry* podActor = nullptr;
+    for (MXActorEntry* actor : LanPlayWorld()->GetAllActors())
+        if (actor->GetActorCode<GHActorCode_EndLevelDropPod>() && !actor->m_bDestructionQueued)
+            podActor = actor;
+    const auto* pod = podActor ? podActor->GetActorCode<GHActorCode_EndLevelDropPod>() : nullptr;
+    if (!pod)
+        return;
+    const int32_t podState = pod->IsActive() ? static_cast<int32_t>(pod->GetState()) : -1;
+    // A session gives the host's actors new ids: the pod is told again under its new one.
+    if (podState == m_iLastPodState && pod->IsPromptRequested() == m_bLastPodPrompt &&
+        podActor->m_usNetworkId == m_usLastPod)
+        return;
+    m_usLastPod = podActor->m_usNetworkId;
+    m_iLastPodState = podState;
+    m_bLastPodPrompt = pod->IsPromptRequested();
+    Say("the drop pod %u is in state %d, prompt %s", podActor->m_usNetworkId, podState,
+        m_bLastPodPrompt ? "requested" : "none");
+}
+
+// The run's key counts (none, normal, big), each time they change.
+void MXLanPlay::ReportKeys()
+{
+    GHGameSession* game = GHGameSession::GetInstance();
+    if (!game)
+        return;
+    int32_t counts[GHCoopSession::kKeyKinds];
+    for (uint32_t kind = 0; kind < GHCoopSession::kKeyKinds; ++kind)
+        counts[kind] = game->GetCoopSession().GetTreasureKeys(kind);
+    if (std::equal(std::begin(counts), std::end(counts), std::begin(m_aiLastKeys)))
+        return;
+    std::copy(std::begin(counts), std::end(counts), std::begin(m_aiLastKeys));
+    Say("treasure keys %d %d %d", counts[0], counts[1], counts[2]);
+}
+
+// This player's hero, each time it is another actor: what the other members see as its replica. And
+// the pickup it is offered, each time that changes.
+void MXLanPlay::ReportOwnHero()
+{
+    GHGameSession* game = GHGameSession::GetInstance();
+    const MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+    const uint16_t id = hero ? hero->m_usNetworkId : MXActorEntry::kNoNetworkId;
+    if (id != m_usOwnHero)
+    {
+        m_usOwnHero = id;
+        if (hero)
+            Say("this player's hero is actor %u in slot %u", id, game->GetLocalPlayerIndex());
+    }
+    const auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
+    const uint16_t offered = code ? code->m_usPickupNetworkId : 0;
+    if (offered == m_usOfferedPickup)
+        return;
+    m_usOfferedPickup = offered;
+    if (offered)
+        Say("this player's hero is offered pickup %u", offered);
+    else
+        Say("this player's hero is offered no pickup");
+}
+
+// The run's gold of this player, each time it changes.
+void MXLanPlay::ReportGold()
+{
+    GHGameSession* game = GHGameSession::GetInstance();
+    GHPlayerData* data = game ? game->GetPlayerData() : nullptr;
+    const GHPlayerRunData* run =
+        data ? data->m_ppRunData[game->GetLocalPlayerIndex() % GHPlayerData::kPlayerSlots] : nullptr;
+    const int64_t gold = run ? static_cast<int64_t>(run->m_iGold) : -1;
+    if (gold == m_iLastGold)
+        return;
+    m_iLastGold = gold;
+    if (run)
+        Say("gold %lld", static_cast<long long>(gold));
+}
