@@ -31,8 +31,19 @@ inline void RunProcessFrame(MXFramework* framework)
     framework->RunFrame();
 }
 
+// The profile has seen every tutorial page, so that none comes up over the mission it plays: a test about
+// the mission, not about the pages, sets this; one about the pages sets the index it needs after.
+inline void MarkTutorialPagesSeen()
+{
+    constexpr uint32_t kLastTutorialPage = 5;
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (GHPlayerData* profile = session ? session->GetPlayerData() : nullptr)
+        profile->m_uiTutorialIndex = kLastTutorialPage;
+}
+
 // Runs frames of `step` seconds until the mission's level entry is over (the loading screen skipped as soon
-// as it offers to), at most a minute of game time; the mission's state, or null when there is none.
+// as it offers to), at most a minute of game time, on a profile that has seen the tutorial pages; the
+// mission's state, or null when there is none.
 inline GHGameStateGame_PlayMission* PlayUntilMissionEntered(MXFramework* framework,
                                                             MXGameStateManager* states, float step,
                                                             void (*runFrame)(MXFramework*) = RunProcessFrame)
@@ -40,6 +51,7 @@ inline GHGameStateGame_PlayMission* PlayUntilMissionEntered(MXFramework* framewo
     auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
     if (!play)
         return nullptr;
+    MarkTutorialPagesSeen();
     for (float seconds = 0.0f; seconds < 60.0f && !play->IsLevelEntryFinished(); seconds += step)
     {
         runFrame(framework);

@@ -7,6 +7,7 @@
 #include "Framework/MXTime.h"
 #include "Input/MXInputProcess.h"
 #include "Interface/MXInterface.h"
+#include "MissionPlay.h"
 #include "Movie/MXMovie.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -120,6 +121,7 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
     ASSERT_NE(session->GetSelectedMission(), nullptr);
     auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
     ASSERT_NE(play, nullptr);
+    MarkTutorialPagesSeen(); // the mission's own states, without the pages over them
     ASSERT_NE(play->GetWorld(), nullptr) << "the mission's world is active";
     EXPECT_EQ(std::string(play->GetWorld()->GetWorldName()),
               session->GetSelectedMission()->m_pMission->m_strName);

@@ -39,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -613,13 +614,68 @@ TEST_F(MenuScreensDrawnTest, ThePlatformEventBoxesDrawTheirMessageAtBothSizesInE
     }
 }
 
+// A page the profile unlocks while the player plays comes up over the mission by itself, and Enter puts it
+// away with the page kept as reached; with a second player at this machine a pending page waits, since
+// the pages are for one player alone.
+TEST_F(MissionMenusTest, APageUnlockedInPlayComesUpOverTheMissionForASinglePlayerOnly)
+{
+    Boot();
+    PlayUntilTheHeroIsIn();
+    GHGameSession* session = GHGameSession::GetInstance();
+    GHPlayerData* profile = session->GetPlayerData();
+    profile->m_uiTutorialIndex = 0;
+    session->ResetTutorialTimer();
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_Tutorial>() != nullptr; }, 8.0f))
+        << "five seconds of play unlock the first page";
+    EXPECT_TRUE(m_pStates->GetPreviousState()->IsA<GHGameStateGame_PlayMission>());
+    Frames(5);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateGame_PlayMission>() != nullptr; }, 2.0f))
+        << "Enter closes the page";
+    EXPECT_EQ(profile->m_uiTutorialIndex, 1u);
+    EXPECT_FALSE(session->IsTutorialUnlockPending());
+    Frames(30);
+    EXPECT_NE(Top<GHGameStateGame_PlayMission>(), nullptr) << "the page comes once";
+
+    // Players at the machine until there are two (the mission started from the command line may have
+    // engaged none).
+    MXPlatformServiceUser* users = MXPlatformServices::GetInstance()->GetUserService();
+    std::vector<MXRefPtr<MXPlatform_Controller>> pads;
+    std::vector<std::unique_ptr<MXPlatform_Player>> players;
+    while (!session->IsLocalMultiplayer() && players.size() < 2)
+    {
+        pads.emplace_back(new MXPlatformController_SDL(1 + pads.size(), MX_CONTROLLER_KIND_GAMEPAD,
+                                                       MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER,
+                                                       int32_t(pads.size()), true, MX_CONTROLLER_NO_USER));
+        players.emplace_back(users->CreatePlayer(users->GetLocalUser(), pads.back().get()));
+        ASSERT_NE(players.back(), nullptr);
+        ASSERT_TRUE(session->AddUIPlayer(players.back().get()));
+    }
+    ASSERT_TRUE(session->IsLocalMultiplayer());
+    session->SetPendingTutorialUnlock(2);
+    Frames(30);
+    EXPECT_NE(Top<GHGameStateGame_PlayMission>(), nullptr) << "no page with two players at the machine";
+    EXPECT_TRUE(session->IsTutorialUnlockPending());
+    for (const std::unique_ptr<MXPlatform_Player>& player : players)
+    {
+        for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
+            if (session->GetPlatformPlayer(slot) == player.get())
+                session->RemoveUIPlayer(slot);
+        users->RemovePlayer(player.get());
+    }
+    players.clear();
+    session->ClearPendingTutorialUnlock();
+}
+
 // F1 in the mission opens the tutorial pages over the frozen world and Enter closes them; F1 in the pause
 // menu puts the pages in its place, and closing them brings the pause menu back.
 TEST_F(MissionMenusTest, TheTutorialKeyOpensThePagesInTheMissionAndFromThePauseMenu)
 {
     Boot();
     PlayUntilTheHeroIsIn();
+    // The first page seen, and the second still five seconds of play away.
     GHGameSession::GetInstance()->GetPlayerData()->m_uiTutorialIndex = 1;
+    GHGameSession::GetInstance()->ResetTutorialTimer();
     MXWorld* world = MXGameLogicInterface::GetInstance()->GetWorld();
     ASSERT_NE(world, nullptr);
     Tap(SDL_SCANCODE_F1);

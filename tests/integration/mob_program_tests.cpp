@@ -22,6 +22,7 @@
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
@@ -154,6 +155,63 @@ TEST(MobsInTheMission, ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRec
     EXPECT_GE(frames * kStep, 1.4f) << "removed only when its ragdoll's time is up";
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(session->GetMobDeathRecords().size(), records + 1);
+}
+
+// A beaten brawler that leaves neither salvage nor health leaves energy, and the hero that touches it
+// credits its hero class with the energy's experience: a mission's kills are what levels a class.
+TEST(MobsInTheMission, ABeatenBrawlerLeavesEnergyThatTheHeroTakesAsExperience)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    constexpr float kStep = 1.0f / 30.0f;
+    tMissionAtHand at;
+    ASSERT_TRUE(EnterMissionWithHero(engine, kStep, at, eHeroHits::Ignored));
+    MXWorldImpl* world = at.m_pWorld;
+    GHPlayerData* profile = engine.Profile();
+    ASSERT_TRUE(profile && profile->m_ppRunData[0] && profile->m_ppRunData[0]->m_pClass);
+    const GHPlayerCharacterPerks* perks = profile->GetCharacterPerks(0, profile->m_ppRunData[0]->m_pClass);
+    ASSERT_NE(perks, nullptr);
+    const uint32_t experience = perks->m_ulCurrentXP;
+    const uint32_t levels = perks->m_ulLevelUnclaimed;
+
+    auto* prefab = MXProjectData_Core_Raw_ActorPrefab::FindByName("mob_brawler");
+    ASSERT_NE(prefab, nullptr);
+    MXActorEntry* brawler = world->CreateActor(prefab, nullptr, nullptr, false, nullptr, false);
+    ASSERT_NE(brawler, nullptr);
+    const MXVector3 start = at.m_pHero->m_vPosition + MXVector3(600.0f, 0.0f, 50.0f);
+    brawler->GetComponent<MXActorComponent_Object3D>()->m_vPosition = start;
+    brawler->SetPosition(start, false);
+    for (int frame = 0; frame < 10; ++frame)
+        at.m_pFramework->RunFrame();
+    const uint32_t before = NewestActorSerial(*world);
+    // From this seed the next dozen draws all lie above a half, so the loot table's salvage and health miss
+    // whatever else draws before them, and the energy, which always comes, drops.
+    MXRandomGeneratorCRT::GetProgramInstance().Seed(6721u);
+    GHActorTrigger_TakeDamage_Payload hit;
+    hit.m_fAmount = 10000.0f;
+    hit.m_uiPlayerIndex = 0;
+    brawler->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_TakeDamage>()->Fire(
+        &hit, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+    at.m_pFramework->RunFrame();
+    std::vector<MXActorEntry*> energy;
+    for (MXActorEntry* actor : world->GetAllActors())
+        if (actor->m_uiSerial > before && actor->m_pPrefab && actor->m_pPrefab->m_strName == "pickup_energy")
+            energy.push_back(actor);
+    ASSERT_EQ(energy.size(), 1u) << "the brawler's loot is its energy";
+
+    // It comes to rest, and the hero walks into it.
+    for (int frame = 0; frame < 45; ++frame)
+        at.m_pFramework->RunFrame();
+    ASSERT_TRUE(InWorld(*world, energy.front())) << "untouched, the energy waits";
+    at.m_pSession->PlaceHeroesAt(energy.front()->GetComponent<MXActorComponent_Object3D>()->m_vPosition);
+    for (int frame = 0; frame < 60 && InWorld(*world, energy.front()); ++frame)
+        at.m_pFramework->RunFrame();
+    EXPECT_FALSE(InWorld(*world, energy.front())) << "taken, the energy goes";
+    EXPECT_TRUE(perks->m_ulCurrentXP > experience || perks->m_ulLevelUnclaimed > levels)
+        << "the hero class gained experience: " << perks->m_ulCurrentXP << " after " << experience;
+    EXPECT_EQ(profile->m_pUnlockables->GetCurrentMissionStat().m_ulXPCollected, 20.0f)
+        << "the mission counts the energy's experience";
 }
 
 namespace

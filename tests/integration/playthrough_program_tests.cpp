@@ -23,6 +23,7 @@
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
+#include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_Hub.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
@@ -186,6 +187,20 @@ protected:
             list += name + " ";
         return list;
     }
+    // The experience the hero classes hold, a level counted as the experience it took.
+    static uint32_t HeroClassExperience(const GHPlayerData& profile)
+    {
+        uint32_t experience = 0;
+        for (const GHPlayerCharacterPerks* perks : profile.m_apCharacterPerks)
+        {
+            if (!perks)
+                continue;
+            experience += perks->m_ulCurrentXP;
+            for (uint32_t level = 0; level < perks->m_ulLevel + perks->m_ulLevelUnclaimed; ++level)
+                experience += GHPlayerCharacterPerks::GetXPForLevel(level);
+        }
+        return experience;
+    }
     static uint32_t Kills(const GHPlayerData& profile)
     {
         const auto& counts = profile.m_pUnlockables->m_auiKillCountPerCategory;
@@ -267,18 +282,31 @@ private:
                     mobs.push_back(actor);
         return mobs.empty() ? nullptr : mobs[m_uMobTurn++ % mobs.size()];
     }
-    // Brings the hero to the named place ("item", "exit", "pod", "mob"); false when there is none.
+    // The first actor of the level made from the named prefab, not yet going.
+    MXActorEntry* FirstOfPrefab(const std::string& name) const
+    {
+        if (MXWorld* world = World())
+            for (MXActorEntry* actor : world->GetAllActors())
+                if (actor->m_pPrefab && actor->m_pPrefab->m_strName == name && !actor->m_bDestructionQueued)
+                    return actor;
+        return nullptr;
+    }
+    // Brings the hero to the named place ("item", "exit", "pod", "mob", or a pickup the level holds by
+    // its prefab's name); false when there is none.
     bool Place(const std::string& where)
     {
-        MXActorEntry* target = where == "item"       ? FirstWith<GHActorCode_QuestItem>()
-                               : where == "exit"     ? FirstWith<GHActorCode_LevelExit>()
-                               : where == "pod"      ? FirstWith<GHActorCode_EndLevelDropPod>()
-                               : where == "tutorial" ? FirstWith<GHActorCode_Tutorial>()
-                               : where == "mob"      ? NextLivingMob()
-                                                     : nullptr;
+        MXActorEntry* target = where == "item"                  ? FirstWith<GHActorCode_QuestItem>()
+                               : where == "exit"                ? FirstWith<GHActorCode_LevelExit>()
+                               : where == "pod"                 ? FirstWith<GHActorCode_EndLevelDropPod>()
+                               : where == "tutorial"            ? FirstWith<GHActorCode_Tutorial>()
+                               : where == "mob"                 ? NextLivingMob()
+                               : where.rfind("pickup_", 0) == 0 ? FirstOfPrefab(where)
+                                                                : nullptr;
         if (!target || !Hero())
             return false;
         Session()->PlaceHeroesAt(target->m_vPosition);
+        // The camera catches up with a hero taken somewhere at once; it is timed from here.
+        m_fOffScreen = 0.0f;
         return true;
     }
     // What the player saw, as it shows: the objective panel's texts, the drop pod drawn, the hero's
@@ -325,6 +353,28 @@ private:
                 std::printf("playthrough: the drop pod is drawn at %.2f s\n", m_fSeconds);
             }
         }
+        // The camera keeps the living hero in the picture while the mission is played: a hero the script
+        // takes somewhere at once is caught up with in a moment, never left outside.
+        if (GHActorCode_Hero* hero = Hero(); hero && !hero->IsDead() && Top<GHGameStateGame_PlayMission>())
+        {
+            MXVector2 screen;
+            float aspect = 0.0f;
+            const MXVector3 at = hero->GetActorEntry()->m_vPosition;
+            if (GHProjectToScreen(at, screen, aspect))
+            {
+                const bool outside = screen.x < 0.0f || screen.x > 1.0f || screen.y < 0.0f || screen.y > 1.0f;
+                m_fOffScreen = outside ? m_fOffScreen + kStep : 0.0f;
+                if (m_fOffScreen > m_fLongestOffScreen)
+                {
+                    m_fLongestOffScreen = m_fOffScreen;
+                    std::snprintf(m_szOffScreenAt, sizeof(m_szOffScreenAt),
+                                  "the hero at (%.0f, %.0f) showed at (%.2f, %.2f) of the screen at %.2f s",
+                                  at.x, at.z, screen.x, screen.y, m_fSeconds);
+                }
+            }
+        }
+        else
+            m_fOffScreen = 0.0f;
         if (GHActorCode_Hero* hero = Hero(); hero && !m_bVictoryEntered)
         {
             auto* graph = hero->GetActorEntry()->GetComponent<MXActorComponent_AnimationGraph>();
@@ -421,11 +471,25 @@ private:
             if (!run || !Hero())
                 return false;
             if (what == "gold-gained")
-                return run->m_iGold > m_iGoldAtDrop;
+                return int64_t(run->m_iGold) > int64_t(m_iGoldAtDrop);
             if (what == "ammo-gained")
                 return run->m_fSecondWeaponAmmo > m_fAmmoAtDrop && !DroppedPickupWaits();
             return run->m_fSecondWeaponHealth > m_fWeaponHealthAtDrop && !DroppedPickupWaits();
         }
+        // The secondary weapon bought and working, and then worn by the hits the hero took.
+        if (what == "weapon" || what == "weapon-damaged")
+        {
+            GHPlayerRunData* run = Profile() ? Profile()->m_ppRunData[0] : nullptr;
+            if (!run || !Hero() || !(run->m_fSecondWeaponHealth > 0.0f))
+                return false;
+            return what == "weapon" || run->m_fSecondWeaponHealth < run->m_fSecondWeaponHealthMax;
+        }
+        if (what == "key-gained")
+            return session && session->GetCoopSession().GetTreasureKeys(1) > m_iKeysAtStart;
+        // This mission's kills left energy that the hero took as experience.
+        if (what == "experience-gained")
+            return Profile() && Profile()->m_pUnlockables &&
+                   Profile()->m_pUnlockables->GetCurrentMissionStat().m_ulXPCollected > 0.0f;
         if (what == "won")
             return session && session->GetMissionState() == GHGameSession::MISSIONSTATE_WON;
         if (what == "lost")
@@ -620,6 +684,7 @@ private:
         {
             if (!Place(step.Word(1)))
                 return "no " + step.Word(1) + " or no hero in this world";
+            m_iKeysAtStart = Session()->GetCoopSession().GetTreasureKeys(1);
             m_strKeepAt = verb == "stand" ? step.Word(1) : std::string();
             m_iKeepFrames = 0;
             Steps(1);
@@ -645,6 +710,7 @@ private:
     int32_t m_iGoldAtDrop = 0;
     float m_fAmmoAtDrop = 0.0f;
     float m_fWeaponHealthAtDrop = 0.0f;
+    int32_t m_iKeysAtStart = 0; // the group's keys when the hero was last taken somewhere
 
 protected:
     // What the player was shown: each distinct objective text, the drop pod drawn, the victory entered.
@@ -652,6 +718,16 @@ protected:
     bool m_bPodDrawn = false;
     bool m_bVictoryEntered = false;
     bool m_bObjectiveNoted = false; // while the panel stays up
+    // The longest the living hero stayed outside the picture in play, game seconds, and where it was.
+    float m_fOffScreen = 0.0f;
+    float m_fLongestOffScreen = 0.0f;
+    char m_szOffScreenAt[160] = "";
+    static constexpr float kMostSecondsOffScreen = 1.5f;
+    void ExpectTheHeroAlwaysShown() const
+    {
+        EXPECT_LT(m_fLongestOffScreen, kMostSecondsOffScreen)
+            << "the camera lost the hero for " << m_fLongestOffScreen << " s: " << m_szOffScreenAt;
+    }
 
     // The heap in use each second of a mission's play: (game seconds, bytes).
     std::vector<std::pair<float, std::size_t>> m_aHeap;
@@ -744,6 +820,7 @@ TEST_F(SoloPlaythrough, FromStartUpToAWonMissionItsResultsTheHubAndTheProfileOnT
     Play("solo_win.play");
     ASSERT_FALSE(HasFatalFailure());
     ExpectFlatHeap();
+    ExpectTheHeroAlwaysShown();
     for (const char* name : {"GHGameState_BumperVideo", "GHGameStateInterface_MainMenu_PressStart",
                              "GHGameStateInterface_MainMenu", "GHGameStateInterface_CharSelection",
                              "GHGameState_LoadingScreen", "GHGameStateGame_PlayMission",
@@ -793,6 +870,7 @@ TEST_F(SoloPlaythrough, RoundAWonMissionTheHubALostMissionAndTheMenusThenAgainWi
     Play("solo_round.play");
     ASSERT_FALSE(HasFatalFailure());
     ExpectFlatHeapInEachMission();
+    ExpectTheHeroAlwaysShown();
     for (const char* name : {"GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateInterface_HQ",
                              "GHGameStateInterface_MissionMap", "GHGameStateInterface_LostMissionMenu",
                              "GHGameStateInterface_MainMenu"})
@@ -806,9 +884,12 @@ TEST_F(SoloPlaythrough, RoundAWonMissionTheHubALostMissionAndTheMenusThenAgainWi
     EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsSuccess, 1u);
     EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsFailed, 1u);
     EXPECT_GT(profile->m_pUnlockables->m_uiGoldPickedup, 0u) << "the salvage counted as picked up";
+    EXPECT_GT(profile->m_pUnlockables->m_uiKeysPickedup_Normal, 0u) << "the arena's key counted";
+    EXPECT_GT(HeroClassExperience(*profile), 0u) << "the energy taken stays with the hero class";
     EXPECT_FALSE(profile->m_bHasProgressSaved) << "the lost mission ended the run";
     const uint32_t kills = Kills(*profile);
     const uint32_t experience = profile->m_uiTotalXP;
+    const uint32_t classExperience = HeroClassExperience(*profile);
     const int32_t difficultyMax = profile->m_iDifficultyMax;
 
     SaveStopAndStartAgain();
@@ -820,6 +901,7 @@ TEST_F(SoloPlaythrough, RoundAWonMissionTheHubALostMissionAndTheMenusThenAgainWi
     EXPECT_EQ(Kills(*profile), kills);
     EXPECT_EQ(profile->m_uiTotalXP, experience);
     EXPECT_EQ(profile->m_iDifficultyMax, difficultyMax);
+    EXPECT_EQ(HeroClassExperience(*profile), classExperience) << "the class keeps its experience";
     auto* menu = Top<GHGameStateInterface_MainMenu>();
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->GetCode()->m_bContinueEnabled) << "no run to continue after the loss";
@@ -855,6 +937,7 @@ TEST_F(SoloPlaythrough, FromStartUpByPadToAMissionLostToTheMobsAndTheDefeatScree
     EXPECT_FALSE(Entered("GHGameStateInterface_SuccessfulMissionMenu"));
     EXPECT_EQ(Session()->GetMissionState(), GHGameSession::MISSIONSTATE_LOST);
     ExpectFlatHeap();
+    ExpectTheHeroAlwaysShown();
 
     GHPlayerData* profile = Profile();
     ASSERT_NE(profile, nullptr);

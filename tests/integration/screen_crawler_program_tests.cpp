@@ -8,11 +8,11 @@
 #include "Input/MXInputTypes.h"
 #include "Interface/MXInterface.h"
 #include "Interface/MXInterfaceProcess.h"
+#include "MissionPlay.h"
 #include "Movie/MXMovie.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServices.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
-#include "MissionPlay.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "StateSteps.h"
@@ -25,6 +25,7 @@
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_OptionsMenu.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "session/GHCoopSession.h"
@@ -214,6 +215,14 @@ protected:
     // A fresh main menu, as the game opens it again (the player, once bound, skips the press-start prompt).
     void ToFreshMainMenu()
     {
+        // The tutorial pages are the session's movie, which outlives the states: they are put away as the
+        // player puts them away before the stack is emptied under them.
+        if (GHInterfaceCode_TutorialMessages* pages = GHInterfaceTutorialMessages::GetActiveScreen();
+            pages && pages->IsTutorialOpen())
+        {
+            TapKey(SDL_SCANCODE_RETURN);
+            Settle();
+        }
         m_pStates->PopAllStates();
         MXGameState* menu = CloneStateDefinition("interface_mainmenu");
         ASSERT_NE(menu, nullptr);

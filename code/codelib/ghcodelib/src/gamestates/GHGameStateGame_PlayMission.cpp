@@ -293,6 +293,9 @@ void GHGameStateGame_PlayMission::OnUpdate(float)
         m_bStarted = true;
         return;
     }
+    // A page the player data unlocked during play comes up over the mission, in single player only.
+    if (session->IsTutorialUnlockPending() && !coop.GetNetworkSession() && !session->IsLocalMultiplayer())
+        session->OpenTutorial(false);
     const int32_t missionState = session->GetMissionState();
     if (missionState == GHGameSession::MISSIONSTATE_LOST)
     {

@@ -214,9 +214,10 @@ void GHInterfaceCode_Tutorial::Close()
         data->m_uiTutorialIndex = kTutorialTurnedOff;
         session->SaveProfile(false);
     }
-    // The page that came with a pending unlock goes with it.
+    // The next page waits its five seconds of play from here, not from the last one: without the reset
+    // the pages still to come would follow each other as soon as one is closed.
     if (session->IsTutorialUnlockPending())
-        session->SetPendingTutorialUnlock(0);
+        session->ResetTutorialTimer();
     session->ClearPendingTutorialUnlock();
 }
 
