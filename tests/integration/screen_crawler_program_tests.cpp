@@ -20,16 +20,20 @@
 #include "SampleSession.h"
 #include "StateSteps.h"
 #include "TestLog.h"
+#include "actor/MXActorEntry.h"
 #include "codelib/GHInputCommand.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_Hub.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
 #include "gamestates/GHGameStates_Multiplayer.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_MissionResults.h"
 #include "interfacecode/GHInterfaceCode_OptionsMenu.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
 
@@ -247,6 +251,13 @@ protected:
         return text;
     }
 
+    // The local hero, standing and not on its way out.
+    MXActorEntry* Hero() const
+    {
+        MXActorEntry* hero = m_pEngine->Session()->GetPlayer(-1, false);
+        return hero && !hero->m_bDestructionQueued ? hero : nullptr;
+    }
+
     // A fresh main menu, as the game opens it again (the player, once bound, skips the press-start prompt).
     void ToFreshMainMenu()
     {
@@ -300,10 +311,69 @@ protected:
         return target.m_Screen.m_strState.empty() || Current() == target.m_Screen;
     }
     // A step of a route: a button's path, or what is no button: "key:Escape"; "loaded", the loading screen
-    // offering to go on; "mission", the mission entered; "won" and "lost", its end.
+    // offering to go on; "mission", the mission entered; "won" and "lost", its end; "lastwon", the run's
+    // last mission won; "finished", through its results to the screen of the run's end; "hub", Enter through
+    // the won mission's results and the hub's loading screen; "terminal", the hero walked to the hub's menu
+    // terminal and Interact pressed there.
     bool DoStep(const std::string& step)
     {
         GHGameSession* session = m_pEngine->Session();
+        if (step == "lastwon")
+        {
+            session->FinishMission(true, 0.0f, 0.0f, false);
+            const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+            if (!config || !session->GetPlayerData())
+                return false;
+            // The run's ceiling past the missions for victory, as the last of them leaves it.
+            session->GetPlayerData()->m_iDifficultyMax =
+                static_cast<int32_t>(config->m_uiNumMissionsForVictory) + 1;
+            return true;
+        }
+        if (step == "finished")
+            return RunUntil(
+                [this]
+                {
+                    auto* finish = Top<GHGameStateInterface_FinishGame>();
+                    if (finish && finish->GetMovie())
+                        return true;
+                    // The results, then what the run's end shows before its own screen: the video skipped,
+                    // the rest read.
+                    if (auto* results = Top<GHGameStateInterface_SuccessfulMissionMenu>())
+                    {
+                        if (results->GetCode() && results->GetCode()->GetInterface())
+                            TapKey(SDL_SCANCODE_RETURN);
+                        return false;
+                    }
+                    if (!finish && !Top<GHGameStateGame_WaitForFade>())
+                        TapKey(Top<GHGameStateInterface_SubtitledVideo>() ? SDL_SCANCODE_ESCAPE
+                                                                          : SDL_SCANCODE_RETURN);
+                    return false;
+                },
+                60.0f);
+        if (step == "hub")
+            return RunUntil(
+                [this]
+                {
+                    auto* results = Top<GHGameStateInterface_SuccessfulMissionMenu>();
+                    auto* loading = Top<GHGameState_LoadingScreen>();
+                    if ((results && results->GetCode() && results->GetCode()->GetInterface()) ||
+                        (loading && loading->GetCode() && loading->GetCode()->m_bButtonShown))
+                        TapKey(SDL_SCANCODE_RETURN);
+                    return Top<GHGameStateInterface_HQ>() && Hero();
+                },
+                60.0f);
+        if (step == "terminal")
+        {
+            // The terminal stands halfway to the bench on the start's line; its reach is 120 either way.
+            PushKey(SDL_SCANCODE_A, true);
+            const bool there = RunUntil([this] { return Hero() && Hero()->m_vPosition.x < -440.0f; }, 10.0f);
+            PushKey(SDL_SCANCODE_A, false);
+            if (!there)
+                return false;
+            Frames(10);
+            TapKey(SDL_SCANCODE_R);
+            return WaitFor<GHGameStateInterface_Singleplayer>(3.0f);
+        }
         if (step == "key:Escape")
             TapKey(SDL_SCANCODE_ESCAPE);
         else if (step == "loaded")
@@ -556,7 +626,8 @@ bool InAMissionOrTheHub(const tCrawlScreen& screen)
 } // namespace
 
 // From the hero selection into the mission: its loading screen, the mission and what Escape opens there
-// (the pause menu and its pages), and the results of a won and a lost mission with what they lead to.
+// (the pause menu and its pages), the results of a won and a lost mission with what they lead to, the end of
+// a run won with its last mission, and the hub with the single-player menu its terminal opens.
 TEST_F(ScreenCrawlerTest, EveryButtonOfTheMissionsScreensLeavesAPlayableGame)
 {
     ASSERT_NO_FATAL_FAILURE(PastTheTitle());
@@ -564,8 +635,13 @@ TEST_F(ScreenCrawlerTest, EveryButtonOfTheMissionsScreensLeavesAPlayableGame)
     const std::vector<tCrawlRouteStep> toTheMission = {{anywhere, "menu.button_singleplayer.hit"},
                                                        {anywhere, "choose"}};
     std::deque<tCrawlTarget> starts;
-    for (const std::vector<std::string>& tail : std::vector<std::vector<std::string>>{
-             {"loaded"}, {"mission"}, {"mission", "won"}, {"mission", "lost"}})
+    for (const std::vector<std::string>& tail :
+         std::vector<std::vector<std::string>>{{"loaded"},
+                                               {"mission"},
+                                               {"mission", "won"},
+                                               {"mission", "lost"},
+                                               {"mission", "lastwon", "finished"},
+                                               {"mission", "won", "hub", "terminal"}})
     {
         tCrawlTarget start{anywhere, toTheMission};
         for (const std::string& step : tail)
@@ -579,7 +655,8 @@ TEST_F(ScreenCrawlerTest, EveryButtonOfTheMissionsScreensLeavesAPlayableGame)
         states.insert(screen.m_strState);
     for (const char* expected :
          {"GHGameState_LoadingScreen", "GHGameStateGame_PlayMission", "GHGameStateInterface_PauseMenu",
-          "GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateInterface_LostMissionMenu"})
+          "GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateInterface_LostMissionMenu",
+          "GHGameStateInterface_FinishGame", "GHGameStateInterface_Singleplayer"})
         EXPECT_TRUE(states.count(expected)) << expected << " was never reached";
 }
 
@@ -818,4 +895,36 @@ TEST_F(ScreenCrawlerTest, AcceptedQualitiesReachThePipelineAtOnce)
     Settle();
     ASSERT_NE(shadowPass(), nullptr);
     EXPECT_EQ(shadowPass()->AreShadowsEnabled(), !before) << "the shadow pass follows the accepted setting";
+}
+
+// The roads to the two screens only the end of things shows: the last mission of a run won, its results read,
+// lead to the end-of-game screen, whose button returns to the main menu; in the hub, the menu terminal
+// opens the single-player menu, whose Back returns there too.
+TEST_F(ScreenCrawlerTest, TheRunsEndAndTheHubsTerminalLeadToTheirScreensAndBackToTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(PastTheTitle());
+    const struct
+    {
+        std::vector<std::string> m_aRoute;
+        std::string m_strButton;
+    } roads[] = {
+        {{"menu.button_singleplayer.hit", "choose", "mission", "lastwon", "finished"}, "button"},
+        {{"menu.button_singleplayer.hit", "choose", "mission", "won", "hub", "terminal"}, "menu.goBack"},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.m_aRoute.back());
+        ToFreshMainMenu();
+        for (const std::string& step : road.m_aRoute)
+        {
+            ASSERT_TRUE(DoStep(step)) << step << " on " << Current().Name();
+            Settle();
+        }
+        ExpectPlayable(road.m_aRoute.back());
+        ASSERT_TRUE(PressShownButton(road.m_strButton)) << Current().Name();
+        ASSERT_TRUE(RunUntil([this] { return Top<GHGameStateInterface_MainMenu>() != nullptr; }, 20.0f))
+            << "back to the main menu from " << Current().Name();
+        Settle();
+        ExpectPlayable(road.m_strButton);
+    }
 }
