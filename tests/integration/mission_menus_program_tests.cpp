@@ -387,8 +387,21 @@ TEST_F(MissionMenusTest, AWonMissionShowsItsResultsAndEnterGoesOnToTheHubOrTheEn
         EXPECT_EQ(results->GetNextState(), run.m_szNext);
         if (run.m_bEndOfBaseGame)
         {
+            // After the closing video the end screen waits for its button; Enter presses it.
+            ASSERT_TRUE(RunUntil(
+                [&]
+                {
+                    auto* finish = Top<GHGameStateInterface_FinishGame>();
+                    return finish && finish->GetMovie();
+                },
+                20.0f))
+                << "the game-end sequence shows its screen";
+            EXPECT_EQ(Text(Top<GHGameStateInterface_FinishGame>()->GetMovie(), "title"), "The run is won");
+            Frames(5);
+            EXPECT_TRUE(Top<GHGameStateInterface_FinishGame>()) << "and stays until the player answers";
+            Tap(SDL_SCANCODE_RETURN);
             ASSERT_TRUE(RunUntil([&] { return AtMainMenu(); }, 20.0f))
-                << "the game-end sequence returns to the main menu";
+                << "the game-end screen returns to the main menu";
             EXPECT_TRUE(OnlyTheMainMenu());
         }
         else
@@ -428,6 +441,7 @@ constexpr tScreenCheck kScreens[] = {
     {"interface_newspaper", 920.0f, 640.0f, 1160.0f, 680.0f},
     {"interface_multiplayer", 80.0f, 56.0f, 1080.0f, 136.0f},
     {"interface_multiplayercharselection", 40.0f, 36.0f, 940.0f, 106.0f},
+    {"interface_singleplayer", 80.0f, 56.0f, 1080.0f, 136.0f},
 };
 
 class MenuScreensDrawnTest : public MissionMenusTest
