@@ -388,8 +388,21 @@ TEST_F(MissionMenusTest, AWonMissionShowsItsResultsAndEnterGoesOnToTheHubOrTheEn
         EXPECT_EQ(results->GetNextState(), run.m_szNext);
         if (run.m_bEndOfBaseGame)
         {
+            // After the closing video the end screen waits for its button; Enter presses it.
+            ASSERT_TRUE(RunUntil(
+                [&]
+                {
+                    auto* finish = Top<GHGameStateInterface_FinishGame>();
+                    return finish && finish->GetMovie();
+                },
+                20.0f))
+                << "the game-end sequence shows its screen";
+            EXPECT_EQ(Text(Top<GHGameStateInterface_FinishGame>()->GetMovie(), "title"), "The run is won");
+            Frames(5);
+            EXPECT_TRUE(Top<GHGameStateInterface_FinishGame>()) << "and stays until the player answers";
+            Tap(SDL_SCANCODE_RETURN);
             ASSERT_TRUE(RunUntil([&] { return AtMainMenu(); }, 20.0f))
-                << "the game-end sequence returns to the main menu";
+                << "the game-end screen returns to the main menu";
             EXPECT_TRUE(OnlyTheMainMenu());
         }
         else
@@ -429,6 +442,7 @@ constexpr tScreenCheck kScreens[] = {
     {"interface_newspaper", 920.0f, 640.0f, 1160.0f, 680.0f},
     {"interface_multiplayer", 80.0f, 56.0f, 1080.0f, 136.0f},
     {"interface_multiplayercharselection", 40.0f, 36.0f, 940.0f, 106.0f},
+    {"interface_singleplayer", 80.0f, 56.0f, 1080.0f, 136.0f},
 };
 
 class MenuScreensDrawnTest : public MissionMenusTest
@@ -703,4 +717,63 @@ TEST_F(MissionMenusTest, TheTutorialKeyOpensThePagesInTheMissionAndFromThePauseM
     ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_PauseMenu>() != nullptr; }, 2.0f))
         << "the pause menu comes back";
     EXPECT_FALSE(world->IsUpdateEnabled()) << "still paused";
+}
+
+// A tutorial state taken off the stack while its pages are up (as a return to the menu or a teardown does)
+// takes the pages down with it; F1 brings them back, and Enter still closes them.
+TEST_F(MissionMenusTest, ATutorialTakenOffTheStackTakesItsPagesDown)
+{
+    Boot();
+    PlayUntilTheHeroIsIn();
+    GHGameSession::GetInstance()->GetPlayerData()->m_uiTutorialIndex = 1;
+    auto* play = Top<GHGameStateGame_PlayMission>();
+    ASSERT_NE(play, nullptr);
+    Tap(SDL_SCANCODE_F1);
+    ASSERT_NE(Top<GHGameStateInterface_Tutorial>(), nullptr);
+    GHInterfaceCode_TutorialMessages* pages = GHInterfaceTutorialMessages::GetActiveScreen();
+    ASSERT_NE(pages, nullptr);
+    ASSERT_NE(pages->GetTutorialMovie(), nullptr);
+    MXInterfaceUIElement* sheet = pages->GetTutorialMovie()->GetRootElement()->GetChildElement("pages");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->GetVisible());
+
+    m_pStates->PopUntil(play);
+    Frames(3);
+    ASSERT_EQ(Top<GHGameStateGame_PlayMission>(), play);
+    EXPECT_FALSE(pages->IsTutorialOpen());
+    EXPECT_FALSE(sheet->GetVisible()) << "no pages left drawn over the mission";
+    EXPECT_TRUE(MXGameLogicInterface::GetInstance()->GetWorld()->IsUpdateEnabled());
+
+    Tap(SDL_SCANCODE_F1);
+    ASSERT_NE(Top<GHGameStateInterface_Tutorial>(), nullptr) << "F1 again";
+    EXPECT_TRUE(sheet->GetVisible());
+    Frames(5);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateGame_PlayMission>() != nullptr; }, 2.0f));
+    EXPECT_FALSE(sheet->GetVisible());
+}
+
+// The pad's Back is the tutorial command of the pad bindings: in the mission it opens the pages as F1 does.
+TEST_F(MissionMenusTest, ThePadsBackOpensTheTutorialInTheMission)
+{
+    Boot();
+    PlayUntilTheHeroIsIn();
+    GHGameSession::GetInstance()->GetPlayerData()->m_uiTutorialIndex = 1;
+    const int32_t device = AttachVirtualGamepad("Virtual Tutorial Pad", 0x577A);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    Frames(5);
+    for (const Uint8 state : {Uint8(1), Uint8(0)})
+    {
+        ASSERT_EQ(SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_BACK, state), 0) << SDL_GetError();
+        Frames(3);
+    }
+    EXPECT_NE(Top<GHGameStateInterface_Tutorial>(), nullptr) << "the pad's Back in the mission";
+    Frames(5);
+    Tap(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(RunUntil([&] { return Top<GHGameStateGame_PlayMission>() != nullptr; }, 2.0f));
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
+    Frames(3);
 }

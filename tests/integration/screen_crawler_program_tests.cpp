@@ -13,21 +13,28 @@
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServices.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_Shadows.h"
+#include "Rendering/MXRenderNode.h"
+#include "Rendering/MXRenderPipeline.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "StateSteps.h"
 #include "TestLog.h"
+#include "actor/MXActorEntry.h"
 #include "codelib/GHInputCommand.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_Hub.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
 #include "gamestates/GHGameStates_Multiplayer.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_MissionResults.h"
 #include "interfacecode/GHInterfaceCode_OptionsMenu.h"
 #include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
 
@@ -191,8 +198,10 @@ protected:
         movie->FindMovie()->GetStageSize(stageWidth, stageHeight);
         const tPictureSize drawn = DrawnPictureSize();
         const double scale = std::min(drawn.m_ulWidth / stageWidth, drawn.m_ulHeight / stageHeight);
-        const int x = static_cast<int>((drawn.m_ulWidth - stageWidth * scale) / 2.0 + button.m_fCentreX * scale);
-        const int y = static_cast<int>((drawn.m_ulHeight - stageHeight * scale) / 2.0 + button.m_fCentreY * scale);
+        const int x =
+            static_cast<int>((drawn.m_ulWidth - stageWidth * scale) / 2.0 + button.m_fCentreX * scale);
+        const int y =
+            static_cast<int>((drawn.m_ulHeight - stageHeight * scale) / 2.0 + button.m_fCentreY * scale);
         PushMouseMotion(x, y);
         Frames(2);
         for (const bool down : {true, false})
@@ -212,6 +221,44 @@ protected:
         return false;
     }
 
+    // From the logo past the title to the main menu, by keys.
+    void PastTheTitle()
+    {
+        ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+        TapKey(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+        TapKey(SDL_SCANCODE_SPACE);
+        ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
+        Settle();
+    }
+    // The options opened by a click on the main menu's button; null (and a failure) when they do not open.
+    GHGameStateInterface_OptionsMenu* OpenOptions()
+    {
+        EXPECT_TRUE(PressShownButton("menu.button_options.hit"));
+        Settle();
+        auto* options = Top<GHGameStateInterface_OptionsMenu>();
+        EXPECT_NE(options, nullptr);
+        return options;
+    }
+    // A text field of the options movie on top, as the player reads it; empty without the options.
+    std::string OptionsText(const std::string& path) const
+    {
+        auto* options = Top<GHGameStateInterface_OptionsMenu>();
+        std::string text;
+        if (options && options->GetMovie())
+            static_cast<MXMovieInstance*>(options->GetMovie())
+                ->FindMovie()
+                ->GetText(path.c_str(), false, text);
+        return text;
+    }
+
+    // The local hero, standing and not on its way out.
+    MXActorEntry* Hero() const
+    {
+        MXActorEntry* hero = m_pEngine->Session()->GetPlayer(-1, false);
+        return hero && !hero->m_bDestructionQueued ? hero : nullptr;
+    }
+
     // A fresh main menu, as the game opens it again (the player, once bound, skips the press-start prompt).
     void ToFreshMainMenu()
     {
@@ -228,7 +275,10 @@ protected:
         ASSERT_NE(menu, nullptr);
         m_pStates->AddStateToStack(menu, false);
         ASSERT_TRUE(RunUntil(
-            [this] { return Top<GHGameStateInterface_MainMenu>() || Top<GHGameStateInterface_MainMenu_PressStart>(); },
+            [this] {
+                return Top<GHGameStateInterface_MainMenu>() ||
+                       Top<GHGameStateInterface_MainMenu_PressStart>();
+            },
             10.0f));
         if (Top<GHGameStateInterface_MainMenu_PressStart>())
             TapKey(SDL_SCANCODE_SPACE);
@@ -270,10 +320,69 @@ protected:
         return target.m_Screen.m_strState.empty() || Current() == target.m_Screen;
     }
     // A step of a route: a button's path, or what is no button: "key:Escape"; "loaded", the loading screen
-    // offering to go on; "mission", the mission entered; "won" and "lost", its end.
+    // offering to go on; "mission", the mission entered; "won" and "lost", its end; "lastwon", the run's
+    // last mission won; "finished", through its results to the screen of the run's end; "hub", Enter through
+    // the won mission's results and the hub's loading screen; "terminal", the hero walked to the hub's menu
+    // terminal and Interact pressed there.
     bool DoStep(const std::string& step)
     {
         GHGameSession* session = m_pEngine->Session();
+        if (step == "lastwon")
+        {
+            session->FinishMission(true, 0.0f, 0.0f, false);
+            const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+            if (!config || !session->GetPlayerData())
+                return false;
+            // The run's ceiling past the missions for victory, as the last of them leaves it.
+            session->GetPlayerData()->m_iDifficultyMax =
+                static_cast<int32_t>(config->m_uiNumMissionsForVictory) + 1;
+            return true;
+        }
+        if (step == "finished")
+            return RunUntil(
+                [this]
+                {
+                    auto* finish = Top<GHGameStateInterface_FinishGame>();
+                    if (finish && finish->GetMovie())
+                        return true;
+                    // The results, then what the run's end shows before its own screen: the video skipped,
+                    // the rest read.
+                    if (auto* results = Top<GHGameStateInterface_SuccessfulMissionMenu>())
+                    {
+                        if (results->GetCode() && results->GetCode()->GetInterface())
+                            TapKey(SDL_SCANCODE_RETURN);
+                        return false;
+                    }
+                    if (!finish && !Top<GHGameStateGame_WaitForFade>())
+                        TapKey(Top<GHGameStateInterface_SubtitledVideo>() ? SDL_SCANCODE_ESCAPE
+                                                                          : SDL_SCANCODE_RETURN);
+                    return false;
+                },
+                60.0f);
+        if (step == "hub")
+            return RunUntil(
+                [this]
+                {
+                    auto* results = Top<GHGameStateInterface_SuccessfulMissionMenu>();
+                    auto* loading = Top<GHGameState_LoadingScreen>();
+                    if ((results && results->GetCode() && results->GetCode()->GetInterface()) ||
+                        (loading && loading->GetCode() && loading->GetCode()->m_bButtonShown))
+                        TapKey(SDL_SCANCODE_RETURN);
+                    return Top<GHGameStateInterface_HQ>() && Hero();
+                },
+                60.0f);
+        if (step == "terminal")
+        {
+            // The terminal stands halfway to the bench on the start's line; its reach is 120 either way.
+            PushKey(SDL_SCANCODE_A, true);
+            const bool there = RunUntil([this] { return Hero() && Hero()->m_vPosition.x < -440.0f; }, 10.0f);
+            PushKey(SDL_SCANCODE_A, false);
+            if (!there)
+                return false;
+            Frames(10);
+            TapKey(SDL_SCANCODE_R);
+            return WaitFor<GHGameStateInterface_Singleplayer>(3.0f);
+        }
         if (step == "key:Escape")
             TapKey(SDL_SCANCODE_ESCAPE);
         else if (step == "loaded")
@@ -285,7 +394,8 @@ protected:
                 });
         else if (step == "mission")
         {
-            GHGameStateGame_PlayMission* play = PlayUntilMissionEntered(m_pFramework, m_pStates, kCrawlerStep);
+            GHGameStateGame_PlayMission* play =
+                PlayUntilMissionEntered(m_pFramework, m_pStates, kCrawlerStep);
             return play && play->IsLevelEntryFinished() && WaitFor<GHGameStateGame_PlayMission>();
         }
         else if (step == "won" || step == "lost")
@@ -312,9 +422,11 @@ protected:
     // What holds after every press on every screen.
     void ExpectPlayable(const std::string& what)
     {
-        const int failedBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        const int failedBefore =
+            ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         ExpectPlayableHere(what);
-        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failedBefore)
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() !=
+            failedBefore)
             m_bFailedSinceReached = true;
     }
     void ExpectPlayableHere(const std::string& what)
@@ -323,7 +435,8 @@ protected:
         MXGameState* top = m_pStates->GetTopState();
         ASSERT_NE(top, nullptr) << "the state stack is empty: a black screen for good";
         const int fallbacks = m_Log.Count(MX_LOG_WARNING, "finished the last game state");
-        EXPECT_EQ(fallbacks, m_iFallbacks) << "a state finished the last one and the game fell back to the main menu";
+        EXPECT_EQ(fallbacks, m_iFallbacks)
+            << "a state finished the last one and the game fell back to the main menu";
         m_iFallbacks = fallbacks;
         MXMovieInstance* movie = TopMovie();
         ASSERT_NE(movie, nullptr) << "no movie is drawn over " << top->GetType()->m_strName;
@@ -343,15 +456,17 @@ protected:
                 << state << " keeps the platform session of a game the player left";
         }
         if (state == "GHGameStateInterface_MainMenu")
+        {
             EXPECT_NE(movie->GetName(), "interface_messagebox.gfx")
                 << "a box over the main menu after the player left on purpose";
-        // The keyboard still moves the focus (down, or right or left on a screen laid out in a row), and back. A list
-        // of one row and a back button has nowhere to move it; the lobby's keys choose a class, and the sample
-        // unlocks one.
+        }
+        // The keyboard still moves the focus (down, or right or left on a screen laid out in a row), and
+        // back. A list of one row and a back button has nowhere to move it; the lobby's keys choose a class,
+        // and the sample unlocks one.
         if (ShownButtons().size() < 3 || state == "GHGameStateInterface_MultiplayerCharSelection")
             return;
         const std::string before = Picture();
-        for (const auto [there, back] :
+        for (const auto& [there, back] :
              {std::pair{SDL_SCANCODE_DOWN, SDL_SCANCODE_UP}, std::pair{SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT},
               std::pair{SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT}})
         {
@@ -369,8 +484,9 @@ protected:
     // Presses every shown button of every screen reached from the queue's targets, and Escape on each;
     // `crawled` says which screens' own buttons are followed (the others are checked where they are
     // reached). The screens met, in the order they were met.
-    std::vector<tCrawlScreen> Crawl(std::deque<tCrawlTarget> queue, const std::function<bool(const tCrawlScreen&)>& crawled,
-                               const std::set<std::pair<std::string, std::string>>& skipped)
+    std::vector<tCrawlScreen> Crawl(std::deque<tCrawlTarget> queue,
+                                    const std::function<bool(const tCrawlScreen&)>& crawled,
+                                    const std::set<std::pair<std::string, std::string>>& skipped)
     {
         std::vector<tCrawlScreen> met;
         std::set<tCrawlScreen> seen;
@@ -469,10 +585,10 @@ TEST_F(ScreenCrawlerTest, EveryButtonOfEveryFrontEndScreenLeavesAPlayableGame)
     for (const tCrawlScreen& screen : met)
         states.insert(screen.m_strState);
     for (const char* expected :
-         {"GHGameStateInterface_MainMenu", "GHGameStateInterface_CharSelection", "GHGameStateInterface_OptionsMenu",
-          "GHGameStateInterface_UnlocksMenu", "GHGameStateInterface_StoryUnlocksMenu",
-          "GHGameStateInterface_Multiplayer", "GHGameStateInterface_MultiplayerMatchmaking",
-          "GHGameStateInterface_MultiplayerCharSelection"})
+         {"GHGameStateInterface_MainMenu", "GHGameStateInterface_CharSelection",
+          "GHGameStateInterface_OptionsMenu", "GHGameStateInterface_UnlocksMenu",
+          "GHGameStateInterface_StoryUnlocksMenu", "GHGameStateInterface_Multiplayer",
+          "GHGameStateInterface_MultiplayerMatchmaking", "GHGameStateInterface_MultiplayerCharSelection"})
         EXPECT_TRUE(states.count(expected)) << expected << " was never reached";
 }
 
@@ -480,12 +596,7 @@ TEST_F(ScreenCrawlerTest, EveryButtonOfEveryFrontEndScreenLeavesAPlayableGame)
 // screen: the game warns, naming it, and opens the main menu.
 TEST_F(ScreenCrawlerTest, AStateThatFinishesTheLastStateReturnsToTheMainMenuWithAWarningNamingIt)
 {
-    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
-    TapKey(SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
-    TapKey(SDL_SCANCODE_SPACE);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(PastTheTitle());
     // The options with no state to return to, alone on the stack.
     m_pStates->PopAllStates();
     MXGameState* options = CloneStateDefinition("interface_optionsmenu");
@@ -495,10 +606,11 @@ TEST_F(ScreenCrawlerTest, AStateThatFinishesTheLastStateReturnsToTheMainMenuWith
     Settle();
     TapKey(SDL_SCANCODE_ESCAPE);
     ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f)) << "back to the main menu, not to nothing";
-    EXPECT_EQ(m_Log.Count(MX_LOG_WARNING,
-                          "The state 'GHGameStateInterface_OptionsMenu' finished the last game state - returning "
-                          "to the main menu"),
-              1);
+    EXPECT_EQ(
+        m_Log.Count(MX_LOG_WARNING,
+                    "The state 'GHGameStateInterface_OptionsMenu' finished the last game state - returning "
+                    "to the main menu"),
+        1);
     Settle();
     EXPECT_NE(TopMovie(), nullptr) << "the menu is drawn";
 }
@@ -508,32 +620,37 @@ namespace
 // The screens of the front end proper, crawled by the walk above.
 bool InAMissionOrTheHub(const tCrawlScreen& screen)
 {
-    static const std::set<std::string> kFrontEnd = {
-        "GHGameStateInterface_MainMenu", "GHGameStateInterface_MainMenu_PressStart",
-        "GHGameStateInterface_CharSelection", "GHGameStateInterface_Multiplayer",
-        "GHGameStateInterface_MultiplayerMatchmaking", "GHGameStateInterface_MultiplayerCharSelection",
-        "GHGameStateInterface_OptionsMenu", "GHGameStateInterface_UnlocksMenu",
-        "GHGameStateInterface_StoryUnlocksMenu", "GHGameStateInterface_MainMenu_SwitchProfile"};
+    static const std::set<std::string> kFrontEnd = {"GHGameStateInterface_MainMenu",
+                                                    "GHGameStateInterface_MainMenu_PressStart",
+                                                    "GHGameStateInterface_CharSelection",
+                                                    "GHGameStateInterface_Multiplayer",
+                                                    "GHGameStateInterface_MultiplayerMatchmaking",
+                                                    "GHGameStateInterface_MultiplayerCharSelection",
+                                                    "GHGameStateInterface_OptionsMenu",
+                                                    "GHGameStateInterface_UnlocksMenu",
+                                                    "GHGameStateInterface_StoryUnlocksMenu",
+                                                    "GHGameStateInterface_MainMenu_SwitchProfile"};
     return !kFrontEnd.count(screen.m_strState);
 }
 } // namespace
 
 // From the hero selection into the mission: its loading screen, the mission and what Escape opens there
-// (the pause menu and its pages), and the results of a won and a lost mission with what they lead to.
+// (the pause menu and its pages), the results of a won and a lost mission with what they lead to, the end of
+// a run won with its last mission, and the hub with the single-player menu its terminal opens.
 TEST_F(ScreenCrawlerTest, EveryButtonOfTheMissionsScreensLeavesAPlayableGame)
 {
-    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
-    TapKey(SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
-    TapKey(SDL_SCANCODE_SPACE);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(PastTheTitle());
     const tCrawlScreen anywhere;
     const std::vector<tCrawlRouteStep> toTheMission = {{anywhere, "menu.button_singleplayer.hit"},
                                                        {anywhere, "choose"}};
     std::deque<tCrawlTarget> starts;
-    for (const std::vector<std::string>& tail : std::vector<std::vector<std::string>>{
-             {"loaded"}, {"mission"}, {"mission", "won"}, {"mission", "lost"}})
+    for (const std::vector<std::string>& tail :
+         std::vector<std::vector<std::string>>{{"loaded"},
+                                               {"mission"},
+                                               {"mission", "won"},
+                                               {"mission", "lost"},
+                                               {"mission", "lastwon", "finished"},
+                                               {"mission", "won", "hub", "terminal"}})
     {
         tCrawlTarget start{anywhere, toTheMission};
         for (const std::string& step : tail)
@@ -547,7 +664,8 @@ TEST_F(ScreenCrawlerTest, EveryButtonOfTheMissionsScreensLeavesAPlayableGame)
         states.insert(screen.m_strState);
     for (const char* expected :
          {"GHGameState_LoadingScreen", "GHGameStateGame_PlayMission", "GHGameStateInterface_PauseMenu",
-          "GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateInterface_LostMissionMenu"})
+          "GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateInterface_LostMissionMenu",
+          "GHGameStateInterface_FinishGame", "GHGameStateInterface_Singleplayer"})
         EXPECT_TRUE(states.count(expected)) << expected << " was never reached";
 }
 
@@ -556,37 +674,24 @@ TEST_F(ScreenCrawlerTest, EveryButtonOfTheMissionsScreensLeavesAPlayableGame)
 // even where the display lists no such mode (a window needs none).
 TEST_F(ScreenCrawlerTest, TheOptionsTakeTheKeyAfterARowsClickAndRevertToTheStoredSize)
 {
-    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
-    TapKey(SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
-    TapKey(SDL_SCANCODE_SPACE);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
-    Settle();
-    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
-    Settle();
-    auto* options = Top<GHGameStateInterface_OptionsMenu>();
+    ASSERT_NO_FATAL_FAILURE(PastTheTitle());
+    auto* options = OpenOptions();
     ASSERT_NE(options, nullptr);
     MXMovie* movie = static_cast<MXMovieInstance*>(options->GetMovie())->FindMovie();
-    auto label = [movie](const char* path)
-    {
-        std::string text;
-        movie->GetText(path, false, text);
-        return text;
-    };
     // The keyboard page's fifth row is Jump's.
-    const std::string before = label("bind4.key0");
+    const std::string before = OptionsText("bind4.key0");
     ASSERT_FALSE(before.empty());
     ASSERT_TRUE(PressShownButton("tab_keyboard"));
     Frames(3);
     ASSERT_TRUE(PressShownButton("bind4.slot0"));
     Frames(3);
     EXPECT_TRUE(options->GetCode()->m_bWaitingForBinding) << "the click opened the wait";
-    EXPECT_EQ(label("bind4.key0"), before) << "and bound nothing";
+    EXPECT_EQ(OptionsText("bind4.key0"), before) << "and bound nothing";
     TapKey(SDL_SCANCODE_K);
     Frames(3);
     EXPECT_FALSE(options->GetCode()->m_bWaitingForBinding);
-    EXPECT_NE(label("bind4.key0"), before) << "the key is Jump's now";
-    EXPECT_FALSE(label("bind4.key0").empty());
+    EXPECT_NE(OptionsText("bind4.key0"), before) << "the key is Jump's now";
+    EXPECT_FALSE(OptionsText("bind4.key0").empty());
 
     GHPlayerConfigSettings* settings = m_pEngine->Session()->GetConfigSettings();
     settings->m_ulResolution_Width = 1000;
@@ -594,7 +699,11 @@ TEST_F(ScreenCrawlerTest, TheOptionsTakeTheKeyAfterARowsClickAndRevertToTheStore
     // The offscreen display lists no modes to try: the movie's "Revert" answer is given as its button would.
     const MXMovieValue revert = MXMovieValue::Bool(false);
     ASSERT_TRUE(movie->Invoke("_root", "answer", &revert, 1));
-    ASSERT_TRUE(RunUntil([] { return DrawnPictureSize() == tPictureSize{1000, 600}; }, 3.0f))
+    ASSERT_TRUE(RunUntil(
+        [] {
+            return DrawnPictureSize() == tPictureSize{1000, 600};
+        },
+        3.0f))
         << "drawn at " << DrawnPictureSize().m_ulWidth << "x" << DrawnPictureSize().m_ulHeight;
 }
 
@@ -602,25 +711,11 @@ TEST_F(ScreenCrawlerTest, TheOptionsTakeTheKeyAfterARowsClickAndRevertToTheStore
 // start reads.
 TEST_F(ScreenCrawlerTest, BackUndoesARebindingAndAcceptKeepsIt)
 {
-    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
-    TapKey(SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
-    TapKey(SDL_SCANCODE_SPACE);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
-    Settle();
-    auto jumpLabel = [this]
-    {
-        auto* options = Top<GHGameStateInterface_OptionsMenu>();
-        std::string text;
-        if (options && options->GetMovie())
-            static_cast<MXMovieInstance*>(options->GetMovie())->FindMovie()->GetText("bind4.key0", false, text);
-        return text;
-    };
+    ASSERT_NO_FATAL_FAILURE(PastTheTitle());
+    auto jumpLabel = [this] { return OptionsText("bind4.key0"); };
     auto rebindJump = [&](SDL_Scancode key)
     {
-        ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
-        Settle();
-        ASSERT_NE(Top<GHGameStateInterface_OptionsMenu>(), nullptr);
+        ASSERT_NE(OpenOptions(), nullptr);
         ASSERT_TRUE(PressShownButton("tab_keyboard"));
         Frames(3);
         ASSERT_TRUE(PressShownButton("bind4.slot0"));
@@ -628,8 +723,7 @@ TEST_F(ScreenCrawlerTest, BackUndoesARebindingAndAcceptKeepsIt)
         TapKey(key);
         Frames(3);
     };
-    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
-    Settle();
+    ASSERT_NE(OpenOptions(), nullptr);
     const std::string before = jumpLabel();
     ASSERT_FALSE(before.empty());
     ASSERT_TRUE(PressShownButton("backButton"));
@@ -640,8 +734,7 @@ TEST_F(ScreenCrawlerTest, BackUndoesARebindingAndAcceptKeepsIt)
     EXPECT_NE(bound, before);
     ASSERT_TRUE(PressShownButton("backButton"));
     Settle();
-    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
-    Settle();
+    ASSERT_NE(OpenOptions(), nullptr);
     EXPECT_EQ(jumpLabel(), before) << "Back undid the binding";
     ASSERT_TRUE(PressShownButton("backButton"));
     Settle();
@@ -651,8 +744,7 @@ TEST_F(ScreenCrawlerTest, BackUndoesARebindingAndAcceptKeepsIt)
     Settle();
     ASSERT_TRUE(PressShownButton("backButton"));
     Settle();
-    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
-    Settle();
+    ASSERT_NE(OpenOptions(), nullptr);
     EXPECT_EQ(jumpLabel(), bound) << "Accept kept it";
 }
 
@@ -661,30 +753,17 @@ TEST_F(ScreenCrawlerTest, BackUndoesARebindingAndAcceptKeepsIt)
 // secondary key, which the page binds as it does a first one.
 TEST_F(ScreenCrawlerTest, ResetPageResetsOnlyThePageShown)
 {
-    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
-    TapKey(SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
-    TapKey(SDL_SCANCODE_SPACE);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
-    Settle();
-    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
-    Settle();
-    auto* options = Top<GHGameStateInterface_OptionsMenu>();
+    ASSERT_NO_FATAL_FAILURE(PastTheTitle());
+    auto* options = OpenOptions();
     ASSERT_NE(options, nullptr);
-    MXMovie* movie = static_cast<MXMovieInstance*>(options->GetMovie())->FindMovie();
-    auto label = [movie](const char* path)
-    {
-        std::string text;
-        movie->GetText(path, false, text);
-        return text;
-    };
     GHPlayerConfigSettings* settings = m_pEngine->Session()->GetConfigSettings();
-    MXProjectData_Core_RenderConfigSet* shadows = MXProjectData_Core_RenderConfigSet::FindByName("ShadowQuality");
+    MXProjectData_Core_RenderConfigSet* shadows =
+        MXProjectData_Core_RenderConfigSet::FindByName("ShadowQuality");
     ASSERT_NE(shadows, nullptr);
     const uint32_t volume = settings->GetGlobalVolume();
     const uint32_t shadow = shadows->GetDefaultConfigOrder();
     const bool vibration = settings->m_bVibration;
-    const std::string leftSecond = label("bind0.key1");
+    const std::string leftSecond = OptionsText("bind0.key1");
 
     struct tPage
     {
@@ -696,7 +775,7 @@ TEST_F(ScreenCrawlerTest, ResetPageResetsOnlyThePageShown)
         {"tab_audio", {"row_master.less"}, [&] { return settings->GetGlobalVolume() != volume; }},
         {"tab_video", {"row_shadows.more"}, [&] { return shadows->GetDefaultConfigOrder() != shadow; }},
         {"tab_gameplay", {"row_vibration.pick"}, [&] { return settings->m_bVibration != vibration; }},
-        {"tab_keyboard", {"bind0.slot1", "key:K"}, [&] { return label("bind0.key1") != leftSecond; }},
+        {"tab_keyboard", {"bind0.slot1", "key:K"}, [&] { return OptionsText("bind0.key1") != leftSecond; }},
     };
     for (const tPage& page : pages)
     {
@@ -731,28 +810,14 @@ TEST_F(ScreenCrawlerTest, ResetPageResetsOnlyThePageShown)
 // let go.
 TEST_F(ScreenCrawlerTest, TheBindingPagesBindPadButtonsAndKeysToTheFieldClicked)
 {
-    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
-    TapKey(SDL_SCANCODE_ESCAPE);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
-    TapKey(SDL_SCANCODE_SPACE);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>(10.0f));
-    Settle();
+    ASSERT_NO_FATAL_FAILURE(PastTheTitle());
     const int32_t device = AttachVirtualGamepad("Virtual Options Pad", 0x5780);
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(device);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
     Frames(5);
-    ASSERT_TRUE(PressShownButton("menu.button_options.hit"));
-    Settle();
-    auto* options = Top<GHGameStateInterface_OptionsMenu>();
+    auto* options = OpenOptions();
     ASSERT_NE(options, nullptr);
-    MXMovie* movie = static_cast<MXMovieInstance*>(options->GetMovie())->FindMovie();
-    auto label = [movie](const std::string& path)
-    {
-        std::string text;
-        movie->GetText(path.c_str(), false, text);
-        return text;
-    };
 
     struct tCase
     {
@@ -774,8 +839,9 @@ TEST_F(ScreenCrawlerTest, TheBindingPagesBindPadButtonsAndKeysToTheFieldClicked)
         SCOPED_TRACE(c.m_szField);
         MXInputTranslator* translator = c.m_iPadButton >= 0 ? g_pGamepadTranslator : g_pKeyboardTranslator;
         ASSERT_NE(translator, nullptr);
-        const std::string field = std::string(c.m_szField).replace(std::string(c.m_szField).find("slot"), 4, "key");
-        const std::string before = label(field);
+        const std::string field =
+            std::string(c.m_szField).replace(std::string(c.m_szField).find("slot"), 4, "key");
+        const std::string before = OptionsText(field);
         ASSERT_TRUE(PressShownButton(c.m_szTab));
         Frames(3);
         ASSERT_TRUE(PressShownButton(c.m_szField));
@@ -799,10 +865,75 @@ TEST_F(ScreenCrawlerTest, TheBindingPagesBindPadButtonsAndKeysToTheFieldClicked)
         int32_t kind = -1;
         EXPECT_EQ(translator->GetCommandMappedInput(c.m_ulIndex, c.m_ulCommand, kind), c.m_iValue);
         EXPECT_EQ(kind, c.m_iKind);
-        EXPECT_NE(label(field), before) << "the field shows the new binding";
-        EXPECT_FALSE(label(field).empty());
+        EXPECT_NE(OptionsText(field), before) << "the field shows the new binding";
+        EXPECT_FALSE(OptionsText(field).empty());
     }
     EXPECT_EQ(Top<GHGameStateInterface_OptionsMenu>(), options);
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(device);
+}
+
+// A quality accepted in the options reaches the picture at once: the program's pipeline takes the new shadow
+// setting without a restart or a change of display.
+TEST_F(ScreenCrawlerTest, AcceptedQualitiesReachThePipelineAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(PastTheTitle());
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(m_pEngine->m_Engine.m_pPipeline);
+    ASSERT_NE(pipeline, nullptr);
+    auto shadowPass = [pipeline]() -> MXRenderNodeHandler_UpdateShadowmask*
+    {
+        for (MXRenderNodeImpl* node : pipeline->GetActiveNodes())
+            if (auto* handler = dynamic_cast<MXRenderNodeHandler_UpdateShadowmask*>(node->GetHandler()))
+                return handler;
+        return nullptr;
+    };
+    ASSERT_NE(shadowPass(), nullptr);
+    const bool before = shadowPass()->AreShadowsEnabled();
+    MXProjectData_Core_RenderConfigSet* shadows =
+        MXProjectData_Core_RenderConfigSet::FindByName("ShadowQuality");
+    ASSERT_NE(shadows, nullptr);
+    const uint32_t order = shadows->GetDefaultConfigOrder();
+
+    ASSERT_NE(OpenOptions(), nullptr);
+    ASSERT_TRUE(PressShownButton("tab_video"));
+    Frames(3);
+    ASSERT_TRUE(PressShownButton("row_shadows.more"));
+    Frames(3);
+    ASSERT_NE(shadows->GetDefaultConfigOrder(), order) << "the choice took";
+    ASSERT_TRUE(PressShownButton("accept"));
+    Settle();
+    ASSERT_NE(shadowPass(), nullptr);
+    EXPECT_EQ(shadowPass()->AreShadowsEnabled(), !before) << "the shadow pass follows the accepted setting";
+}
+
+// The roads to the two screens only the end of things shows: the last mission of a run won, its results read,
+// lead to the end-of-game screen, whose button returns to the main menu; in the hub, the menu terminal
+// opens the single-player menu, whose Back returns there too.
+TEST_F(ScreenCrawlerTest, TheRunsEndAndTheHubsTerminalLeadToTheirScreensAndBackToTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(PastTheTitle());
+    const struct
+    {
+        std::vector<std::string> m_aRoute;
+        std::string m_strButton;
+    } roads[] = {
+        {{"menu.button_singleplayer.hit", "choose", "mission", "lastwon", "finished"}, "button"},
+        {{"menu.button_singleplayer.hit", "choose", "mission", "won", "hub", "terminal"}, "menu.goBack"},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.m_aRoute.back());
+        ToFreshMainMenu();
+        for (const std::string& step : road.m_aRoute)
+        {
+            ASSERT_TRUE(DoStep(step)) << step << " on " << Current().Name();
+            Settle();
+        }
+        ExpectPlayable(road.m_aRoute.back());
+        ASSERT_TRUE(PressShownButton(road.m_strButton)) << Current().Name();
+        ASSERT_TRUE(RunUntil([this] { return Top<GHGameStateInterface_MainMenu>() != nullptr; }, 20.0f))
+            << "back to the main menu from " << Current().Name();
+        Settle();
+        ExpectPlayable(road.m_strButton);
+    }
 }

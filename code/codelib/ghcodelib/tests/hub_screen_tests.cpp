@@ -151,6 +151,52 @@ TEST_F(HubScreens, TheCraftingBenchShowsItsTutorialOnceAndSavesThatItDid)
     }
 }
 
+// The bench's two figures count the weapon's parts by quality, as it is and with the selected part in its
+// slot, against the stock of that quality: an uncommon barrel in place of a common one moves one from the
+// common row to the uncommon row, and a quality with no stock is marked as not covered.
+TEST_F(HubScreens, TheCraftingMaterialsCompareTheWeaponsPartsWithTheSelectedOne)
+{
+    m_pData->m_bCraftingTutorialShown = true;
+    uint32_t* stock = m_pData->m_pInventoryData->m_ulInventoryMaterial;
+    stock[ITEMQUALITY_COMMON] = 5;
+    if (!m_pData->m_ppRunData[0])
+        m_pData->m_ppRunData[0] = new GHPlayerRunData();
+    GHPlayerRunData* run = m_pData->m_ppRunData[0];
+    delete run->m_pWeapon;
+    run->m_pWeapon = new GHProjectData_EquipmentWeaponInstance();
+    auto part = [](eGHItemQuality quality)
+    {
+        auto* item = new GHProjectData_EquipmentInstance();
+        item->m_eQuality = quality;
+        return item;
+    };
+    run->m_pWeapon->m_pFrame = part(ITEMQUALITY_COMMON);
+    run->m_pWeapon->m_pEngine = part(ITEMQUALITY_RARE);
+    run->m_pWeapon->m_pBarrel = part(ITEMQUALITY_COMMON);
+    Hold(ITEMTYPE_WEAPON_BARREL, ITEMQUALITY_UNCOMMON);
+
+    GHInterfaceCode_CraftingMenu screen;
+    screen.SetInterface(Echo(kHubScreenMethods));
+    Push(screen, "uicreated");
+    Push(screen, "barrels");
+    m_Log.m_aCalls.clear();
+    Select(screen, 0);
+    const std::vector<std::string> rows = m_Log.Of("SetMaterials");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[ITEMQUALITY_COMMON], "SetMaterials 1 '2 - 1 ( str_Stock: 5' '2 ( str_Stock: 5' 1 1");
+    EXPECT_EQ(rows[ITEMQUALITY_UNCOMMON], "SetMaterials 2 '0 + 1 ( str_Stock: 0' '0 ( str_Stock: 0' -1 0");
+    EXPECT_EQ(rows[ITEMQUALITY_RARE], "SetMaterials 3 '1 ( str_Stock: 0' '1 ( str_Stock: 0' -1 -1")
+        << "the engine stays as it is";
+
+    // Out of the list's range the weapon is compared with itself.
+    m_Log.m_aCalls.clear();
+    Select(screen, 4);
+    EXPECT_EQ(m_Log.Of("SetMaterials")[ITEMQUALITY_COMMON],
+              "SetMaterials 1 '2 ( str_Stock: 5' '2 ( str_Stock: 5' 1 1");
+    EXPECT_EQ(m_pData->m_pInventoryData->m_ulMaterialWithSelection[ITEMQUALITY_UNCOMMON], 0u);
+    EXPECT_EQ(stock[ITEMQUALITY_COMMON], 5u) << "the stock itself is untouched";
+}
+
 TEST_F(HubScreens, TheCraftingTabsListTheirItemsAndTheButtonsSetTheAction)
 {
     Hold(ITEMTYPE_AMMO, ITEMQUALITY_EXCEPTIONAL);

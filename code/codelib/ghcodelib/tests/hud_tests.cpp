@@ -9,6 +9,7 @@
 #include "StandaloneFramework.h"
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Interface.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSessionDatagrams.h"
@@ -174,6 +175,25 @@ TEST_F(HudTest, TheUpdateSendsPanelValuesOnlyWhenTheyChange)
     coop.StorePlayerStatus(empty, 0);
     m_Hud.Update(0.016f);
     EXPECT_FALSE(m_Hud.IsPanelShown(1));
+}
+
+// A downed hero's counter counts the revival's drop-pod time of the configuration, truncated; without a
+// configuration it starts at 0.
+TEST_F(HudTest, TheDeathCounterShowsTheConfiguredReviveTime)
+{
+    Listen();
+    GHGameSession_Datagram_P2S_PlayerHealthChanged dead = Status(0, 0.0f, 0);
+    dead.m_bIsDead = true;
+    m_pSession->GetCoopSession().StorePlayerStatus(dead, 0);
+    {
+        GHProjectData_GlobalConfig config;
+        ASSERT_EQ(GHProjectData_GlobalConfig::GetGlobalConfig(), &config);
+        config.m_pPlayer->m_fDropPodTimer = 7.8f;
+        m_Hud.Update(0.016f);
+        EXPECT_EQ(m_Echo.Take("SetDeathCounter"), std::vector<std::string>{"SetDeathCounter 0 0 7"});
+    }
+    m_Hud.Update(0.016f);
+    EXPECT_EQ(m_Echo.Take("SetDeathCounter"), std::vector<std::string>{"SetDeathCounter 0 0 0"});
 }
 
 TEST_F(HudTest, TheQueuedJobUpdatesAtTheInterfaceUpdateAndNotAfterItsHudIsGone)

@@ -459,6 +459,36 @@ TEST_F(MultiplayerScreensTest,
     EXPECT_FALSE(lobby->IsReady(1));
 }
 
+// A group sent back to the lobby by the results or the pause menu finds its players where they sat, with the
+// classes they played; a lobby entered afresh seats the first player alone.
+TEST_F(MultiplayerScreensTest, ALobbyEnteredAgainAfterAMissionKeepsItsPlayersAndTheirClasses)
+{
+    tGHLocalPadPlayer first(*m_pServices, *m_pSession);
+    MXRefPtr<MXPlatform_Controller> second = Pad(2);
+    {
+        auto lobby = Lobby();
+        tPadsInputState input;
+        input.m_apPads = {first.m_pPad, second};
+        input.Press(second.get(), BUTTON_A);
+        lobby->HandleInput(&input);
+        ASSERT_EQ(m_pSession->FindSlotOfController(second.get()), 1u);
+        const MXInterfaceValue brawler[3] = {Key("showNewChar"), Number(1), Number(1)};
+        lobby->OnCallback("buttonPushed", brawler, 3);
+        ASSERT_EQ(lobby->GetSlotClass(1), &m_aClasses[1]);
+    }
+    for (const bool returning : {true, false})
+    {
+        SCOPED_TRACE(returning ? "sent back" : "afresh");
+        m_pSession->SetReturningToSelection(returning);
+        auto lobby = Lobby();
+        EXPECT_EQ(m_pSession->FindSlotOfController(first.m_pPad.get()), 0u);
+        EXPECT_EQ(m_pSession->FindSlotOfController(second.get()), returning ? 1u : GHGameSession::kNoSlot);
+        EXPECT_EQ(lobby->GetSlotClass(1), returning ? &m_aClasses[1] : nullptr);
+        EXPECT_EQ(lobby->GetSlotClass(0), &m_aClasses[0]);
+    }
+    m_pSession->SetReturningToSelection(false);
+}
+
 TEST_F(MultiplayerScreensTest, AReadyClientFollowsTheHostsMissionChoiceAndMayNotStartInviteOrAddPlayers)
 {
     tGHLocalPadPlayer first(*m_pServices, *m_pSession);

@@ -18,9 +18,11 @@
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_Messagebox.h"
 #include "interfacecode/GHInterfaceCode_MissionResults.h"
+#include "interfacecode/GHInterfaceCode_Subtitles.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Interface.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
 #include "world/MXWorld.h"
@@ -155,6 +157,7 @@ const char* GHRunEndMenu(GHGameSession* session)
         return "interface_mainmenu";
     session->GetCoopSession().SetClientInMultiplayerRun(true);
     session->GetCoopSession().ClearReadyFlags();
+    session->SetReturningToSelection(true);
     return "interface_multiplayercharselection";
 }
 
@@ -467,6 +470,45 @@ void GHGameStateInterface_LostMissionMenu::OnExit()
 
 // ---- Finish game ----
 
+namespace
+{
+constexpr const char* kFinishGameScreen = "interface_finishgame";
+} // namespace
+
+GHGameStateInterface_FinishGame::~GHGameStateInterface_FinishGame()
+{
+    RemoveScreen();
+    delete m_pCode;
+}
+
+bool GHGameStateInterface_FinishGame::ShowScreenUntilBack()
+{
+    if (!m_bScreenTried)
+    {
+        m_bScreenTried = true;
+        GHInterfaceManager::EnsureInstance();
+        m_pCode = GHInterfaceManager::CreateInterfaceCodeOf<GHInterfaceCode_FinishGame>(kFinishGameScreen);
+        const GHProjectData_Interface* screen =
+            m_pCode ? MXXRefObject<GHProjectData_Interface>::FindByName(kFinishGameScreen) : nullptr;
+        m_pMovie = GHCreateStateMovie(screen ? screen->m_pInterfaceTemplate : nullptr, m_pCode);
+        if (!m_pMovie)
+        {
+            // Without its screen the game still ends: the player is not left waiting for a button.
+            MXWarning("No screen '%s' - the finished game returns at once", kFinishGameScreen);
+            RemoveScreen();
+            return false;
+        }
+    }
+    return m_pCode && m_pMovie && m_pCode->m_iBackPending != 0;
+}
+
+void GHGameStateInterface_FinishGame::RemoveScreen()
+{
+    if (m_pCode || m_pMovie)
+        GHRemoveStateMovie(m_pCode, m_pMovie);
+    m_pMovie = nullptr;
+}
+
 void GHGameStateInterface_FinishGame::OnUpdate(float)
 {
     GHGameSession* session = GHGameSession::GetInstance();
@@ -509,6 +551,9 @@ void GHGameStateInterface_FinishGame::OnUpdate(float)
         break;
     case PHASE_RETURN:
     {
+        if (ShowScreenUntilBack())
+            break;
+        RemoveScreen();
         m_iPhase = PHASE_DONE;
         const char* next = m_bBackToMainMenu ? GHRunEndMenu(session) : "game_mission";
         if (MXGameState* clone = CloneStateDefinition(next))
@@ -536,14 +581,17 @@ void GHGameStateInterface_FinishGame::OnStatePopped(MXGameState* poppedState)
         m_iPhase = PHASE_RETURN;
 }
 
-bool GHGameStateInterface_FinishGame::HandleInput(MXInputState*)
+bool GHGameStateInterface_FinishGame::HandleInput(MXInputState* input)
 {
     GHHoldHeroesStill();
+    if (m_pCode && m_pMovie && m_InputGate.Passes(input))
+        m_pCode->HandleInput(input);
     return false;
 }
 
 void GHGameStateInterface_FinishGame::OnExit()
 {
+    RemoveScreen();
     if (!m_bBackToMainMenu)
         return;
     GHGameSession* session = GHGameSession::GetInstance();

@@ -132,7 +132,10 @@ void GHGameStateInterface_PauseMenu::OnUpdate(float)
         if (single)
             next = "interface_mainmenu";
         else if (action == GHInterfaceCode_PauseMenu::ACTION_EXIT || session->GetCoopSession().IsHost())
+        {
+            session->SetReturningToSelection(true);
             next = "interface_multiplayercharselection";
+        }
         else
             next = "interface_mainmenu";
         break;

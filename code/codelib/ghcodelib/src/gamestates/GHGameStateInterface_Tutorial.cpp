@@ -97,6 +97,11 @@ void GHGameStateInterface_Tutorial::OnExit()
 {
     if (m_pCode)
         m_pCode->Close();
+    // A state taken off the stack before the player closed the pages (a return to the menu, a teardown)
+    // would leave them drawn over whatever comes next, and the next opening would find them "open".
+    if (GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance())
+        if (GHInterfaceCode_TutorialMessages* screen = messages->GetScreen())
+            screen->HideTutorial();
     if (MXWorld* world = GHTutorialWorld())
         world->SetUpdateEnabled(m_bSavedWorldUpdate);
 }

@@ -136,6 +136,12 @@ uint32_t Truncated(float value)
     return value > 0.0f && std::isfinite(value) ? static_cast<uint32_t>(value) : 0;
 }
 
+uint32_t ReviveTime()
+{
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    return config && config->m_pPlayer ? Truncated(config->m_pPlayer->m_fDropPodTimer) : 0;
+}
+
 uint32_t PlayerLevelCap()
 {
     GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
@@ -484,9 +490,9 @@ void GHInterfaceCode_HUD::ShowHealthOrDeath(uint32_t slot,
                                             const GHGameSession_Datagram_P2S_PlayerHealthChanged& r)
 {
     const uint32_t health = AdjustedHealth(r.m_fHealth);
-    // The configuration has no revive time of its own yet: the counter starts at 0.
+    // A revived hero stands up once its drop pod's time is over: that time is what the counter shows.
     if (r.m_bIsDead)
-        SetDeathCounter(slot, health, 0);
+        SetDeathCounter(slot, health, ReviveTime());
     else
         SetPlayerHealth(slot, Truncated(r.m_fCurrentMaxHealth), health, false);
 }

@@ -298,7 +298,8 @@ void GHInterfaceCode_OptionsMenu::ApplyStoredMode()
     const int32_t index = FindStoredMode();
     // A window needs no listed mode: a stored size the display does not list is applied as it is.
     MXDisplayMode stored{settings->m_ulResolution_Width, settings->m_ulResolution_Height,
-                         settings->m_ulResolution_RefreshRate, settings->m_ulResolution_RefreshRate_Denominator, 0};
+                         settings->m_ulResolution_RefreshRate,
+                         settings->m_ulResolution_RefreshRate_Denominator, 0};
     renderer->SetDisplayMode(index >= 0 ? m_aDisplayModes[static_cast<size_t>(index)] : stored,
                              static_cast<int32_t>(settings->m_ulWindowStyle));
 }
@@ -380,6 +381,10 @@ void GHInterfaceCode_OptionsMenu::Accept()
     if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
         settings->m_ulMaxAnisotropy = static_cast<uint32_t>(renderer->GetAnisotropy());
     CheckTextureQuality();
+    // The pipelines read their configs when they initialise: without this a changed quality waits for the
+    // next restart or display change.
+    if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
+        renderer->ApplyRenderSettings();
     GHSaveProfile();
 }
 
@@ -414,8 +419,8 @@ void GHInterfaceCode_OptionsMenu::KeepBindings()
                 kept.m_pConfig = translator->GetConfig();
                 kept.m_ulCommand = command;
                 kept.m_ulIndex = static_cast<uint32_t>(i);
-                kept.m_iValue = translator->GetCommandMappedInput(kept.m_ulIndex, command, kept.m_iKind,
-                                                                  kept.m_fTrigger);
+                kept.m_iValue =
+                    translator->GetCommandMappedInput(kept.m_ulIndex, command, kept.m_iKind, kept.m_fTrigger);
                 m_aKeptBindings.push_back(kept);
             }
     }
@@ -433,7 +438,8 @@ void GHInterfaceCode_OptionsMenu::RestoreBindings()
             continue;
         int32_t kind = -1;
         float trigger = 0.0f;
-        const int32_t value = translator->GetCommandMappedInput(kept.m_ulIndex, kept.m_ulCommand, kind, trigger);
+        const int32_t value =
+            translator->GetCommandMappedInput(kept.m_ulIndex, kept.m_ulCommand, kind, trigger);
         if (value != kept.m_iValue || kind != kept.m_iKind || trigger != kept.m_fTrigger)
             translator->SetCommandMappedInput(kept.m_ulIndex, kept.m_ulCommand, kept.m_iKind, kept.m_iValue,
                                               kept.m_fTrigger);

@@ -150,6 +150,18 @@ void GHInterfaceCode_TutorialMessages::ShowTutorial(uint32_t page)
     m_iLastDeviceKind = 0;
 }
 
+void GHInterfaceCode_TutorialMessages::HideTutorial()
+{
+    if (!m_bTutorialOpen)
+        return;
+    m_bTutorialOpen = false;
+    if (!m_pTutorialMovie)
+        return;
+    m_pTutorialMovie->UnregisterCallback("tutorial");
+    if (MXInterfaceUIElement* root = m_pTutorialMovie->GetRootElement())
+        root->invoke("HideTutorial", nullptr, 0);
+}
+
 bool GHInterfaceCode_TutorialMessages::HandleInput(MXInputState* input)
 {
     if (!m_bTutorialOpen)

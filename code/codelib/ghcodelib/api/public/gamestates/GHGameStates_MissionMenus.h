@@ -9,6 +9,7 @@
 #include <string>
 
 class MXProjectData_Core_Raw_AudioSoundEntry;
+class GHInterfaceCode_FinishGame;
 class GHInterfaceCode_LostMissionMenu;
 class GHInterfaceCode_Messagebox;
 class GHInterfaceCode_OptionsMenu;
@@ -203,7 +204,10 @@ class GHGameStateInterface_FinishGame final : public GHGameState_Declared
     void OnStatePopped(MXGameState* poppedState) override;
     bool HandleInput(MXInputState* input) override;
 
+    ~GHGameStateInterface_FinishGame() override;
     int32_t GetPhase() const { return m_iPhase; }
+    GHInterfaceCode_FinishGame* GetCode() const { return m_pCode; }
+    MXInterface* GetMovie() const { return m_pMovie; }
 
     bool m_bBackToMainMenu = true;
     MXProjectData_Core_GameState* m_pPerkState = nullptr;
@@ -211,5 +215,14 @@ class GHGameStateInterface_FinishGame final : public GHGameState_Declared
     MXProjectData_Core_GameState* m_pNewspaperState = nullptr;
 
 private:
+    // The end-of-game screen, shown once the steps before the return are done; true while it waits for
+    // the player's "back".
+    bool ShowScreenUntilBack();
+    void RemoveScreen();
+
     int32_t m_iPhase = PHASE_PERKS;
+    GHInterfaceCode_FinishGame* m_pCode = nullptr; // owned
+    MXInterface* m_pMovie = nullptr;               // owned by the interface system
+    bool m_bScreenTried = false;
+    GHMenuInputGate m_InputGate;
 };

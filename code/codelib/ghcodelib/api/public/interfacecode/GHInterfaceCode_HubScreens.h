@@ -84,6 +84,9 @@ class GHInterfaceCode_CraftingMenu final : public GHInterfaceCode_MovieScreen
 private:
     // The selected entry of a frames, engines or barrels tab; null elsewhere or out of range.
     const GHProjectData_EquipmentInstance* SelectedPart() const;
+    // Counts the current weapon's parts by quality into the inventory's two figures, without and with the
+    // selected part in its place.
+    void UpdateMaterialFigures();
 };
 
 // The tab's or slot's list: the unsaved per-type list when it holds anything, else the saved one.

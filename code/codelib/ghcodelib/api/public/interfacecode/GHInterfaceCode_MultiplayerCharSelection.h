@@ -107,6 +107,7 @@ private:
     uint32_t m_aulLevel[kSlots] = {};
     bool m_bAllReady = false;
     bool m_bUICreated = false;
+    bool m_bKeepPlayers = false; // the players and classes of the last visit stay
     uint32_t m_ulHighlightedClass = 0;
     float m_fRefreshTimer = 0.0f;
     bool m_bSynced = false;

@@ -37,6 +37,9 @@ class GHInterfaceCode_TutorialMessages final : public GHInterfaceCode_MovieScree
     void SetObjectiveData(const char* first, const char* second, const char* third);
     // Opens the pages at `page`; nothing while they are open.
     void ShowTutorial(uint32_t page);
+    // Takes the pages down when the state that showed them is gone while they are up; closed pages stay as
+    // they are.
+    void HideTutorial();
 
     void InitBaseClass(MXInterfaceValue* values) override;
     bool HandleInput(MXInputState* input) override;

@@ -259,6 +259,10 @@ struct GHPlayerInventoryData
     MXArray<GHProjectData_EquipmentInstance*> m_apInventoryItemsUnsaved[ITEMTYPE_COUNT]; // owned; never saved
     MXArray<GHProjectData_EquipmentWeaponInstance*> m_apInventoryWeapons;                // owned
     uint32_t m_ulInventoryMaterial[ITEMQUALITY_COUNT] = {};
+    // The crafting bench's figures per quality, never saved: the parts of that quality in the weapon looked
+    // at, and the same with the chosen part put in (what the bench compares with the stock).
+    uint32_t m_ulMaterialInWeapon[ITEMQUALITY_COUNT] = {};
+    uint32_t m_ulMaterialWithSelection[ITEMQUALITY_COUNT] = {};
 };
 
 // Unlocks and the statistics unlock conditions read.

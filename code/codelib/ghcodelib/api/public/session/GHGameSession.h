@@ -112,6 +112,10 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     GHPlatformEventHandlers* GetPlatformEventHandlers() const { return m_pPlatformEvents.get(); }
     bool IsGameplayActive() const { return m_bGameplayActive; }
     void SetGameplayActive(bool active) { m_bGameplayActive = active; }
+    // Set when the results or the pause menu send a group back to the co-op lobby, which then keeps its
+    // players and their classes; the lobby clears it as it is left.
+    bool IsReturningToSelection() const { return m_bReturnToSelection; }
+    void SetReturningToSelection(bool returning) { m_bReturnToSelection = returning; }
     bool IsIntroOver() const { return m_bIntroOver; }
     void SetIntroOver(bool over) { m_bIntroOver = over; }
     // The hub is the state the players are in (its menus may cover it).
@@ -418,6 +422,7 @@ private:
     std::unique_ptr<GHPlatformEventHandlers> m_pPlatformEvents;
     MXRefPtr<GHInterfaceCode> m_pHUD;
     bool m_bGameplayActive = false;
+    bool m_bReturnToSelection = false;
     bool m_bIntroOver = false;
     bool m_bInHub = false;
     bool m_bLastMissionResult = false;

@@ -18,6 +18,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHInterfaceCode_ArmoryMenu, "GHInterfaceCode")
 GH_IMPLEMENT_REFLECTED_TYPE(GHInterfaceCode_ArmoryMenu, declaration) {}
@@ -356,16 +357,48 @@ GHInterfaceCode_CraftingMenu::DescribeMaterial(uint32_t figureA, uint32_t figure
     return row;
 }
 
+void GHInterfaceCode_CraftingMenu::UpdateMaterialFigures()
+{
+    GHPlayerData* data = GetSessionPlayerData();
+    GHPlayerInventoryData* inventory = data ? data->m_pInventoryData : nullptr;
+    if (!inventory)
+        return;
+    std::fill(std::begin(inventory->m_ulMaterialInWeapon), std::end(inventory->m_ulMaterialInWeapon), 0u);
+    std::fill(std::begin(inventory->m_ulMaterialWithSelection),
+              std::end(inventory->m_ulMaterialWithSelection), 0u);
+    GHPlayerRunData* run = GHHubFirstRunData();
+    const GHProjectData_EquipmentWeaponInstance* weapon =
+        run ? (run->m_pTemporaryWeapon ? run->m_pTemporaryWeapon : run->m_pWeapon) : nullptr;
+    const GHProjectData_EquipmentInstance* parts[3] = {weapon ? weapon->m_pFrame : nullptr,
+                                                       weapon ? weapon->m_pEngine : nullptr,
+                                                       weapon ? weapon->m_pBarrel : nullptr};
+    const GHProjectData_EquipmentInstance* selected = SelectedPart();
+    // A quality out of the table's range (damaged data) counts nowhere.
+    auto count = [](uint32_t* figures, const GHProjectData_EquipmentInstance* part)
+    {
+        if (part && part->m_eQuality >= 0 && part->m_eQuality < ITEMQUALITY_COUNT)
+            ++figures[part->m_eQuality];
+    };
+    for (int32_t slot = ITEMTYPE_WEAPON_FRAME; slot <= ITEMTYPE_WEAPON_BARREL; ++slot)
+    {
+        count(inventory->m_ulMaterialInWeapon, parts[slot]);
+        count(inventory->m_ulMaterialWithSelection, selected && slot == m_iTab ? selected : parts[slot]);
+    }
+}
+
 void GHInterfaceCode_CraftingMenu::ShowMaterials()
 {
+    UpdateMaterialFigures();
     GHPlayerData* data = GetSessionPlayerData();
     const GHPlayerInventoryData* inventory = data ? data->m_pInventoryData : nullptr;
     const std::string stockText = GHHubTranslate("str_Stock");
     for (uint32_t quality = 0; quality < ITEMQUALITY_COUNT && quality < 5; ++quality)
     {
-        // The inventory keeps no pending crafting figures: nothing is set aside or to be gained.
         const uint32_t stock = inventory ? inventory->m_ulInventoryMaterial[quality] : 0;
-        const tMaterialRow row = DescribeMaterial(0, 0, stock, stockText);
+        const tMaterialRow row =
+            inventory ? DescribeMaterial(inventory->m_ulMaterialInWeapon[quality],
+                                         inventory->m_ulMaterialWithSelection[quality], stock, stockText)
+                      : DescribeMaterial(0, 0, 0, stockText);
         const MXInterfaceValue values[5] = {
             GHHubIntValue(static_cast<int32_t>(quality) + 1), StringValue(row.m_strSummary.c_str()),
             StringValue(row.m_strBase.c_str()), GHHubIntValue(row.m_iStateB), GHHubIntValue(row.m_iStateA)};

@@ -95,15 +95,26 @@ void GHInterfaceCode_MultiplayerCharSelection::PrepareLobby()
         return;
     if (GHPlayerData* data = session->GetPlayerData())
         data->ResetRunData();
-    session->ResetFreeLocalSlots();
+    // A group sent back here after a mission finds its players in their places with their classes.
+    m_bKeepPlayers = session->IsReturningToSelection();
+    if (!m_bKeepPlayers)
+        session->ResetFreeLocalSlots();
     for (uint32_t slot = 0; slot < kSlots; ++slot)
-        session->RemoveUIPlayer(slot);
-    // A client's own records are the host's to hand out: its slot's class comes back from the host.
-    if (!GHLobbyClient())
-        for (uint32_t slot = 0; slot < kSlots; ++slot)
-            session->GetCoopSession().ResetSlotRecords(slot);
+    {
+        if (m_bKeepPlayers)
+            m_apHeroClass[slot] = session->GetPlayerHeroClass(slot);
+        else
+            session->RemoveUIPlayer(slot);
+    }
     MXPlatformServiceUser* users = GHLobbyUsers();
-    GHLobbyHandActiveControllerToFirstPlayer(users ? users->GetFirstActivePlayer() : nullptr);
+    // A client's own records are the host's to hand out: its slot's class comes back from the host.
+    if (!m_bKeepPlayers)
+    {
+        if (!GHLobbyClient())
+            for (uint32_t slot = 0; slot < kSlots; ++slot)
+                session->GetCoopSession().ResetSlotRecords(slot);
+        GHLobbyHandActiveControllerToFirstPlayer(users ? users->GetFirstActivePlayer() : nullptr);
+    }
     MXPlatform_Player* first = users ? users->GetFirstActivePlayer() : nullptr;
     if (!first)
         MXFatal("Somehow had no first player");
@@ -188,7 +199,9 @@ void GHInterfaceCode_MultiplayerCharSelection::OnCallback(const char* method, co
         InvokeOnRoot("AllowInvite", &invite, 1);
         const std::vector<GHProjectData_HeroClass*> classes = GHSelectableHeroClasses();
         // With nothing to choose there is no column to fill: the lobby stays empty rather than stop.
-        if (!classes.empty())
+        if (m_bKeepPlayers)
+            RefreshLocalPlayers();
+        else if (!classes.empty())
             OnHighlightedCharacterChanged(local, classes.front());
         else
             MXWarning("The lobby has no unlocked hero class to show");

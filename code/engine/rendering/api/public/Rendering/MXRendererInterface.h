@@ -38,6 +38,9 @@ public:
     // Applied at the next update; a second call before it replaces the first.
     virtual void SetDisplayMode(const MXDisplayMode& mode, int32_t iWindowStyle) = 0;
     virtual void RequestDeviceReset() = 0;
+    // Marks the render settings for re-application: at the next update every pipeline initialises again and
+    // takes the configs now current in the registered config sets.
+    virtual void ApplyRenderSettings() { RequestDeviceReset(); }
     virtual bool IsRenderWindow(void* pNativeWindow) = 0;
     virtual void ReloadTextures(const char* szExclusionFilter) = 0;
     virtual void SetTextureMipSkip(int32_t iSkip) = 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Geometry/MXMatrix4x4.h"
+#include "Geometry/MXRect.h"
 #include "Geometry/MXVector3.h"
 #include "Geometry/MXVector4.h"
 #include "Rendering/Handlers/MXRenderNodeHandlerRecords.h"
