@@ -71,13 +71,13 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     // leaning chain; skinned_particle_draw_tests.cpp reads the first back). The navigation level's mobs
     // (two, and the worm's head, three segments and tail) are gathered as well but stand far out of view:
     // only the start layer's 22 (its 17, the heroes' platform, ledge and drop-through platform and its two
-    // mobs) are drawn.
+    // mobs) are drawn, each mob's figure in three parts (body, second colour, eyes): 26 draws.
     const auto& visible = visibility->GetVisiblePawns();
     EXPECT_EQ(std::count_if(visible.begin(), visible.end(),
                             [](const MXProjectData_Core_Raw_EditorPawn* pawn)
                             { return pawn->m_ppMesh && *pawn->m_ppMesh; }),
               22 + 7);
-    EXPECT_EQ(geometry->GetDrawCount(), 22u);
+    EXPECT_EQ(geometry->GetDrawCount(), 26u);
 
     const tTargetImage albedo = ReadPipelineBuffer(*pipeline, "GBuffer_Albedo");
     const tTargetImage material = ReadPipelineBuffer(*pipeline, "GBuffer_Material");
