@@ -130,7 +130,8 @@ public:
         {
             const auto [next, result] = std::from_chars(cursor, end, out[c], std::chars_format::fixed);
             const bool separated = c == 2 ? next == end : next != end && *next == ',';
-            const bool inRange = std::isfinite(out[c]) && std::fabs(out[c]) <= 1.0e6f && (!positive || out[c] > 0);
+            const bool inRange =
+                std::isfinite(out[c]) && std::fabs(out[c]) <= 1.0e6f && (!positive || out[c] > 0);
             if (result != std::errc() || !separated || !inRange)
             {
                 error = "'" + std::string(name) + "' must be three decimal numbers" +

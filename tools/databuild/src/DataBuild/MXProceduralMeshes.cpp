@@ -62,10 +62,10 @@ void AddProceduralBox(const MXVector3& centre, const MXVector3& half, int32_t bo
         {
             const float u = corner[0];
             const float v = corner[1];
-            const MXVector3 offset = Turned({(n.x + t.x * u + b.x * v) * half.x,
-                                             (n.y + t.y * u + b.y * v) * half.y,
-                                             (n.z + t.z * u + b.z * v) * half.z},
-                                            axis, c, s);
+            const MXVector3 offset =
+                Turned({(n.x + t.x * u + b.x * v) * half.x, (n.y + t.y * u + b.y * v) * half.y,
+                        (n.z + t.z * u + b.z * v) * half.z},
+                       axis, c, s);
             const MXVector3 tn = Turned(n, axis, c, s);
             const MXVector3 tt = Turned(t, axis, c, s);
             const MXVector3 tb = Turned(b, axis, c, s);
@@ -239,7 +239,8 @@ void MXBuildFigureMesh(const std::vector<tFigureBox>& boxes, MXProjectData_Core_
             partLow = {std::min(partLow.x, p.x), std::min(partLow.y, p.y), std::min(partLow.z, p.z)};
             partHigh = {std::max(partHigh.x, p.x), std::max(partHigh.y, p.y), std::max(partHigh.z, p.z)};
         }
-        low = any ? MXVector3(std::min(low.x, partLow.x), std::min(low.y, partLow.y), std::min(low.z, partLow.z))
+        low = any ? MXVector3(std::min(low.x, partLow.x), std::min(low.y, partLow.y),
+                              std::min(low.z, partLow.z))
                   : partLow;
         high = any ? MXVector3(std::max(high.x, partHigh.x), std::max(high.y, partHigh.y),
                                std::max(high.z, partHigh.z))
