@@ -12,6 +12,8 @@
 #include "PlayScript.h"
 #include "ProgramProcesses.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXRendererInterface.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "StateSteps.h"
@@ -84,6 +86,11 @@ protected:
     void TearDown() override
     {
         Stop();
+        std::printf(
+            "playthrough: the hero was judged on %d frames of play, %d outside the middle of the frame\n",
+            m_iFramesJudged, m_iFramesOff);
+        EXPECT_EQ(m_iFramesOff, 0) << "the hero left the middle 80 % of the frame: "
+                                   << testing::PrintToString(m_aOffFrame);
         if (MXTime::GetTimeData())
             MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
         // The program's standard error holds nothing but the line that says the machine has no sound.
@@ -222,6 +229,7 @@ private:
             Place(m_strKeepAt);
         Frame();
         NoteWhatIsShown();
+        NoteFraming();
         // The heap once a second of the mission's play (not of the hero's death, a one-off, nor of the
         // results' screens over it), for its growth to be read at the end.
         if (++m_iHeapFrames % 30 == 0 && Hero() && !Hero()->IsDead() &&
@@ -385,6 +393,63 @@ private:
                 std::printf("playthrough: the hero enters its victory at %.2f s\n", m_fSeconds);
             }
         }
+    }
+    // Where the playing hero shows on the game's camera, each frame of a mission's play: its middle must
+    // stay within the middle 80 % of the frame. A "go" puts the hero far off in one frame, and the camera
+    // follows in its own time: the two seconds after such a jump are not judged, nor a dead hero, nor a
+    // camera that a camera zone holds on its own place, nor a hero the script's jumps put outside the camera
+    // area that holds the camera. Once the boss's introduction has played, the camera stays on the boss's
+    // arena however far the script's jumps from mob to mob take the hero: from there on nothing is judged.
+    void NoteFraming()
+    {
+        GHActorCode_Hero* hero = Hero();
+        auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState());
+        if (!hero || hero->IsDead() || hero->m_bCameraOverride || Entered("GHGameStateInterface_BossIntro") ||
+            !play || !play->IsLevelEntryFinished() || Top<GHGameState_LoadingScreen>() ||
+            Top<GHGameStateInterface_SuccessfulMissionMenu>() || Top<GHGameStateInterface_LostMissionMenu>())
+        {
+            m_iFramingGrace = kFramingGrace;
+            return;
+        }
+        const MXVector3 feet = hero->GetActorEntry()->m_vPosition;
+        std::vector<MXAABB> areas;
+        World()->GetAreaBoxes(areas);
+        if (const uint32_t area = World()->FindAreaIndex(feet.x, feet.z);
+            area < areas.size() && (feet.x < areas[area].m_vMin.x || feet.x > areas[area].m_vMax.x))
+        {
+            m_iFramingGrace = kFramingGrace;
+            return;
+        }
+        const MXVector3 jump = feet - m_vLastHeroFeet;
+        m_vLastHeroFeet = feet;
+        if (jump.x * jump.x + jump.y * jump.y + jump.z * jump.z > 200.0f * 200.0f)
+            m_iFramingGrace = kFramingGrace;
+        if (m_iFramingGrace > 0)
+        {
+            --m_iFramingGrace;
+            return;
+        }
+        std::vector<MXRenderCamera*> cameras;
+        MXRendererInterface::GetInstance()->CollectCameras(cameras);
+        MXVector3 screen(-1.0f, -1.0f, -1.0f);
+        if (cameras.empty() || !cameras.front()->WorldToScreen(screen, feet + MXVector3(0.0f, 0.0f, 75.0f)))
+            screen = MXVector3(-1.0f, -1.0f, -1.0f);
+        ++m_iFramesJudged;
+        const bool inside = screen.x >= 0.1f && screen.x <= 0.9f && screen.y >= 0.1f && screen.y <= 0.9f;
+        if (!inside && m_aOffFrame.size() < 5)
+        {
+            MXVector3 eye(0.0f, 0.0f, 0.0f);
+            if (!cameras.empty())
+                cameras.front()->GetPosition(eye);
+            char line[200];
+            std::snprintf(
+                line, sizeof(line),
+                "at %.2f s the hero at (%.0f, %.0f, %.0f) shows at (%.2f, %.2f), the camera at (%.0f, "
+                "%.0f, %.0f)",
+                m_fSeconds, feet.x, feet.y, feet.z, screen.x, screen.y, eye.x, eye.y, eye.z);
+            m_aOffFrame.push_back(line);
+        }
+        m_iFramesOff += inside ? 0 : 1;
     }
     // The key texts the shown tutorial message names; empty while none is shown.
     std::string TutorialKeys() const
@@ -706,6 +771,9 @@ private:
     int m_iHealthFrames = 0;
     float m_fLastHealth = -1.0f;
     int m_iHeapFrames = 0;
+    static constexpr int kFramingGrace = 60;
+    int m_iFramingGrace = kFramingGrace;
+    MXVector3 m_vLastHeroFeet{0.0f, 0.0f, 0.0f};
     MXActorEntry* m_pDropped = nullptr; // compared, never read, once the world may have let it go
     int32_t m_iGoldAtDrop = 0;
     float m_fAmmoAtDrop = 0.0f;
@@ -728,6 +796,11 @@ protected:
         EXPECT_LT(m_fLongestOffScreen, kMostSecondsOffScreen)
             << "the camera lost the hero for " << m_fLongestOffScreen << " s: " << m_szOffScreenAt;
     }
+    // The frames of play whose hero was judged, those that showed it outside the middle of the frame, and
+    // the first few of those.
+    int m_iFramesJudged = 0;
+    int m_iFramesOff = 0;
+    std::vector<std::string> m_aOffFrame;
 
     // The heap in use each second of a mission's play: (game seconds, bytes).
     std::vector<std::pair<float, std::size_t>> m_aHeap;

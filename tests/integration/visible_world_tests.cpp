@@ -19,6 +19,8 @@
 #include "SampleEngine.h"
 #include "TargetReadback.h"
 #include "TestLog.h"
+#include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
@@ -71,13 +73,13 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     // leaning chain; skinned_particle_draw_tests.cpp reads the first back). The navigation level's mobs
     // (two, and the worm's head, three segments and tail) are gathered as well but stand far out of view:
     // only the start layer's 22 (its 17, the heroes' platform, ledge and drop-through platform and its two
-    // mobs) are drawn.
+    // mobs) are drawn, each mob's figure in three parts (body, second colour, eyes): 26 draws.
     const auto& visible = visibility->GetVisiblePawns();
     EXPECT_EQ(std::count_if(visible.begin(), visible.end(),
                             [](const MXProjectData_Core_Raw_EditorPawn* pawn)
                             { return pawn->m_ppMesh && *pawn->m_ppMesh; }),
               22 + 7);
-    EXPECT_EQ(geometry->GetDrawCount(), 22u);
+    EXPECT_EQ(geometry->GetDrawCount(), 26u);
 
     const tTargetImage albedo = ReadPipelineBuffer(*pipeline, "GBuffer_Albedo");
     const tTargetImage material = ReadPipelineBuffer(*pipeline, "GBuffer_Material");
@@ -197,6 +199,64 @@ TEST(SampleCameraShake, MovesTheViewWhilePlayingAndEnds)
         EXPECT_NE(message.m_ulLevel, MX_LOG_WARNING) << message.m_strText;
 
     time.m_fFixedDelta = fixedDelta;
+    framework->Shutdown();
+    delete engine.m_pResources;
+}
+
+// A hit whitens its target: the whiteout the game puts in a mesh pawn's exposed value reaches the geometry
+// pass, which draws the brawler's figure white while it lasts and in its own red again once it is gone. A
+// suite of its own: the engine is booted once per process.
+TEST(HitFlashDrawing, TheWhiteoutOfAPawnWhitensItsFigureInTheGBuffer)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tSampleEngine engine = BootSampleEngine();
+    MXFramework* framework = engine.m_pFramework;
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
+    ASSERT_NE(pipeline, nullptr);
+    framework->SetFrameLimit(60);
+    StartGame(engine.m_pResources, framework);
+
+    MXWorld* world = MXGameLogicInterface::GetInstance()->GetWorld();
+    ASSERT_NE(world, nullptr);
+    std::vector<MXRenderCamera*> cameras;
+    pipeline->CollectCameras(cameras);
+    ASSERT_FALSE(cameras.empty());
+    // The start layer's brawler, in view (the navigation level's stands far off).
+    auto body = [](MXActorEntry* actor) { return actor->m_vPosition + MXVector3(0.0f, 0.0f, 55.0f); };
+    MXActorEntry* brawler = nullptr;
+    for (MXActorEntry* actor : world->GetAllActors())
+    {
+        MXVector3 screen;
+        if (actor->m_pPrefab && actor->m_pPrefab->m_strName == "mob_brawler" &&
+            cameras[0]->WorldToScreen(screen, body(actor)) && screen.x > 0.0f && screen.x < 1.0f &&
+            screen.y > 0.0f && screen.y < 1.0f)
+            brawler = actor;
+    }
+    ASSERT_NE(brawler, nullptr) << "the sample world's brawler in view";
+    auto* mesh = brawler->GetComponent<MXActorComponent_MeshShape>();
+    ASSERT_TRUE(mesh && mesh->GetPawn());
+
+    // The middle of its body, where the camera shows it this frame.
+    auto bodyTexel = [&](float whiteout)
+    {
+        mesh->GetPawn()->m_vShading1.w = whiteout;
+        framework->SetFrameLimit(1);
+        framework->RunLoop();
+        MXVector3 screen;
+        EXPECT_TRUE(cameras[0]->WorldToScreen(screen, body(brawler)));
+        return ReadPipelineBuffer(*pipeline, "GBuffer_Albedo").At(screen.x, screen.y);
+    };
+    const std::array<uint8_t, 4> flashed = bodyTexel(1.0f);
+    EXPECT_EQ(flashed[3], 0) << "no geometry drawn there";
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GE(flashed[c], 250) << "channel " << c << " of the whitened body";
+    const std::array<uint8_t, 4> plain = bodyTexel(0.0f);
+    EXPECT_EQ(plain[3], 0);
+    EXPECT_GT(plain[0], plain[1] + 80) << "the brawler's own red";
+    const std::array<uint8_t, 4> half = bodyTexel(0.5f);
+    EXPECT_GT(half[1], plain[1] + 80) << "half a whiteout is half way to white";
+    EXPECT_LT(half[1], 250);
+
     framework->Shutdown();
     delete engine.m_pResources;
 }

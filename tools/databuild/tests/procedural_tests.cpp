@@ -486,3 +486,118 @@ TEST(ProceduralDataTest, TheSkyCubeShadesItsSixFacesByHeightAndBadColoursAreRefu
         EXPECT_EQ(refused.m_pRaw, nullptr);
     }
 }
+
+namespace
+{
+struct tMadeMesh
+{
+    std::unique_ptr<MXProjectData_Core_Raw_Mesh> m_pRaw;
+    std::unique_ptr<MXProjectData_Core_Mesh_Payload> m_pPayload;
+};
+
+tMadeMesh MakeMesh(const std::string& text, std::string& error)
+{
+    EnsureReflection();
+    tProceduralResource data;
+    tMadeMesh made;
+    if (MXMakeProceduralResource("figure.xml", text, "mesh", "figure", data, error))
+    {
+        made.m_pRaw.reset(static_cast<MXProjectData_Core_Raw_Mesh*>(data.m_pRaw));
+        made.m_pPayload.reset(static_cast<MXProjectData_Core_Mesh_Payload*>(data.m_pPayload));
+    }
+    return made;
+}
+} // namespace
+
+// A render shape colours a figure part by part: each part must be one sub-mesh holding exactly its own
+// boxes, whatever order the source lists them in, each box riding its own bone.
+TEST(ProceduralDataTest, AFigureIsOneSubMeshPerPartWithEachBoxOnItsBone)
+{
+    std::string error;
+    const tMadeMesh made = MakeMesh("<figure>\n"
+                                    "  <box centre=\"0,0,100\" half=\"10,10,10\" part=\"1\" bone=\"2\"/>\n"
+                                    "  <box centre=\"0,0,20\" half=\"5,5,20\" bone=\"0\"/>\n"
+                                    "  <box centre=\"30,0,60\" half=\"10,2,2\" part=\"1\" bone=\"1\" turn=\"90\" "
+                                    "axis=\"y\"/>\n"
+                                    "</figure>",
+                                    error);
+    ASSERT_TRUE(made.m_pRaw) << error;
+    const MXProjectData_Core_Raw_Mesh& raw = *made.m_pRaw;
+    const MXProjectData_Core_Mesh_Payload& payload = *made.m_pPayload;
+    ASSERT_TRUE(payload.IsSkinned());
+    ASSERT_EQ(payload.GetVertexCount(), 72u);
+    ASSERT_EQ(raw.m_aSubMesh.size(), 2u);
+    // Part 0 first: the leg alone, then the head and the arm.
+    EXPECT_EQ(raw.m_aSubMesh[0].m_ulIndexRange_Start, 0u);
+    EXPECT_EQ(raw.m_aSubMesh[0].m_ulIndexCount, 36u);
+    EXPECT_EQ(raw.m_aSubMesh[1].m_ulIndexRange_Start, 36u);
+    EXPECT_EQ(raw.m_aSubMesh[1].m_ulIndexCount, 72u);
+    EXPECT_EQ(raw.m_aSubMesh[0].m_boundingBox.m_vMin, MXVector3(-5.0f, -5.0f, 0.0f));
+    EXPECT_EQ(raw.m_aSubMesh[0].m_boundingBox.m_vMax, MXVector3(5.0f, 5.0f, 40.0f));
+    const float bones[] = {0.0f, 2.0f, 1.0f};
+    for (uint32_t v = 0; v < 72; ++v)
+    {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(payload.m_aBoneIndexStream[v].x, bones[v / 24]);
+        EXPECT_EQ(payload.m_aBoneWeightStream[v].x, 1.0f);
+        // Normals stay unit length and outward through a turn.
+        const MXVector4& n = payload.m_aNormalStream[v];
+        EXPECT_NEAR(n.x * n.x + n.y * n.y + n.z * n.z, 1.0f, 1e-5f);
+    }
+    // Turned a quarter about y, the arm 20 long in x stands 20 tall in z.
+    float armLow = 1e9f, armHigh = -1e9f, armX = 0.0f;
+    for (uint32_t v = 48; v < 72; ++v)
+    {
+        armLow = std::min(armLow, payload.m_aPositionStream[v].z);
+        armHigh = std::max(armHigh, payload.m_aPositionStream[v].z);
+        armX = std::max(armX, std::fabs(payload.m_aPositionStream[v].x - 30.0f));
+    }
+    EXPECT_NEAR(armLow, 50.0f, 1e-4f);
+    EXPECT_NEAR(armHigh, 70.0f, 1e-4f);
+    EXPECT_NEAR(armX, 2.0f, 1e-4f);
+    EXPECT_NEAR(raw.m_boundingBox.m_vMin.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(raw.m_boundingBox.m_vMax.z, 110.0f, 1e-4f);
+    EXPECT_NEAR(raw.m_boundingBox.m_vMax.x, 32.0f, 1e-4f);
+
+    // Without bones the figure is a plain mesh (pickups, shots).
+    const tMadeMesh plain = MakeMesh("<figure><box centre=\"0,0,0\" half=\"1,2,3\"/></figure>", error);
+    ASSERT_TRUE(plain.m_pRaw) << error;
+    EXPECT_FALSE(plain.m_pPayload->IsSkinned());
+    EXPECT_EQ(plain.m_pRaw->m_boundingBox.m_vMax, MXVector3(1.0f, 2.0f, 3.0f));
+}
+
+TEST(ProceduralDataTest, BadFiguresAreRefusedNamingTheBoxAndWhat)
+{
+    struct tCase
+    {
+        const char* m_szBoxes;
+        const char* m_szError;
+    };
+    const tCase cases[] = {
+        {"", "a figure needs at least one box"},
+        {"<cube/>", "a figure holds empty 'box' elements only, not 'cube'"},
+        {"<box centre=\"0,0,0\" half=\"1,1,1\" bone=\"0\"/><box centre=\"0,0,0\" half=\"1,1,1\"/>",
+         "box 2: either every box names a bone or none does"},
+        {"<box centre=\"0,0,0\" half=\"1,1,1\" part=\"2\"/>", "part 0 has no box"},
+        {"<box centre=\"0,0,0\" half=\"1,0,1\"/>", "box 1: 'half' must be three decimal numbers above 0"},
+        {"<box centre=\"0,0\" half=\"1,1,1\"/>", "box 1: 'centre' must be three decimal numbers"},
+        {"<box centre=\"0,0,nan\" half=\"1,1,1\"/>", "'centre' must be three decimal numbers"},
+        {"<box centre=\"0,0,0\" half=\"1,1,1\" bone=\"255\"/>", "'bone' must be a whole number from 0 to 254"},
+        {"<box centre=\"0,0,0\" half=\"1,1,1\" part=\"16\"/>", "'part' must be a whole number from 0 to 15"},
+        {"<box centre=\"0,0,0\" half=\"1,1,1\" turn=\"30\"/>", "box 1: the attribute 'axis' is missing"},
+        {"<box centre=\"0,0,0\" half=\"1,1,1\" turn=\"30\" axis=\"w\"/>", "'axis' must be 'x', 'y' or 'z'"},
+        {"<box centre=\"0,0,0\" half=\"1,1,1\" colour=\"red\"/>", "box 1: unknown attribute 'colour'"},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szBoxes);
+        std::string error;
+        const tMadeMesh made = MakeMesh(std::string("<figure>") + c.m_szBoxes + "</figure>", error);
+        EXPECT_FALSE(made.m_pRaw);
+        EXPECT_THAT(error, HasSubstr(c.m_szError));
+        EXPECT_THAT(error, HasSubstr("figure.xml:1: "));
+    }
+    std::string error;
+    EXPECT_FALSE(MakeMesh("<figure size=\"1\"><box centre=\"0,0,0\" half=\"1,1,1\"/></figure>", error).m_pRaw);
+    EXPECT_THAT(error, HasSubstr("unknown attribute 'size'"));
+}

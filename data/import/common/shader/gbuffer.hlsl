@@ -1,7 +1,8 @@
 // The geometry pass: cooked meshes (position, normal, uv 0) written into the G-buffer. Target 0 holds the
 // albedo (diffuse texture times the material's ambient colour) with alpha 0 where geometry was drawn,
 // target 1 the world normal mapped to 0..1, target 2 the material's table index as a byte in red and its
-// specular strength / 255 in green.
+// specular strength / 255 in green. The game's exposed shape value w whitens the albedo (0 none, 1 white):
+// a hit flashes its target.
 #include "mesh_vertex.hlsl"
 
 cbuffer Material : register(b7)
@@ -12,6 +13,11 @@ cbuffer Material : register(b7)
     float4 g_vAmbient;
     float4 g_vRimColor;
     float4 g_vRimParams;
+};
+
+cbuffer GameLogic : register(b9)
+{
+    float4 g_vGameLogicExposed;
 };
 
 Texture2D g_tDiffuse : register(t0);
@@ -28,7 +34,8 @@ PS_OUT ps_main(VS_OUT input)
 {
     PS_OUT output;
     const float4 texel = g_tDiffuse.Sample(g_sDiffuse, input.uv);
-    output.albedo = float4(texel.rgb * g_vAmbientColor.rgb, 0.0);
+    const float whiteout = saturate(g_vGameLogicExposed.w);
+    output.albedo = float4(lerp(texel.rgb * g_vAmbientColor.rgb, float3(1.0, 1.0, 1.0), whiteout), 0.0);
     output.normal = float4(normalize(input.normal) * 0.5 + 0.5, 1.0);
     output.material = float4(g_vAmbientAndIndex.y, g_vSpecular.y / 255.0, 0.0, 1.0);
     return output;

@@ -117,6 +117,31 @@ public:
         }
         return true;
     }
+    bool Has(const char* name) const { return m_Values.count(name) != 0; }
+    // "x,y,z", each a finite decimal from -1e6 to 1e6, every one above 0 when `positive`.
+    bool Vector3(const char* name, bool positive, float (&out)[3], std::string& error)
+    {
+        std::string text;
+        if (!Text(name, text, error))
+            return false;
+        const char* cursor = text.data();
+        const char* end = text.data() + text.size();
+        for (uint32_t c = 0; c < 3; ++c)
+        {
+            const auto [next, result] = std::from_chars(cursor, end, out[c], std::chars_format::fixed);
+            const bool separated = c == 2 ? next == end : next != end && *next == ',';
+            const bool inRange =
+                std::isfinite(out[c]) && std::fabs(out[c]) <= 1.0e6f && (!positive || out[c] > 0);
+            if (result != std::errc() || !separated || !inRange)
+            {
+                error = "'" + std::string(name) + "' must be three decimal numbers" +
+                        (positive ? " above 0" : "") + " as \"x,y,z\", not '" + text + "'";
+                return false;
+            }
+            cursor = next + (c == 2 ? 0 : 1);
+        }
+        return true;
+    }
     bool NothingLeft(std::string& error) const
     {
         if (m_Values.empty())
@@ -274,6 +299,90 @@ bool ReadLeaningChain(const tNode& node, const std::string&, tProceduralResource
     return MakeChainClip(chain, out, error);
 }
 
+// A figure's boxes are its child elements: <box centre="x,y,z" half="x,y,z" [part="n"] [bone="n"]
+// [turn="degrees" axis="x|y|z"]/>. Either every box names a bone or none does: a skinned mesh needs every
+// vertex weighted.
+bool ReadFigure(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
+{
+    tAttributes figure(node);
+    if (!figure.NothingLeft(error))
+        return false;
+    std::vector<tFigureBox> boxes;
+    uint32_t boxNumber = 0;
+    for (const tNode* child = node.first_node(); child; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        ++boxNumber;
+        const std::string where = "box " + std::to_string(boxNumber) + ": ";
+        if (std::string(child->name(), child->name_size()) != "box" || child->first_node())
+        {
+            error = "a figure holds empty 'box' elements only, not '" +
+                    std::string(child->name(), child->name_size()) + "'";
+            return false;
+        }
+        tAttributes attributes(*child);
+        tFigureBox& box = boxes.emplace_back();
+        const bool skinned = attributes.Has("bone");
+        uint32_t bone = 0;
+        if (!attributes.Vector3("centre", false, box.m_afCentre, error) ||
+            !attributes.Vector3("half", true, box.m_afHalf, error) ||
+            (attributes.Has("part") && !attributes.Unsigned("part", 0, 15, box.m_ulPart, error)) ||
+            // The draw passes carry at most 255 bones.
+            (skinned && !attributes.Unsigned("bone", 0, MXSkinningHelper::kMaxBones - 2, bone, error)))
+        {
+            error = where + error;
+            return false;
+        }
+        box.m_iBone = skinned ? static_cast<int32_t>(bone) : -1;
+        if (attributes.Has("turn") || attributes.Has("axis"))
+        {
+            std::string axis;
+            if (!attributes.Float("turn", -360.0f, 360.0f, false, box.m_fTurnDegrees, error) ||
+                !attributes.Text("axis", axis, error))
+            {
+                error = where + error;
+                return false;
+            }
+            if (axis != "x" && axis != "y" && axis != "z")
+            {
+                error = where + "'axis' must be 'x', 'y' or 'z', not '" + axis + "'";
+                return false;
+            }
+            box.m_ulTurnAxis = static_cast<uint32_t>(axis[0] - 'x');
+        }
+        if (!attributes.NothingLeft(error))
+        {
+            error = where + error;
+            return false;
+        }
+        if ((box.m_iBone >= 0) != (boxes.front().m_iBone >= 0))
+        {
+            error = where + "either every box names a bone or none does";
+            return false;
+        }
+    }
+    if (boxes.empty())
+    {
+        error = "a figure needs at least one box";
+        return false;
+    }
+    uint32_t parts = 0;
+    for (const tFigureBox& box : boxes)
+        parts = std::max(parts, box.m_ulPart + 1);
+    for (uint32_t part = 0; part < parts; ++part)
+        if (std::none_of(boxes.begin(), boxes.end(), [&](const tFigureBox& b) { return b.m_ulPart == part; }))
+        {
+            error = "part " + std::to_string(part) + " has no box: parts are numbered from 0 without a gap";
+            return false;
+        }
+    auto* raw = new MXProjectData_Core_Raw_Mesh;
+    auto* payload = new MXProjectData_Core_Mesh_Payload;
+    MXBuildFigureMesh(boxes, *raw, *payload);
+    TakeProceduralMesh(name, raw, payload, out);
+    return true;
+}
+
 bool ReadWave(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
 {
     tAttributes attributes(node);
@@ -395,6 +504,7 @@ struct tGenerator
     const char* m_szElement;
     const char* m_szShortName;
     bool (*m_pfnRead)(const tNode&, const std::string& name, tProceduralResource&, std::string&);
+    bool m_bChildren = false; // reads child elements of its own
 };
 
 constexpr tGenerator kGenerators[] = {
@@ -402,6 +512,7 @@ constexpr tGenerator kGenerators[] = {
     {"sphere", "mesh", &ReadSphere},
     {"chain", "mesh", &ReadChainMesh},
     {"splitcube", "mesh", &ReadSplitCube},
+    {"figure", "mesh", &ReadFigure, true},
     {"SwayingChain", "animclip", &ReadSwayingChain},
     {"LeaningChain", "animclip", &ReadLeaningChain},
     {"wave", "audiosamples", &ReadWave},
@@ -531,7 +642,7 @@ bool MXMakeProceduralResource(const std::string& fileName, const std::string& te
                     "', not '" + shortName + "'";
             return false;
         }
-        if (root->first_node())
+        if (root->first_node() && !generator.m_bChildren)
         {
             error = where + "'" + element + "' takes attributes only";
             return false;

@@ -19,11 +19,28 @@ MXVector3 Cross(const MXVector3& a, const MXVector3& b)
 
 namespace
 {
-// A box of the given half extents around `centre`: four vertices per face, so each face has its own normal,
-// tangent and uvs; skinned to `bone` with full weight when `bone` is not negative.
-void AddProceduralBox(const MXVector3& centre, const MXVector3& half, int32_t bone,
-                      MXProjectData_Core_Mesh_Payload& payload)
+MXVector3 Turned(const MXVector3& v, uint32_t axis, float c, float s)
 {
+    switch (axis)
+    {
+    case 0:
+        return {v.x, c * v.y - s * v.z, s * v.y + c * v.z};
+    case 1:
+        return {c * v.x + s * v.z, v.y, -s * v.x + c * v.z};
+    default:
+        return {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
+    }
+}
+
+// A box of the given half extents around `centre`, turned by `degrees` about `axis` around its centre: four
+// vertices per face, so each face has its own normal, tangent and uvs; skinned to `bone` with full weight
+// when `bone` is not negative.
+void AddProceduralBox(const MXVector3& centre, const MXVector3& half, int32_t bone,
+                      MXProjectData_Core_Mesh_Payload& payload, uint32_t axis = 2, float degrees = 0.0f)
+{
+    const float radians = degrees * 3.14159265358979f / 180.0f;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
     // Each face: its outward normal and the direction its u runs along; v runs along normal x tangent, so
     // the bitangent sign is +1 throughout.
     const struct
@@ -45,12 +62,18 @@ void AddProceduralBox(const MXVector3& centre, const MXVector3& half, int32_t bo
         {
             const float u = corner[0];
             const float v = corner[1];
-            payload.m_aPositionStream.push_back({centre.x + (n.x + t.x * u + b.x * v) * half.x,
-                                                 centre.y + (n.y + t.y * u + b.y * v) * half.y,
-                                                 centre.z + (n.z + t.z * u + b.z * v) * half.z, 1.0f});
-            payload.m_aNormalStream.push_back({n.x, n.y, n.z, 0.0f});
-            payload.m_aTangentStream.push_back({t.x, t.y, t.z, 1.0f});
-            payload.m_aBiTangentStream.push_back({b.x, b.y, b.z, 0.0f});
+            const MXVector3 offset =
+                Turned({(n.x + t.x * u + b.x * v) * half.x, (n.y + t.y * u + b.y * v) * half.y,
+                        (n.z + t.z * u + b.z * v) * half.z},
+                       axis, c, s);
+            const MXVector3 tn = Turned(n, axis, c, s);
+            const MXVector3 tt = Turned(t, axis, c, s);
+            const MXVector3 tb = Turned(b, axis, c, s);
+            payload.m_aPositionStream.push_back(
+                {centre.x + offset.x, centre.y + offset.y, centre.z + offset.z, 1.0f});
+            payload.m_aNormalStream.push_back({tn.x, tn.y, tn.z, 0.0f});
+            payload.m_aTangentStream.push_back({tt.x, tt.y, tt.z, 1.0f});
+            payload.m_aBiTangentStream.push_back({tb.x, tb.y, tb.z, 0.0f});
             payload.m_aUVStream[0].push_back({(u + 1) * 0.5f, (1 - v) * 0.5f});
             if (bone >= 0)
             {
@@ -184,4 +207,50 @@ void MXBuildChainMesh(uint32_t bones, float boneLength, float halfWidth, MXProje
     raw.m_boundingBox = MXAABB({-halfWidth, -halfWidth, 0.0f},
                                {halfWidth, halfWidth, boneLength * static_cast<float>(bones)});
     AddWholeSubMesh(raw, payload);
+}
+
+void MXBuildFigureMesh(const std::vector<tFigureBox>& boxes, MXProjectData_Core_Raw_Mesh& raw,
+                       MXProjectData_Core_Mesh_Payload& payload)
+{
+    uint32_t parts = 0;
+    for (const tFigureBox& box : boxes)
+        parts = std::max(parts, box.m_ulPart + 1);
+    MXVector3 low(0.0f, 0.0f, 0.0f);
+    MXVector3 high(0.0f, 0.0f, 0.0f);
+    bool any = false;
+    for (uint32_t part = 0; part < parts; ++part)
+    {
+        const auto first = static_cast<uint32_t>(payload.m_aulIndices.size());
+        const auto firstVertex = static_cast<uint32_t>(payload.m_aPositionStream.size());
+        for (const tFigureBox& box : boxes)
+            if (box.m_ulPart == part)
+                AddProceduralBox({box.m_afCentre[0], box.m_afCentre[1], box.m_afCentre[2]},
+                                 {box.m_afHalf[0], box.m_afHalf[1], box.m_afHalf[2]}, box.m_iBone, payload,
+                                 box.m_ulTurnAxis, box.m_fTurnDegrees);
+        MXVector3 partLow = payload.m_aPositionStream.size() > firstVertex
+                                ? MXVector3(payload.m_aPositionStream[firstVertex].x,
+                                            payload.m_aPositionStream[firstVertex].y,
+                                            payload.m_aPositionStream[firstVertex].z)
+                                : MXVector3(0.0f, 0.0f, 0.0f);
+        MXVector3 partHigh = partLow;
+        for (size_t v = firstVertex; v < payload.m_aPositionStream.size(); ++v)
+        {
+            const MXVector4& p = payload.m_aPositionStream[v];
+            partLow = {std::min(partLow.x, p.x), std::min(partLow.y, p.y), std::min(partLow.z, p.z)};
+            partHigh = {std::max(partHigh.x, p.x), std::max(partHigh.y, p.y), std::max(partHigh.z, p.z)};
+        }
+        low = any ? MXVector3(std::min(low.x, partLow.x), std::min(low.y, partLow.y),
+                              std::min(low.z, partLow.z))
+                  : partLow;
+        high = any ? MXVector3(std::max(high.x, partHigh.x), std::max(high.y, partHigh.y),
+                               std::max(high.z, partHigh.z))
+                   : partHigh;
+        any = true;
+        MXProjectData_Core_SubMesh& subMesh = raw.m_aSubMesh.emplace_back();
+        subMesh.m_ulIndexRange_Start = first;
+        subMesh.m_ulIndexCount = static_cast<uint32_t>(payload.m_aulIndices.size()) - first;
+        subMesh.m_ulMaterialIndex = 0;
+        subMesh.m_boundingBox = MXAABB(partLow, partHigh);
+    }
+    raw.m_boundingBox = MXAABB(low, high);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class MXProjectData_Core_Raw_Mesh;
 struct MXProjectData_Core_Mesh_Payload;
@@ -28,3 +29,21 @@ void MXBuildSphereMesh(float radius, MXProjectData_Core_Raw_Mesh& raw,
 
 void MXBuildChainMesh(uint32_t bones, float boneLength, float halfWidth, MXProjectData_Core_Raw_Mesh& raw,
                       MXProjectData_Core_Mesh_Payload& payload);
+
+// One box of a figure: its centre and half extents, turned `turnDegrees` about `turnAxis` (0 x, 1 y, 2 z)
+// around its centre, drawn in sub-mesh `part`, bound wholly to `bone` (negative: an unskinned figure).
+struct tFigureBox
+{
+    float m_afCentre[3] = {};
+    float m_afHalf[3] = {1.0f, 1.0f, 1.0f};
+    uint32_t m_ulTurnAxis = 2;
+    float m_fTurnDegrees = 0.0f;
+    uint32_t m_ulPart = 0;
+    int32_t m_iBone = -1;
+};
+
+// A figure put together from boxes: one sub-mesh per part (0 to the highest part named, each holding at
+// least one box, all using material slot 0), so a render shape can draw each part with a material of its
+// own; the boxes of a part keep their order.
+void MXBuildFigureMesh(const std::vector<tFigureBox>& boxes, MXProjectData_Core_Raw_Mesh& raw,
+                       MXProjectData_Core_Mesh_Payload& payload);

@@ -18,6 +18,12 @@
 //       short name "mesh": a skinned column for a chain skeleton of `bones` (1 to 255) bones standing up
 //       along +z, one square box `boneLength` long and 2 x `halfwidth` wide per bone, box j bound to bone j
 //       with full weight; one sub-mesh and one material slot named like the cube's.
+//   <figure> <box centre="x,y,z" half="x,y,z" [part="n"] [bone="n"] [turn="degrees" axis="x|y|z"]/> ...
+//   </figure>
+//       short name "mesh": a figure put together from boxes (the one generator with child elements): each
+//       box around its centre, turned about the axis through its centre, drawn in sub-mesh `part` (0 to 15;
+//       parts numbered from 0 without a gap), bound wholly to `bone` (0 to 254) when every box names one,
+//       unskinned when none does. A render shape draws each part with a material of its own.
 //   <dds pattern="stripes|disc" size="..." colour="r,g,b,a" [colour2="r,g,b,a" stripes="..."]/>
 //       short name "texture" (or "scaleform_texture", a movie's texture): a square uncompressed 32-bit DDS
 //       image of `size` (1 to 1024) texels a side,
