@@ -242,7 +242,7 @@ TEST_F(HubTest, AWonRunsMapOffersTheOutpostThenTheMineThenTheGateWhoseLevelHasIt
 // The crafting bench stands along the start's line to the left: walking there with A and pressing Interact
 // opens it over the hub with the close-up camera; its first visit shows the tutorial and the profile keeps
 // that it did, on disk too; Escape closes the bench and the hub view comes back.
-TEST_F(HubTest, TheCraftingBenchOpensByKeyboardAndTheProfileKeepsItsTutorialShown)
+TEST_F(HubTest, TheCraftingBenchAndTheArmoryOpenByKeyboardAndTheProfileKeepsTheTutorialShown)
 {
     WinAndReturnToTheHub();
     GHGameSession* session = m_pEngine->Session();
@@ -280,6 +280,17 @@ TEST_F(HubTest, TheCraftingBenchOpensByKeyboardAndTheProfileKeepsItsTutorialShow
     EXPECT_EQ(bench->GetCode()->m_iTab, 2) << "the barrels";
     TapKey(SDL_SCANCODE_ESCAPE);
     ASSERT_TRUE(WaitFor<GHGameStateInterface_HQ>(2.0f)) << "Escape closes the bench";
+
+    // The armory stands past the bench on the line the hero walks.
+    PushKey(SDL_SCANCODE_A, true);
+    const bool atArmory = RunUntil([this] { return Hero() && Hero()->m_vPosition.x < -940.0f; }, 10.0f);
+    PushKey(SDL_SCANCODE_A, false);
+    ASSERT_TRUE(atArmory) << "the hero walks on to the armory";
+    Frames(10);
+    TapKey(SDL_SCANCODE_R);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_ArmoryMenu>(2.0f)) << "Interact at the armory";
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_HQ>(2.0f)) << "Escape closes the armory";
     ASSERT_TRUE(RunUntil([session] { return session->IsSavingDone(); }, 5.0f));
     EXPECT_FALSE(session->GetProfileStorage().HasLastWriteFailed(GHProfileStorage::kSlotSaveGame));
 
