@@ -334,15 +334,17 @@ protected:
                 << state << " keeps the platform session of a game the player left";
         }
         if (state == "GHGameStateInterface_MainMenu")
+        {
             EXPECT_NE(movie->GetName(), "interface_messagebox.gfx")
                 << "a box over the main menu after the player left on purpose";
+        }
         // The keyboard still moves the focus (down, or right or left on a screen laid out in a row), and back. A list
         // of one row and a back button has nowhere to move it; the lobby's keys choose a class, and the sample
         // unlocks one.
         if (ShownButtons().size() < 3 || state == "GHGameStateInterface_MultiplayerCharSelection")
             return;
         const std::string before = Picture();
-        for (const auto [there, back] :
+        for (const auto& [there, back] :
              {std::pair{SDL_SCANCODE_DOWN, SDL_SCANCODE_UP}, std::pair{SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT},
               std::pair{SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT}})
         {
