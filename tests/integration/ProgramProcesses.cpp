@@ -121,6 +121,39 @@ bool WaitForOutput(tProcess& process, const std::string& text, tDeadline deadlin
     return true;
 }
 
+int WaitForAnyOutput(tProcess& process, const std::vector<std::string>& texts, tDeadline deadline,
+                     size_t from)
+{
+    const auto first = [&]
+    {
+        int found = -1;
+        size_t foundAt = std::string::npos;
+        for (size_t i = 0; i < texts.size() && process.m_strOutput.size() >= from; ++i)
+            if (const size_t at = process.m_strOutput.find(texts[i], from); at < foundAt)
+            {
+                found = static_cast<int>(i);
+                foundAt = at;
+            }
+        return found;
+    };
+    int found = first();
+    while (found < 0)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd entry{process.m_iOutput, POLLIN, 0};
+        if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+            return -1;
+        char buffer[4096];
+        const ssize_t size = read(process.m_iOutput, buffer, sizeof(buffer));
+        if (size <= 0)
+            return -1;
+        process.m_strOutput.append(buffer, static_cast<size_t>(size));
+        found = first();
+    }
+    return found;
+}
+
 void SendLine(tProcess& process, const std::string& line)
 {
     // A program that died must fail the test, not end it.
@@ -265,12 +298,50 @@ long NumberSaid(tProcess& side, const std::string& prefix, tDeadline deadline, s
     return std::strtol(side.m_strOutput.c_str() + at, nullptr, 10);
 }
 
+tDeadline ProgramDeadline()
+{
+    return std::chrono::steady_clock::now() + std::chrono::minutes(15);
+}
+
+long FramesDrawn(tProcess& side, tDeadline deadline)
+{
+    const size_t from = side.m_strOutput.size();
+    SendLine(side, "frame");
+    return NumberSaid(side, "LAN play: frame ", deadline, from);
+}
+
+bool WaitFrames(tProcess& side, long frames, tDeadline deadline)
+{
+    const long first = FramesDrawn(side, deadline);
+    if (first < 0)
+        return false;
+    // Commands are read once a frame: each answer comes a frame or more after the one before.
+    for (long now = first; now - first < frames;)
+        if ((now = FramesDrawn(side, deadline)) < 0)
+            return false;
+    return true;
+}
+
+bool WaitForOutputInFrames(tProcess& side, const std::string& text, long frames, tDeadline deadline,
+                           size_t from)
+{
+    const auto found = [&]
+    { return side.m_strOutput.size() >= from && side.m_strOutput.find(text, from) != std::string::npos; };
+    const long first = FramesDrawn(side, deadline);
+    for (long now = first; !found() && now >= 0 && now - first < frames;)
+        now = FramesDrawn(side, deadline);
+    return found();
+}
+
 bool PlaceSaid(tProcess& side, long id, const char* kind, float place[3], tDeadline deadline)
 {
     const size_t from = side.m_strOutput.size();
     SendLine(side, "where " + std::to_string(id));
     const std::string told = "LAN play: " + std::string(kind) + " " + std::to_string(id) + " is at (";
-    if (!WaitForOutput(side, told, deadline, from))
+    // The answer of the other kind, or that there is no such actor, ends the wait too.
+    const std::string number = std::to_string(id);
+    if (WaitForAnyOutput(side, {told, " " + number + " is at (", "LAN play: no actor " + number + "\n"},
+                         deadline, from) != 0)
         return false;
     const size_t at = side.m_strOutput.find(told, from) + told.size();
     return WaitForOutput(side, "\n", deadline, at) &&

@@ -18,6 +18,12 @@ struct tProcess
 
 using tDeadline = std::chrono::steady_clock::time_point;
 
+// The bound of a program test's waits from now: a guard that ends a test whose program hangs, never a time a
+// wait is tuned to. The waits are for events (a report line, a frame count), so a slow machine only makes
+// them longer; two programs under the sanitizers on two loaded cores end far inside it, and inside the
+// 1500 s that ctest gives a suite.
+tDeadline ProgramDeadline();
+
 // KELVARAN_REACH_REPORT=<file> with a file of its own in the build folder's reach/ for one program start
 // (the folder made when missing): every program a test starts leaves its reach report there.
 std::string ReachReportSetting();
@@ -30,6 +36,10 @@ tProcess StartProgram(const std::vector<std::string>& arguments, const std::vect
                       bool withInput = false, const std::string& errorFile = {});
 // Reads what the process printed until `text` appears at or after `from` or the time is up.
 bool WaitForOutput(tProcess& process, const std::string& text, tDeadline deadline, size_t from = 0);
+// Reads until one of the texts appears at or after `from`; the index of the one found first in the output,
+// or -1 when none did in time (or the process ended first).
+int WaitForAnyOutput(tProcess& process, const std::vector<std::string>& texts, tDeadline deadline,
+                     size_t from = 0);
 void SendLine(tProcess& process, const std::string& line);
 // The exit code, or -1 when the process had to be killed at the deadline.
 int FinishProgram(tProcess& process, tDeadline deadline);
@@ -46,8 +56,20 @@ void KillProgram(tProcess& process);
 // The number a program run with KELVARAN_LAN_COMMANDS prints after `prefix` on the first line at or after
 // `from` that holds it, once that line is whole; -1 when none came in time.
 long NumberSaid(tProcess& side, const std::string& prefix, tDeadline deadline, size_t from = 0);
+// The frames such a program has drawn, asked by a "frame" line; -1 when it does not say in time.
+long FramesDrawn(tProcess& side, tDeadline deadline);
+// Waits until such a program has drawn `frames` more frames: what a test waits instead of a time for
+// something that takes frames (a glide, a keyframe's turn, a while in which nothing may happen). The count is
+// asked again each time it is told, so the asking follows the program's own pace. False when the program did
+// not get that far in time.
+bool WaitFrames(tProcess& side, long frames, tDeadline deadline);
+// Reads what such a program prints until `text` appears at or after `from` while it draws `frames` frames: a
+// wait for something that may not come (a datagram lost, to be sent again) that gives up after frames,
+// not seconds. False when the text did not come within them (or in time).
+bool WaitForOutputInFrames(tProcess& side, const std::string& text, long frames, tDeadline deadline,
+                           size_t from = 0);
 // Where such a program says the actor with that network id stands ("actor" for its own, "replica" for
-// another's), asked by a "where" line; false when it does not say so in time.
+// another's), asked by a "where" line; false when it says it has no such actor, or says nothing in time.
 bool PlaceSaid(tProcess& side, long id, const char* kind, float place[3], tDeadline deadline);
 
 // What a program wrote to its standard error file beyond the one line that says the machine has no sound

@@ -144,10 +144,11 @@ inline void ShutdownWithPads(tSampleEngine& engine)
     MXSetInputProviderFactory(nullptr);
 }
 
-// Updates the resource system until the check holds (the loader works beside it); false after 30 seconds.
+// Updates the resource system until the check holds (the loader works beside it); false after five minutes,
+// a bound for a loader that hangs, which a loaded machine's slow load stays far inside.
 template <typename Check> bool UpdateResourcesUntil(MXResourceSystem_Impl* resources, Check check)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (!check())
     {
         if (std::chrono::steady_clock::now() > deadline)

@@ -79,7 +79,8 @@ bool HostSettles(tProcess& host, tArcReport& report, tDeadline deadline)
             return false;
         if (Near(report.m_afPoint, report.m_afCentre, 2.0f))
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (!WaitFrames(host, 15, deadline))
+            return false;
     }
     return false;
 }
@@ -96,7 +97,8 @@ bool JoinerFollows(tProcess& joiner, const tArcReport& host, tArcReport& report,
         if (Near(report.m_afPoint, point, 2.0f) && report.m_bHasClosest == host.m_bHasClosest &&
             (!host.m_bHasClosest || Near(report.m_afClosest, closest, 2.0f)))
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (!WaitFrames(joiner, 15, deadline))
+            return false;
     }
     return false;
 }
@@ -105,7 +107,7 @@ bool JoinerFollows(tProcess& joiner, const tArcReport& host, tArcReport& report,
 TEST(ArcConnectorPrograms, TheJoinersPointFollowsOnlyTheHostsAsTheHostsHeroMoves)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "arc", deadline, failure)) << failure;
@@ -137,7 +139,7 @@ TEST(ArcConnectorPrograms, TheJoinersPointFollowsOnlyTheHostsAsTheHostsHeroMoves
         ASSERT_TRUE(HostSettles(host, moved, deadline)) << host.m_strOutput;
         if (std::fabs(moved.m_afPoint[0] - before) > 100.0f)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ASSERT_TRUE(WaitFrames(host, 15, deadline)) << host.m_strOutput;
     }
     ASSERT_GT(std::fabs(moved.m_afPoint[0] - before), 100.0f) << host.m_strOutput;
     ASSERT_TRUE(JoinerFollows(joiner, moved, onJoiner, deadline)) << joiner.m_strOutput;

@@ -212,7 +212,7 @@ long BreakableCount(tProcess& side, const std::string& prefab, tDeadline deadlin
 TEST(BreakablePrograms, ACrateBrokenOnTheHostLeavesAsManyPiecesOnTheJoinerAndNoneTwice)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    const auto deadline = ProgramDeadline();
     tLanPair pair;
     std::string failure;
     const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};

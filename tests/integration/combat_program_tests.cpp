@@ -308,7 +308,7 @@ TEST(ShotsInTheMission, AHerosShotsPassAnotherHeroToHurtTheDummyAndTheTurretsBol
 TEST(CombatPrograms, AShotOnTheJoinerHitsTheHostsDummyOnceWithTheDamageItWasSent)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    const auto deadline = ProgramDeadline();
     tLanPair pair;
     std::string failure;
     ASSERT_TRUE(StartLanPair(pair, "combat", {"KELVARAN_LAN_COMMANDS=1"}, {"KELVARAN_LAN_COMMANDS=1"}, true,
@@ -341,9 +341,7 @@ TEST(CombatPrograms, AShotOnTheJoinerHitsTheHostsDummyOnceWithTheDamageItWasSent
         ASSERT_TRUE(WaitForOutput(
             joiner, "LAN play: actor " + std::to_string(turret) + " shot sample_single\n", deadline, from))
             << joiner.m_strOutput;
-        landed = WaitForOutput(
-            host, took, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(20)),
-            before);
+        landed = WaitForOutputInFrames(host, took, 1200, deadline, before);
     }
     ASSERT_TRUE(landed) << host.m_strOutput;
 

@@ -40,10 +40,8 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
     const std::string port = LanPortFor("coopplay");
     const std::string data =
         std::string(MX_TEST_BINARY_DIR) + "/test-tmp/coopplay-" + std::to_string(getpid());
-    // Five whole engines with software rendering under the sanitizers share the machine: generous, but
-    // every wait ends as soon as its line appears.
-    const auto within = [](int seconds)
-    { return std::chrono::steady_clock::now() + std::chrono::seconds(seconds); };
+    // Five whole engines with software rendering under the sanitizers share the machine: every step has
+    // the whole bound, and every wait ends as soon as its line appears.
     // Where the time goes, for a slow run's log.
     const auto started = std::chrono::steady_clock::now();
     const auto mark = [&](const char* what)
@@ -52,7 +50,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         std::fflush(stdout);
     };
-    auto deadline = within(240);
+    auto deadline = ProgramDeadline();
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     const auto settings = [&](const tCoopProgramPlayer& player)
     {
@@ -146,7 +144,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
             ends.push_back(program->m_strOutput.size());
         return ends;
     };
-    deadline = within(120);
+    deadline = ProgramDeadline();
     std::vector<size_t> from = outputEnds();
     SendLine(clients[0], "keys 2 5");
     EXPECT_TRUE(WaitForOutput(clients[0], "LAN play: a client only pays keys", deadline, from[1]))
@@ -161,7 +159,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
     mark("the shared keys");
 
     // The fourth joiner enters the lobby and is kicked by the game: back to the main menu with the reason.
-    deadline = within(120);
+    deadline = ProgramDeadline();
     refused = StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, settings(late));
     ASSERT_GT(refused.m_iPid, 0);
     EXPECT_TRUE(WaitForOutput(refused, "LAN play: the main menu shows \"str_error_multiplayer_session_full\"",
@@ -174,7 +172,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
 
     // The host dies: every client finds itself in the main menu with the lost-connection message.
     KillProgram(host);
-    deadline = within(90);
+    deadline = ProgramDeadline();
     for (size_t i = 0; i < clients.size(); ++i)
     {
         EXPECT_TRUE(
@@ -183,7 +181,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
             << clients[i].m_strOutput;
     }
     mark("the lost host");
-    deadline = within(60);
+    deadline = ProgramDeadline();
     std::vector<tProcess*> stopping;
     for (tProcess& client : clients)
         stopping.push_back(&client);
@@ -198,7 +196,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
 // waits for the state the program reports, not for a number of frames.
 TEST(CoopPrograms, TheInspectorOpensOverTheRunningMissionAndEscapeEndsIt)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "inspect", deadline, failure)) << failure;

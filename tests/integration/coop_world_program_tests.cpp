@@ -89,7 +89,7 @@ const tReportedActor* ActorOf(const std::vector<tReportedActor>& world, long id)
 
 TEST(CoopWorldPrograms, TheJoinerBuildsAndDrawsTheHostsLevelAndEveryHeroStandsWhereItsOwnerHasIt)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "coopworld", deadline, failure)) << failure;
@@ -150,7 +150,7 @@ TEST(CoopWorldPrograms, TheJoinerBuildsAndDrawsTheHostsLevelAndEveryHeroStandsWh
 // the host's as replicas where the host has them (a joiner that fought its own copies saw them drift apart).
 TEST(CoopWorldPrograms, TheHostOwnsEveryMobAndTheJoinerShowsThemWhereTheHostHasThem)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "coopmobs", deadline, failure)) << failure;
@@ -170,8 +170,12 @@ TEST(CoopWorldPrograms, TheHostOwnsEveryMobAndTheJoinerShowsThemWhereTheHostHasT
                          [&](const tReportedActor& actor) { return actor.m_strPrefab == kind; });
         ASSERT_NE(found, hostWorld.end()) << kind;
         for (const tReportedActor& actor : hostWorld)
+        {
             if (actor.m_strPrefab == kind)
+            {
                 EXPECT_EQ(actor.m_strMode, "authority") << kind << " " << actor.m_lId;
+            }
+        }
     }
 
     // The joiner has replicas of the mobs near the heroes once the host has announced them; asked until it
@@ -205,7 +209,7 @@ TEST(CoopWorldPrograms, TheHostOwnsEveryMobAndTheJoinerShowsThemWhereTheHostHasT
 // host's run all the same and saves its profile while it plays, within the minute of its save period.
 TEST(CoopWorldPrograms, AJoinerInTheHostsMissionSavesItsProfileAsItPlays)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "coopsave", deadline, failure)) << failure;
@@ -216,9 +220,8 @@ TEST(CoopWorldPrograms, AJoinerInTheHostsMissionSavesItsProfileAsItPlays)
     const auto before = std::filesystem::last_write_time(saved, error);
     const bool existed = !error;
     bool written = false;
-    while (!written && std::chrono::steady_clock::now() < deadline)
+    while (!written && WaitFrames(two.m_Pair.m_Joiner, 30, deadline))
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const auto now = std::filesystem::last_write_time(saved, error);
         written = !error && (!existed || now != before) && std::filesystem::file_size(saved, error) > 0;
     }

@@ -34,17 +34,18 @@ size_t HostileCount(const std::string& text, const std::string& what, size_t fro
     return count;
 }
 
-// Waits until the standard error file holds the text.
-bool HostileFileSays(const std::string& file, const std::string& text, tDeadline deadline)
+// Waits until the standard error file of `writer` holds the text: a refusal is told within a few frames, so
+// 600 of the writer's frames without it fail the wait.
+bool HostileFileSays(const std::string& file, const std::string& text, tProcess& writer, tDeadline deadline)
 {
-    for (;;)
+    for (long waited = 0; waited <= 600; waited += 10)
     {
         if (HostileFileText(file).find(text) != std::string::npos)
             return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        usleep(200 * 1000);
+        if (!WaitFrames(writer, 10, deadline))
+            break;
     }
+    return HostileFileText(file).find(text) != std::string::npos;
 }
 
 // The rest of the line that starts with `prefix` at or after `from`, once it is whole; empty when none came.
@@ -83,12 +84,11 @@ std::string HostLedger(tProcess& host, tDeadline deadline)
 bool HostRecordsJoinersHero(tProcess& host, long hero, tDeadline deadline)
 {
     const std::string own = "LAN play: ledger slot 1 hero " + std::to_string(hero) + " ";
-    while (std::chrono::steady_clock::now() < deadline)
+    do
     {
         if (HostLedger(host, deadline).find(own) != std::string::npos)
             return true;
-        usleep(200 * 1000);
-    }
+    } while (WaitFrames(host, 10, deadline));
     return false;
 }
 } // namespace
@@ -96,10 +96,7 @@ bool HostRecordsJoinersHero(tProcess& host, long hero, tDeadline deadline)
 TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClassAndAnHonestHitStillLands)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
-    // A refusal is told within a few frames; a missing one must not hold the test to the deadline.
-    const auto soon = [&]
-    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(60)); };
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "hostiletriggers", deadline, failure)) << failure;
@@ -127,9 +124,7 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
     for (int attempt = 0; attempt < 5 && !landed; ++attempt)
     {
         SendLine(joiner, "hit " + mob + " 5");
-        landed = WaitForOutput(
-            host, took, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(10)),
-            from);
+        landed = WaitForOutputInFrames(host, took, 600, deadline, from);
     }
     ASSERT_TRUE(landed) << host.m_strOutput;
     EXPECT_NE(LineSaid(host, took, deadline, from).find("(player 1,"), std::string::npos) << host.m_strOutput;
@@ -177,7 +172,7 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
         {
             EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
                                         "Peer 2222 fired " + aimed(forgery.m_szWarning, forgery.m_bAtMob),
-                                        soon()))
+                                        host, deadline))
                 << HostileFileText(pair.m_strHostErrors);
         }
     }
@@ -208,10 +203,7 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
 
 TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheHostsRecordsAsTheyWere)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
-    // A refusal is told within a few frames; a missing one must not hold the test to the deadline.
-    const auto soon = [&]
-    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(60)); };
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "hostileclaims", deadline, failure)) << failure;
@@ -243,7 +235,7 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
         SendLine(joiner, claim.m_strCommand);
         if (claim.m_szWarning)
         {
-            EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors, claim.m_szWarning, soon()))
+            EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors, claim.m_szWarning, host, deadline))
                 << HostileFileText(pair.m_strHostErrors);
         }
     }
@@ -252,7 +244,7 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
     SendLine(joiner, "forge players 200");
     EXPECT_TRUE(HostileFileSays(
         pair.m_strHostErrors,
-        "Peer 2222 asks for the players more than once a second: answered once a second", soon()))
+        "Peer 2222 asks for the players more than once a second: answered once a second", host, deadline))
         << HostileFileText(pair.m_strHostErrors);
     // The joiner's honest status, a second later, comes after every forgery: the ledger still names its
     // hero, and the host's own slot is untouched.
@@ -274,7 +266,8 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
         SendLine(*side, "hero guarded");
     const size_t introFrom = host.m_strOutput.size();
     SendLine(joiner, "forge intro 3");
-    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors, "Peer 2222 told of the boss introduction '", soon()))
+    EXPECT_TRUE(
+        HostileFileSays(pair.m_strHostErrors, "Peer 2222 told of the boss introduction '", host, deadline))
         << HostileFileText(pair.m_strHostErrors);
     HostLedger(host, deadline); // a frame after the repeats
     EXPECT_LE(HostileCount(host.m_strOutput, "LAN play: state GHGameStateInterface_BossIntro", introFrom), 1u)
@@ -290,9 +283,7 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
 // client, which only the host's spawners show, make none.
 TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRulesAllowOnTheHost)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
-    const auto soon = [&]
-    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(60)); };
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "hostilesaws", deadline, failure)) << failure;
@@ -317,27 +308,29 @@ TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRul
     SendLine(joiner, "forge class heroclass_Sawyer_template");
     SendLine(joiner, "forge buzzsaw 1 0");
     long thrown = 0;
-    for (const auto until = soon(); thrown < 1 && std::chrono::steady_clock::now() < until;
-         usleep(200 * 1000))
-        thrown = saws();
+    // Thrown within 600 of the host's frames.
+    for (int look = 0; (thrown = saws()) < 1 && look < 40; ++look)
+        if (!WaitFrames(host, 15, deadline))
+            break;
     ASSERT_EQ(thrown, 1) << host.m_strOutput << HostileFileText(pair.m_strHostErrors);
 
     SendLine(joiner, "forge buzzsaw 20 0");
     EXPECT_TRUE(HostileFileSays(
         pair.m_strHostErrors,
-        "Peer 2222 asked for slot 1's buzzsaw before its last one ran its time: ignored", soon()))
+        "Peer 2222 asked for slot 1's buzzsaw before its last one ran its time: ignored", host, deadline))
         << HostileFileText(pair.m_strHostErrors);
     EXPECT_LE(saws(), 1) << host.m_strOutput;
     SendLine(joiner, "forge buzzsaw 1 5000");
     EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
-                                "Peer 2222 asked for slot 1's buzzsaw away from its hero: ignored", soon()))
+                                "Peer 2222 asked for slot 1's buzzsaw away from its hero: ignored", host,
+                                deadline))
         << HostileFileText(pair.m_strHostErrors);
     EXPECT_LE(saws(), 1) << host.m_strOutput;
 
     SendLine(joiner, "forge bars 2000");
     EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
                                 "Peer 2222 sent an enemy health bar, which only the host shows: ignored",
-                                soon()))
+                                host, deadline))
         << HostileFileText(pair.m_strHostErrors);
     // The level's own spawners may show a bar or two of the host's meanwhile; none of the joiner's is shown.
     const std::string ledger = HostLedger(host, deadline);

@@ -115,6 +115,18 @@ public:
             return std::string::npos;
         return player.m_Process.m_strOutput.find(line + "\n", from);
     }
+    // Reads every program while `player` draws `frames` frames, or until `done` holds; whether it does.
+    template <typename Done> bool PumpFrames(tLobbyPlayer& player, long frames, Done done)
+    {
+        const long first = FramesDrawn(player.m_Process, m_Deadline);
+        for (long now = first; !done() && now >= 0 && now - first < frames;)
+        {
+            Pump();
+            now = FramesDrawn(player.m_Process, m_Deadline);
+        }
+        Pump();
+        return done();
+    }
     // A key tapped and let go: the next command waits until it is up again.
     bool Tap(tLobbyPlayer& player, const char* key)
     {
@@ -134,13 +146,8 @@ public:
             return ::testing::AssertionFailure() << player.m_szName << " reached no main menu\n"
                                                  << Output(player);
         const std::string pressStart = "LAN play: state GHGameStateInterface_MainMenu_PressStart\n";
-        const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < settle &&
-               player.m_Process.m_strOutput.find(pressStart, menu) == std::string::npos)
-        {
-            Pump();
-            usleep(50000);
-        }
+        PumpFrames(player, 180,
+                   [&] { return player.m_Process.m_strOutput.find(pressStart, menu) != std::string::npos; });
         const size_t asked = player.m_Process.m_strOutput.find(pressStart, menu);
         if (asked == std::string::npos)
             return ::testing::AssertionSuccess();
@@ -182,25 +189,15 @@ public:
             return end == std::string::npos ? std::string()
                                             : output.substr(at + prefix.size(), end - at - prefix.size());
         };
-        // Reads every program until `done` holds or the time is up.
-        const auto pumpUntil = [&](auto done, std::chrono::milliseconds most)
-        {
-            const auto until = std::chrono::steady_clock::now() + most;
-            while (!done() && std::chrono::steady_clock::now() < until)
-            {
-                Pump();
-                usleep(50000);
-            }
-            return done();
-        };
+        // Reads every program until `done` holds or the player has drawn that many frames.
+        const auto pumpUntil = [&](auto done, long frames) { return PumpFrames(player, frames, done); };
         const auto onTarget = [&]() { return focused() == target; };
         constexpr int kMostKeys = 24;
         for (int key = 0; key <= kMostKeys; ++key)
         {
             // The report of a key comes a frame or more after it: the focus counts as reached once no later
-            // report has moved it for half a second.
-            if (pumpUntil(onTarget, std::chrono::milliseconds(1000)) &&
-                !pumpUntil([&]() { return !onTarget(); }, std::chrono::milliseconds(500)))
+            // report has moved it for 30 frames.
+            if (pumpUntil(onTarget, 60) && !pumpUntil([&]() { return !onTarget(); }, 30))
                 return ::testing::AssertionSuccess();
             if (key == kMostKeys)
                 break;
@@ -210,7 +207,7 @@ public:
             if (!Tap(player, "Down"))
                 break;
             pumpUntil([&]() { return player.m_Process.m_strOutput.find(prefix, from) != std::string::npos; },
-                      std::chrono::milliseconds(4000));
+                      240);
         }
         return ::testing::AssertionFailure() << player.m_szName << "'s menu never focused " << target << "\n"
                                              << Output(player);
@@ -240,10 +237,8 @@ public:
         std::ifstream file(player.m_strErrors);
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     }
-    void Within(int seconds)
-    {
-        m_Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    }
+    // A fresh bound for the next steps.
+    void Renew() { m_Deadline = ProgramDeadline(); }
 
     std::vector<tLobbyPlayer> m_aPlayers;
     std::string m_strPort;
@@ -287,9 +282,9 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         std::fflush(stdout);
     };
-    // Whole engines with software rendering under the sanitizers share the machine: generous, but every
-    // wait ends as soon as its line appears.
-    game.Within(240 + 60 * static_cast<int>(joiners.size()));
+    // Whole engines with software rendering under the sanitizers share the machine: every wait ends as
+    // soon as its line appears.
+    game.Renew();
     tLobbyPlayer& host = game.Start("Hostelle", "4100");
     for (const auto& [name, id] : joiners)
         game.Start(name, id);
@@ -370,16 +365,17 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
         return std::string("A '") + type + "' datagram that only the host may send came from another peer (" +
                forger.m_szUserId;
     };
-    bool refused = false;
-    for (int tries = 0; tries < 200 && !refused; ++tries)
-    {
-        const std::string errors = tLobbyGame::Errors(host);
-        refused =
-            errors.find(refusedFromForger("GHGameSession_Datagram_S2P_AddGameState")) != std::string::npos &&
-            errors.find(refusedFromForger("GHGameSession_Datagram_S2P_MissionStarted")) != std::string::npos;
-        game.Pump();
-        usleep(50000);
-    }
+    // Told within 600 of the host's frames.
+    const bool refused = game.PumpFrames(
+        host, 600,
+        [&]
+        {
+            const std::string errors = tLobbyGame::Errors(host);
+            return errors.find(refusedFromForger("GHGameSession_Datagram_S2P_AddGameState")) !=
+                       std::string::npos &&
+                   errors.find(refusedFromForger("GHGameSession_Datagram_S2P_MissionStarted")) !=
+                       std::string::npos;
+        });
     EXPECT_TRUE(refused) << tLobbyGame::Errors(host);
     game.Pump();
     EXPECT_EQ(host.m_Process.m_strOutput.find("LAN play: state GHGameStateGame_", hostBeforeForgery),
@@ -413,7 +409,7 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
         }
         mark("everyone back in the main menu");
         ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-        game.Within(90);
+        game.Renew();
         std::vector<tProcess*> processes;
         for (tLobbyPlayer& player : game.m_aPlayers)
             processes.push_back(&player.m_Process);
@@ -434,7 +430,7 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
                                                               << tLobbyGame::Output(player);
     }
     mark("every hero everywhere");
-    game.Within(90);
+    game.Renew();
     // All at once: one by one, the others kept drawing the mission while each tore down.
     std::vector<tProcess*> processes;
     for (tLobbyPlayer& player : game.m_aPlayers)

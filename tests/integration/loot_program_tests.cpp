@@ -272,13 +272,14 @@ TEST(LootInTheMission, AHeroAtTheDispenserBuysFromItAndAKeyFreesAPrisoner)
 namespace
 {
 // The first replica of the host's that the joiner is told of after `from` and that the host says is one of
-// the prefabs; -1 when none came in time.
+// the prefabs; -1 when the joiner drew `frames` frames after the last replica it told of without telling of
+// another (or the time is up).
 long LootReplicaOf(tProcess& host, tProcess& joiner, const std::vector<std::string>& prefabs, size_t from,
-                   tDeadline deadline)
+                   long frames, tDeadline deadline)
 {
     const std::string prefix = "LAN play: replica ";
     const std::string owner = " of 1111 at (";
-    for (size_t next = from; WaitForOutput(joiner, owner, deadline, next);)
+    for (size_t next = from; WaitForOutputInFrames(joiner, owner, frames, deadline, next);)
     {
         const size_t at = joiner.m_strOutput.find(owner, next);
         const size_t line = joiner.m_strOutput.rfind(prefix, at);
@@ -308,20 +309,21 @@ long LootReplicaOf(tProcess& host, tProcess& joiner, const std::vector<std::stri
     return -1;
 }
 
-// Whether the file comes to hold the text before the deadline.
-bool LootFileSays(const std::string& file, const std::string& text, tDeadline deadline)
+// Whether the standard error file of `writer` comes to hold the text within `frames` of its frames.
+bool LootFileSays(const std::string& file, const std::string& text, tProcess& writer, long frames,
+                  tDeadline deadline)
 {
-    for (;;)
+    const auto says = [&]
     {
         std::ifstream in(file);
         std::stringstream content;
         content << in.rdbuf();
-        if (content.str().find(text) != std::string::npos)
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        usleep(200 * 1000);
-    }
+        return content.str().find(text) != std::string::npos;
+    };
+    for (long waited = 0; waited < frames; waited += 10)
+        if (says() || !WaitFrames(writer, 10, deadline))
+            break;
+    return says();
 }
 
 size_t LootCount(const std::string& text, const std::string& what, size_t from)
@@ -337,9 +339,7 @@ size_t LootCount(const std::string& text, const std::string& what, size_t from)
 TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
-    const auto soon = [&](int seconds)
-    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "lootdrop", deadline, failure)) << failure;
@@ -363,7 +363,7 @@ TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
         SendLine(host, "hit " + std::to_string(brawler) + " 100000");
         ASSERT_TRUE(WaitForOutput(host, "LAN play: hit actor " + std::to_string(brawler), deadline))
             << host.m_strOutput;
-        drop = LootReplicaOf(host, joiner, {"pickup_salvage", "pickup_health"}, seen, soon(10));
+        drop = LootReplicaOf(host, joiner, {"pickup_salvage", "pickup_health"}, seen, 600, deadline);
     }
     ASSERT_GT(drop, 0) << "no brawler dropped loot the joiner saw\n" << joiner.m_strOutput;
     float onHost[3] = {}, onJoiner[3] = {};
@@ -382,9 +382,7 @@ TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
 TEST(LootPrograms, TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefused)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
-    const auto soon = [&](int seconds)
-    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "lootbid", deadline, failure)) << failure;
@@ -423,7 +421,7 @@ TEST(LootPrograms, TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefuse
     for (int attempt = 0; attempt < 5 && !refused; ++attempt)
     {
         SendLine(joiner, "bid " + std::to_string(chest) + " " + std::to_string(hostHero));
-        refused = LootFileSays(pair.m_strHostErrors, refusal, soon(5));
+        refused = LootFileSays(pair.m_strHostErrors, refusal, host, 300, deadline);
     }
     EXPECT_TRUE(refused) << host.m_strOutput;
     float still[3] = {};
@@ -461,9 +459,7 @@ TEST(LootPrograms, TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefuse
 TEST(LootPrograms, ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnBothPrograms)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
-    const auto soon = [&](int seconds)
-    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "bossdrop", deadline, failure)) << failure;
@@ -502,7 +498,7 @@ TEST(LootPrograms, ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnBothProgra
 
     // One drop for each of the two players, made by the host and replicated to the joiner, the second
     // player's at its configured offset; no third one.
-    const long first = LootReplicaOf(host, joiner, {"pickup_salvage"}, seen, soon(60));
+    const long first = LootReplicaOf(host, joiner, {"pickup_salvage"}, seen, 3600, deadline);
     ASSERT_GT(first, 0) << "the joiner saw no drop of the boss's\n" << joiner.m_strOutput;
     // Past the line that told of a drop: the search looks for the next one.
     const auto pastLineOf = [&](long drop)
@@ -511,7 +507,7 @@ TEST(LootPrograms, ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnBothProgra
         return joiner.m_strOutput.find(told, seen) + told.size();
     };
     const size_t next = pastLineOf(first);
-    const long second = LootReplicaOf(host, joiner, {"pickup_salvage"}, next, soon(30));
+    const long second = LootReplicaOf(host, joiner, {"pickup_salvage"}, next, 1800, deadline);
     ASSERT_GT(second, 0) << "one drop for two players\n" << joiner.m_strOutput;
     EXPECT_NE(first, second);
     float places[2][3] = {};
@@ -527,10 +523,11 @@ TEST(LootPrograms, ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnBothProgra
     }
     EXPECT_NEAR(std::fabs(places[0][0] - places[1][0]), 120.0f, 20.0f) << "the second player's offset";
     const size_t afterSecond = pastLineOf(second);
-    EXPECT_LT(LootReplicaOf(host, joiner, {"pickup_salvage"}, afterSecond, soon(5)), 0) << joiner.m_strOutput;
+    EXPECT_LT(LootReplicaOf(host, joiner, {"pickup_salvage"}, afterSecond, 300, deadline), 0)
+        << joiner.m_strOutput;
 
     // Its death played, the boss leaves the host's world and so the joiner's.
-    EXPECT_TRUE(WaitForOutput(joiner, "LAN play: replica " + bossId + " went", soon(60)))
+    EXPECT_TRUE(WaitForOutputInFrames(joiner, "LAN play: replica " + bossId + " went", 3600, deadline))
         << joiner.m_strOutput;
     for (tProcess* side : {&host, &joiner})
     {

@@ -365,7 +365,7 @@ TEST(MobsInTheMission, TheSampleRoomsMobsFightAHeroThatHoldsItsFireButton)
 TEST(MobPrograms, AHostsMobAppearsOnTheJoinerWhereTheHostHasItFollowsItsWalkAndDiesOnBoth)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "mobpair", deadline, failure)) << failure;

@@ -1034,8 +1034,8 @@ TEST_F(SoloPlaythrough, FromStartUpByPadToAMissionLostToTheMobsAndTheDefeatScree
 namespace
 {
 // A playthrough of two programs, each its own process on loopback, fed the script's steps for it through
-// its command input (keys pushed onto its SDL queue there) and read by what it prints. Bounds are seconds
-// of the wall clock: the programs run at their own pace.
+// its command input (keys pushed onto its SDL queue there) and read by what it prints. A step's bound in
+// seconds counts the program's own frames at its paced 60 a second: on a slow machine it stretches with them.
 class tCoopPlaythrough
 {
 public:
@@ -1077,9 +1077,12 @@ public:
             const std::regex pattern(Rest(step, 4));
             const auto seen = [&] { return Seen(*side, mark, pattern); };
             std::string tappedIn;
-            const tDeadline end = Deadline(seconds);
-            for (int taps = 0; taps < 24 && std::chrono::steady_clock::now() < end;)
+            const long first = FramesDrawn(*side, ProgramDeadline());
+            for (int taps = 0; taps < 24;)
             {
+                if (const long now = FramesDrawn(*side, ProgramDeadline());
+                    first < 0 || now < 0 || now - first > long(seconds * kPacedFrames))
+                    break;
                 if (Until(*side, seen, 2.0f))
                     return {};
                 // No key before the first screen or while a screen fades: it would land on whatever
@@ -1110,7 +1113,7 @@ public:
             // The pod's id as the program names it, then the hero placed there.
             const size_t from = side->m_strOutput.size();
             SendLine(*side, "actor of drop_pod");
-            const long id = NumberSaid(*side, "drop_pod is actor ", Deadline(seconds), from);
+            const long id = NumberSaid(*side, "drop_pod is actor ", ProgramDeadline(), from);
             if (id < 0)
                 return "the program names no drop pod";
             mark = side->m_strOutput.size();
@@ -1124,10 +1127,7 @@ public:
     }
 
 private:
-    static tDeadline Deadline(float seconds)
-    {
-        return std::chrono::steady_clock::now() + std::chrono::milliseconds(long(seconds * 1000.0f));
-    }
+    static constexpr float kPacedFrames = 60.0f; // a second's frames
     static std::string Rest(const tPlayStep& step, size_t from)
     {
         std::string rest;
@@ -1135,21 +1135,23 @@ private:
             rest += (i > from ? " " : "") + step.m_aWords[i];
         return rest;
     }
-    // Reads both programs (neither may block on a full pipe) until `done` or the time is up.
+    // Reads both programs (neither may block on a full pipe) until `done` or `side` has drawn the frames of
+    // that many seconds.
     bool Until(tProcess& side, const std::function<bool()>& done, float seconds)
     {
-        const tDeadline deadline = Deadline(seconds);
-        for (;;)
+        const tDeadline deadline = ProgramDeadline();
+        const long first = FramesDrawn(side, deadline);
+        for (long now = first; now >= 0 && now - first <= long(seconds * kPacedFrames);)
         {
             for (tProcess* process : {&m_Pair.m_Host, &m_Pair.m_Joiner})
                 ReadAvailable(*process);
             if (done())
                 return true;
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            pollfd entry{side.m_iOutput, POLLIN, 0};
-            poll(&entry, 1, 50);
+            now = FramesDrawn(side, deadline);
         }
+        for (tProcess* process : {&m_Pair.m_Host, &m_Pair.m_Joiner})
+            ReadAvailable(*process);
+        return done();
     }
     static void ReadAvailable(tProcess& process)
     {
@@ -1245,7 +1247,7 @@ TEST(CoopPlaythrough, TwoProgramsFromTheMultiplayerMenuThroughACoopMissionToTheR
                                      << pair.m_Host.m_strOutput << "\njoiner:\n"
                                      << pair.m_Joiner.m_strOutput;
     }
-    const tDeadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    const tDeadline deadline = ProgramDeadline();
     EXPECT_EQ(StopProgram(pair.m_Host, deadline), 0);
     EXPECT_EQ(StopProgram(pair.m_Joiner, deadline), 0);
     // What each printed, beside its standard error, for a warning to be read against the steps.

@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 
 // A sanitizer build reports the leak suppressions it used as the process ends: not the program's output.
 const char* const kQuietSanitizer = "LSAN_OPTIONS=print_suppressions=0";
-
-tDeadline SecondsFromNow(int seconds)
-{
-    return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-}
 } // namespace
 
 TEST(QuietProgram, StandardErrorHoldsAtMostTheNoSoundWarningFromTheGameFolderAPackOnlyFolderAndHeadless)
@@ -54,7 +49,7 @@ TEST(QuietProgram, StandardErrorHoldsAtMostTheNoSoundWarningFromTheGameFolderAPa
         tProcess program = StartProgram({MX_KELVARAN_EXECUTABLE}, settings, false, errors.string());
         tProgramReaper reaper{{&program}};
         ASSERT_GT(program.m_iPid, 0);
-        EXPECT_EQ(FinishProgram(program, SecondsFromNow(600)), 0) << program.m_strOutput;
+        EXPECT_EQ(FinishProgram(program, ProgramDeadline()), 0) << program.m_strOutput;
         EXPECT_THAT(UnexpectedErrorEntries(errors.string()), testing::IsEmpty());
     }
     ASSERT_EQ(chdir("/"), 0);

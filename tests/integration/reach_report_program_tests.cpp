@@ -83,7 +83,7 @@ TEST(ReachReport, TheFrameLimitAndTheStopSignalEachLeaveTheWholeRegistrationWith
         tProcess program = StartProgram({MX_KELVARAN_EXECUTABLE}, settings);
         tProgramReaper reaper{{&program}};
         ASSERT_GT(program.m_iPid, 0);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+        const auto deadline = ProgramDeadline();
         // The signal once the program runs its frames (before, the launcher still stands in its place).
         if (stop.m_bStopBySignal)
         {

@@ -100,7 +100,7 @@ void StartCommandedPair(tLanPair& pair, const char* tag, tDeadline deadline)
 TEST(ReplicationPrograms, AReplicaGlidesNearSnapsFarAndGoesWithItsRemovalOrWithItsPeer)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    const auto deadline = ProgramDeadline();
     tLanPair pair;
     std::string failure;
     ASSERT_TRUE(StartLanPair(pair, "replication", {"KELVARAN_LAN_COMMANDS=1"}, {"KELVARAN_LAN_COMMANDS=1"},
@@ -185,7 +185,7 @@ TEST(ReplicationPrograms, AReplicaGlidesNearSnapsFarAndGoesWithItsRemovalOrWithI
 // chime beeps on the joiner.
 TEST(ReplicationPrograms, AReplicaShowsItsParticlesPlaysItsSoundsAndItsTriggerMeetsThePeersZones)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    const auto deadline = ProgramDeadline();
     tLanPair pair;
     ASSERT_NO_FATAL_FAILURE(StartCommandedPair(pair, "replicaparts", deadline));
     tProcess& host = pair.m_Host;
@@ -223,7 +223,7 @@ TEST(ReplicationPrograms, AReplicaShowsItsParticlesPlaysItsSoundsAndItsTriggerMe
 // ids, and each joiner's own actor reaches the other joiner. Nothing but the no-sound line on standard error.
 TEST(ReplicationPrograms, ASecondJoinerAnnouncesNothingBeforeTheHostsWorldAndTheJoinersSeeEachOthersActors)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    const auto deadline = ProgramDeadline();
     tLanPair pair;
     ASSERT_NO_FATAL_FAILURE(StartCommandedPair(pair, "threemembers", deadline));
     tProcess& joiner = pair.m_Joiner;
@@ -256,7 +256,7 @@ TEST(ReplicationPrograms, ASecondJoinerAnnouncesNothingBeforeTheHostsWorldAndThe
 // rover; the host says each once, and nothing else.
 TEST(ReplicationPrograms, AFloodOfStrayDatagramsAndUnansweredConnectionsLeavesTheJoinerInAndIsToldOnce)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    const auto deadline = ProgramDeadline();
     tLanPair pair;
     ASSERT_NO_FATAL_FAILURE(StartCommandedPair(pair, "flood", deadline));
     tProcess& host = pair.m_Host;
@@ -307,7 +307,7 @@ TEST(ReplicationPrograms, AFloodOfStrayDatagramsAndUnansweredConnectionsLeavesTh
 // leave it out and its replica goes; moved back into view, it is announced again and its replica returns.
 TEST(ReplicationPrograms, AnActorOutOfTheHostsViewLeavesTheJoinerAndComesBackOnceSeenAgain)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    const auto deadline = ProgramDeadline();
     tLanPair pair;
     ASSERT_NO_FATAL_FAILURE(StartCommandedPair(pair, "relevance", deadline));
     tProcess& host = pair.m_Host;
@@ -347,16 +347,13 @@ float ReplicationXOnceAtLeast(tProcess& side, long id, float least, tDeadline de
     {
         const size_t from = side.m_strOutput.size();
         SendLine(side, "where " + std::to_string(id));
-        const auto answered = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(10));
-        if (WaitForOutput(side, told, answered, from))
-        {
-            const size_t at = side.m_strOutput.find(told, from) + told.size();
-            if (WaitForOutput(side, "\n", answered, at))
-                x = static_cast<float>(std::atof(side.m_strOutput.c_str() + at));
-            if (x >= least)
-                return x;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!WaitForOutput(side, told, deadline, from))
+            return x;
+        const size_t at = side.m_strOutput.find(told, from) + told.size();
+        if (WaitForOutput(side, "\n", deadline, at))
+            x = static_cast<float>(std::atof(side.m_strOutput.c_str() + at));
+        if (x >= least || !WaitFrames(side, 10, deadline))
+            return x;
     }
     return x;
 }
@@ -376,7 +373,7 @@ long ReplicationOwnHero(tProcess& side, tDeadline deadline)
 // a few steps only, then it stood), which is not what this test is about.
 TEST(ReplicationPrograms, InTheMissionEachProgramsHeroIsAReplicaOnTheOtherThatFollowsItsMoves)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    const auto deadline = ProgramDeadline();
     tLanPair pair;
     std::string failure;
     const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
@@ -443,8 +440,7 @@ float ReplicationHeldKeyRun(tProcess& side, long hero, float length, tDeadline d
     SendLine(side, "key D down");
     while (farthest < length && std::chrono::steady_clock::now() < deadline)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!PlaceSaid(side, hero, "actor", place, deadline))
+        if (!WaitFrames(side, 6, deadline) || !PlaceSaid(side, hero, "actor", place, deadline))
             break;
         farthest = std::max(farthest, place[0] - start);
         if (place[0] == last)
@@ -461,7 +457,7 @@ float ReplicationHeldKeyRun(tProcess& side, long hero, float length, tDeadline d
 // press that the run lets pass: on a slow machine every frame would be one, and the hero would stand.
 TEST(ReplicationPrograms, AHeldKeyRunsEachPlayersHeroAChunksLengthInTheMission)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "heldkey", deadline, failure)) << failure;
@@ -510,7 +506,7 @@ std::string ReplicationLevelOf(tProcess& side, tDeadline deadline)
 // was started with a seed of its own.
 TEST(ReplicationPrograms, TheJoinerBuildsTheHostsAssembledLevelFromTheHostsSeed)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    const auto deadline = ProgramDeadline();
     tLanPair pair;
     std::string failure;
     ASSERT_TRUE(StartLanPair(
@@ -527,11 +523,8 @@ TEST(ReplicationPrograms, TheJoinerBuildsTheHostsAssembledLevelFromTheHostsSeed)
     // The joiner rebuilds its world from the host's state between two of its frames: asked until it tells
     // a level that is the host's, or the time is up.
     std::string joinerLevel = ReplicationLevelOf(joiner, deadline);
-    while (joinerLevel != hostLevel && std::chrono::steady_clock::now() < deadline)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (joinerLevel != hostLevel && WaitFrames(joiner, 10, deadline))
         joinerLevel = ReplicationLevelOf(joiner, deadline);
-    }
     EXPECT_EQ(joinerLevel, hostLevel);
 
     ExpectCommandedPairStops(host, joiner, deadline);
@@ -539,56 +532,66 @@ TEST(ReplicationPrograms, TheJoinerBuildsTheHostsAssembledLevelFromTheHostsSeed)
 
 namespace
 {
-// Sends `line` to `side` until it tells `told` (a line after the answer's start) or the time is up.
+// Sends `line` to `side` until it tells `told` (a line after the answer's start) within half a second of
+// its frames, or the time is up.
 bool ReplicationAskUntil(tProcess& side, const std::string& line, const std::string& told, tDeadline deadline)
 {
-    while (std::chrono::steady_clock::now() < deadline)
+    for (;;)
     {
         const size_t from = side.m_strOutput.size();
         SendLine(side, line);
-        const auto answered = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(5));
-        if (WaitForOutput(side, told, answered, from))
+        if (!WaitFrames(side, 30, deadline))
+            return false;
+        if (side.m_strOutput.find(told, from) != std::string::npos)
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    return false;
 }
 
 // The player of `presser` presses the key as a player would: holds it until `teller` tells `told` (at or
-// after `from`), then lets go. A press that changed nothing in a few seconds (made before the hero could
-// act on it) is let go and made again.
+// after `from`), then lets go. A press that changed nothing in 480 of the presser's frames (made before the
+// hero could act on it) is let go and made again.
 bool ReplicationPressUntil(tProcess& presser, const char* key, tProcess& teller, const std::string& told,
                            size_t from, tDeadline deadline)
 {
     const std::string name = key;
-    while (std::chrono::steady_clock::now() < deadline)
+    for (;;)
     {
         SendLine(presser, "key " + name + " down");
-        const auto held = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(8));
-        const bool seen = WaitForOutput(teller, told, held, from);
+        bool seen = false;
+        for (int held = 0; held < 16 && !seen; ++held)
+        {
+            if (!WaitFrames(presser, 30, deadline))
+                return false;
+            // What the teller printed meanwhile; the short wait only reads what has come.
+            seen = WaitForOutput(teller, told,
+                                 std::chrono::steady_clock::now() + std::chrono::milliseconds(50), from);
+        }
         const size_t up = presser.m_strOutput.size();
         SendLine(presser, "key " + name + " up");
         // Let go for a while before any next press: a release and a press read in one frame make no press.
-        if (!WaitForOutput(presser, "LAN play: key " + name + " up", deadline, up))
+        if (!WaitForOutput(presser, "LAN play: key " + name + " up", deadline, up) ||
+            !WaitFrames(presser, 30, deadline))
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         if (seen)
             return true;
     }
-    return false;
 }
 
-// Whether the program's standard error file holds `text` by the deadline.
-bool ReplicationErrorsSay(const std::string& errorFile, const std::string& text, tDeadline deadline)
+// Whether the standard error file of `writer` comes to hold `text` within 600 of its frames.
+bool ReplicationErrorsSay(const std::string& errorFile, const std::string& text, tProcess& writer,
+                          tDeadline deadline)
 {
-    do
+    const auto says = [&]
     {
         for (const std::string& entry : UnexpectedErrorEntries(errorFile))
             if (entry.find(text) != std::string::npos)
                 return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+        return false;
+    };
+    for (long waited = 0; waited < 600 && !says(); waited += 10)
+        if (!WaitFrames(writer, 10, deadline))
+            break;
+    return says();
 }
 } // namespace
 
@@ -597,7 +600,7 @@ bool ReplicationErrorsSay(const std::string& errorFile, const std::string& text,
 // replica on the host all along (no snapshot of the joiner's leaves it out) and the host sees it there.
 TEST(ReplicationPrograms, AHeroOutOfItsOwnProgramsViewStaysAReplicaOnTheOtherProgram)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "heroview", deadline, failure)) << failure;
@@ -625,18 +628,17 @@ TEST(ReplicationPrograms, AHeroOutOfItsOwnProgramsViewStaysAReplicaOnTheOtherPro
     const float far = static_cast<float>(
         ReplicationNumberAfter(joiner.m_strOutput, "LAN play: the hero stands at (", said));
 
-    // Three snapshot intervals and more, the hero set down there again and again (the game brings a hero
-    // that stays off screen back to the leader): the host keeps its replica and sees it out there.
-    const auto watched = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    // Three snapshot intervals and more (480 of the joiner's frames), the hero set down there again and
+    // again (the game brings a hero that stays off screen back to the leader): the host keeps its replica
+    // and sees it out there.
     bool seenThere = false;
-    while (std::chrono::steady_clock::now() < std::min(watched, deadline))
+    for (int look = 0; look < 24; ++look)
     {
         SendLine(joiner, "hero to " + std::to_string(marker));
         float hero[3] = {};
-        const auto answer = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(5));
         seenThere |=
-            PlaceSaid(host, joinerHero, "replica", hero, answer) && std::fabs(hero[0] - far) < 300.0f;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            PlaceSaid(host, joinerHero, "replica", hero, deadline) && std::fabs(hero[0] - far) < 300.0f;
+        ASSERT_TRUE(WaitFrames(joiner, 20, deadline)) << joiner.m_strOutput;
     }
     EXPECT_TRUE(seenThere) << "the host sees the joiner's hero at x " << far << "\n" << host.m_strOutput;
     EXPECT_EQ(host.m_strOutput.find("LAN play: replica " + std::to_string(joinerHero) + " went", from),
@@ -653,7 +655,7 @@ TEST(ReplicationPrograms, AHeroOutOfItsOwnProgramsViewStaysAReplicaOnTheOtherPro
 // guarded while they wait in the pod, and the host's is left open to its fall only.
 TEST(ReplicationPrograms, AClientLeaderInTheDropPodEndsTheMissionAndAForgedActivationIsRefused)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    const auto deadline = ProgramDeadline();
     tLanPair pair;
     std::string failure;
     const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
@@ -702,7 +704,7 @@ TEST(ReplicationPrograms, AClientLeaderInTheDropPodEndsTheMissionAndAForgedActiv
     EXPECT_TRUE(ReplicationErrorsSay(pair.m_strHostErrors,
                                      "A peer's interface activation names hero " + std::to_string(hostHero) +
                                          ", which it does not play",
-                                     deadline));
+                                     host, deadline));
 
     // The joiner's hero joins the host's in the pod while the host's still lives: a hero set down that far
     // off can be outside its own program's view for a frame, and a replica left out of a snapshot takes its
@@ -716,9 +718,9 @@ TEST(ReplicationPrograms, AClientLeaderInTheDropPodEndsTheMissionAndAForgedActiv
         while (!there && std::chrono::steady_clock::now() < deadline)
         {
             float at[3] = {};
-            const auto answer =
-                std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(5));
-            there = PlaceSaid(side, id, kind, at, answer) && std::fabs(at[0] - podX) < 300.0f;
+            there = PlaceSaid(side, id, kind, at, deadline) && std::fabs(at[0] - podX) < 300.0f;
+            if (!there && !WaitFrames(side, 5, deadline))
+                break;
         }
         return there;
     };
@@ -760,11 +762,11 @@ bool ReplicationWhere(tProcess& side, long id, float (&at)[3], tDeadline deadlin
     const size_t from = side.m_strOutput.size();
     SendLine(side, "where " + std::to_string(id));
     const std::string told = " " + std::to_string(id) + " is at (";
-    const auto answered = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(10));
-    if (!WaitForOutput(side, told, answered, from))
+    if (WaitForAnyOutput(side, {told, "LAN play: no actor " + std::to_string(id) + "\n"}, deadline, from) !=
+        0)
         return false;
     const size_t start = side.m_strOutput.find(told, from) + told.size();
-    return WaitForOutput(side, "\n", answered, start) &&
+    return WaitForOutput(side, "\n", deadline, start) &&
            std::sscanf(side.m_strOutput.c_str() + start, "%f, %f, %f", &at[0], &at[1], &at[2]) == 3;
 }
 
@@ -774,14 +776,14 @@ bool ReplicationWhereBoth(tProcess& side, long a, long b, float (&atA)[3], float
 {
     const size_t from = side.m_strOutput.size();
     SendLine(side, "where " + std::to_string(a) + " " + std::to_string(b));
-    const auto answered = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(10));
     const auto read = [&](long id, float(&at)[3])
     {
         const std::string told = std::string(" ").append(std::to_string(id)).append(" is at (");
-        if (!WaitForOutput(side, told, answered, from))
+        if (WaitForAnyOutput(side, {told, "LAN play: no actor " + std::to_string(id) + "\n"}, deadline,
+                             from) != 0)
             return false;
         const size_t start = side.m_strOutput.find(told, from) + told.size();
-        return WaitForOutput(side, "\n", answered, start) &&
+        return WaitForOutput(side, "\n", deadline, start) &&
                std::sscanf(side.m_strOutput.c_str() + start, "%f, %f, %f", &at[0], &at[1], &at[2]) == 3;
     };
     return read(a, atA) && read(b, atB);
@@ -795,7 +797,7 @@ bool ReplicationWhereBoth(tProcess& side, long a, long b, float (&atA)[3], float
 // hero carried up against its edge is held there while the lift goes on.
 TEST(ReplicationPrograms, AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    const auto deadline = ProgramDeadline();
     tLanPair pair;
     std::string failure;
     const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
@@ -812,8 +814,9 @@ TEST(ReplicationPrograms, AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
     const long lift = ReplicationNumberAfter(host.m_strOutput, named);
     ASSERT_GE(lift, 0) << host.m_strOutput;
     float at[3] = {};
-    while (!ReplicationWhere(joiner, lift, at, deadline) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    while (!ReplicationWhere(joiner, lift, at, deadline) && WaitFrames(joiner, 10, deadline))
+    {
+    }
     ASSERT_TRUE(WaitForOutput(joiner, "LAN play: replica " + std::to_string(lift) + " is at (", deadline))
         << joiner.m_strOutput;
 
@@ -852,7 +855,7 @@ TEST(ReplicationPrograms, AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
         EXPECT_NEAR(hero[0], platform[0], 60.0f) << "look " << look;
         lowest = std::min(lowest, platform[2]);
         highest = std::max(highest, platform[2]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ASSERT_TRUE(WaitFrames(joiner, 15, deadline)) << joiner.m_strOutput;
     }
     EXPECT_GT(highest - lowest, 100.0f) << "the lift travelled while the joiner looked";
 
@@ -904,7 +907,7 @@ bool ReplicationHeroTo(tProcess& side, long& marker, const float (&to)[3], tDead
 // again plays nothing more, and the other player's hero plays it once more on both.
 TEST(ReplicationPrograms, ABossIntroPlaysOncePerPlayerOnEveryProgram)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    const auto deadline = ProgramDeadline();
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "bossintro", deadline, failure)) << failure;
@@ -954,15 +957,14 @@ TEST(ReplicationPrograms, ABossIntroPlaysOncePerPlayerOnEveryProgram)
 
     // The host's hero out and in again: nothing more, here or there. The joiner's hero comes in as late.
     ASSERT_TRUE(ReplicationHeroTo(host, hostMarker, away, deadline)) << host.m_strOutput;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(WaitFrames(host, 60, deadline)) << host.m_strOutput;
     ASSERT_TRUE(ReplicationHeroTo(host, hostMarker, zone, deadline)) << host.m_strOutput;
     ASSERT_TRUE(ReplicationHeroTo(joiner, joinerMarker, zone, deadline)) << joiner.m_strOutput;
     ASSERT_TRUE(played(2)) << host.m_strOutput << joiner.m_strOutput;
 
-    // A while longer, both heroes still in the zone: no third time on either.
+    // A while longer (180 frames of each), both heroes still in the zone: no third time on either.
     for (tProcess* side : {&host, &joiner})
-        WaitForOutput(*side, "LAN play: no such line",
-                      std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(3)));
+        ASSERT_TRUE(WaitFrames(*side, 180, deadline)) << side->m_strOutput;
     EXPECT_EQ(ReplicationBossIntros(host), 2u) << host.m_strOutput;
     EXPECT_EQ(ReplicationBossIntros(joiner), 2u) << joiner.m_strOutput;
 

@@ -2,6 +2,7 @@
 
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
+#include "Rendering/MXRendererProcess.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
@@ -115,6 +116,15 @@ bool MXRunWorldReportCommand(const std::string& line)
     if (line == "states")
     {
         SayStates();
+        return true;
+    }
+    if (line == "frame")
+    {
+        // What a test counts instead of seconds: the frames this program has drawn.
+        const MXRendererProcess* renderer = MXRendererProcess::GetInstance();
+        std::printf("LAN play: frame %llu\n",
+                    static_cast<unsigned long long>(renderer ? renderer->GetFrameCount() : 0));
+        std::fflush(stdout);
         return true;
     }
     return false;

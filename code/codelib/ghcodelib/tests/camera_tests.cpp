@@ -1,6 +1,7 @@
 // The game's cameras: the follow camera's path does not depend on the frame rate, aims where a single
 // player aims and gives way to a custom camera; custom camera zones send their override to players who
 // enter and clear it when they leave; the loading camera's fixed view.
+#include "Framework/MXSimulationTime.h"
 #include "GHNavTestWorld.h"
 #include "GHNetworkTestSupport.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
@@ -237,6 +238,17 @@ namespace
 class ZoomCameraTest : public testing::Test, public tNavLevel
 {
 protected:
+    // The close-up turns the hero by the simulation clock: it runs on this test's frame clock at scale 1,
+    // not on whatever clock and scale the binary's framework or an earlier test left.
+    ZoomCameraTest() : m_Simulation(*MXSimulationTime::GetTimeData())
+    {
+        m_TimeCell.Set(&m_Time); // the level gives the clock back as it goes
+        MXSimulationTime::tTimeData& simulation = *MXSimulationTime::GetTimeData();
+        simulation.m_fCurrentScale = simulation.m_fTargetScale = simulation.m_fFactor = 1.0f;
+    }
+    ~ZoomCameraTest() override { *MXSimulationTime::GetTimeData() = m_Simulation; }
+
+    const MXSimulationTime::tTimeData m_Simulation;
     tPlayerTag m_PlayerTag;
 };
 } // namespace

@@ -176,3 +176,51 @@ TEST(InputBindings, DataWithoutTheBindingResourcesWarnsOnceEachAndChangesNothing
     settings.ResetKeyboardConfig();
     EXPECT_EQ(settings.m_pInputConfigKeyboardCurrent_V2, nullptr);
 }
+
+// The registry hands out the lowest freed slots first: copies made after objects before the resources went
+// sit ahead of the resources, where a name lookup meets them first unless they keep out of it.
+TEST(InputBindings, TheSettingsCopiesNeverHideTheResourcesFromALookupByName)
+{
+    auto earlier = std::make_unique<std::vector<MXProjectData_Core_Raw_InputTranslator>>(16);
+    tGHBindingResources resources;
+    earlier.reset();
+    const char* const names[] = {"default", "gamepadfree", "gamepad1", "gamepad2", "gamepad3"};
+    const auto expectResources = [&]
+    {
+        for (size_t i = 0; i < std::size(names); ++i)
+            EXPECT_EQ(MXProjectData_Core_Raw_InputTranslator::FindByName(names[i]),
+                      resources.m_apConfigs[i].get())
+                << names[i];
+    };
+
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    MXIOStream_MemoryDynamic stream;
+    {
+        GHPlayerConfigSettings settings;
+        expectResources();
+        settings.m_eGamepadMode = GAMEPADMODE_FREE;
+        settings.m_pInputConfigFreeGamepad_V2->m_apElementSets[0]->m_aElements[0].m_eButton = BUTTON_START;
+        settings.SetInputConfig(GHPlayerConfigSettings::INPUTCONFIG_GAMEPAD,
+                                settings.m_pInputConfigFreeGamepad_V2, true);
+        expectResources();
+        reflection->Serialize(&stream, &settings, GHPlayerConfigSettings::GetReflectedDataType(), nullptr,
+                              true);
+        // The reset goes back to the data, not to the edited copy of the same name.
+        settings.ResetGamepadConfig();
+        EXPECT_EQ(GHJumpButton(settings.m_pInputConfigFreeGamepad_V2), BUTTON_B);
+        EXPECT_EQ(GHJumpButton(settings.m_pInputConfigCurrent_V2), BUTTON_B);
+    }
+
+    // Copies read back from saved settings keep out of the lookup as well.
+    stream.Seek(0);
+    MXReflectedDataType* type = GHPlayerConfigSettings::GetReflectedDataType();
+    auto* loaded =
+        static_cast<GHPlayerConfigSettings*>(reflection->Deserialize(&stream, &type, true, false, true));
+    reflection->RunPendingPostLoads();
+    ASSERT_NE(loaded, nullptr);
+    expectResources();
+    loaded->ResetGamepadConfig();
+    EXPECT_EQ(GHJumpButton(loaded->m_pInputConfigCurrent_V2), BUTTON_B);
+    type->GetObjectConstructor()->Destroy(loaded);
+    expectResources();
+}

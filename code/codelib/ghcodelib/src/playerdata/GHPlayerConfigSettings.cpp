@@ -49,14 +49,27 @@ uint32_t GHSetDefaultOrder(MXProjectData_Core_RenderConfigSet& set)
         set.m_pActiveConfig = config;
     return config->m_ulOrder;
 }
+// A copy carries its resource's name but is the settings' own: out of the registry, a name lookup never
+// finds it in place of the data's resource (a copy registered in a slot before the resource's would hide
+// it, and a reset would copy the edited bindings back).
+void GHWithdrawInputConfig(MXProjectData_Core_Raw_InputTranslator* copy)
+{
+    if (copy)
+        MXReflectionInterface::GetInstance()->UnregisterXRefObject(
+            copy, MXProjectData_Core_Raw_InputTranslator::GetReflectedDataType());
+}
+
 // The settings' own deep copy of a configuration; null for none.
 MXProjectData_Core_Raw_InputTranslator*
 GHCopyInputConfig(const MXProjectData_Core_Raw_InputTranslator* config)
 {
     if (!config)
         return nullptr;
-    return static_cast<MXProjectData_Core_Raw_InputTranslator*>(MXReflectionInterface::GetInstance()->Clone(
-        config, MXProjectData_Core_Raw_InputTranslator::GetReflectedDataType()));
+    auto* copy =
+        static_cast<MXProjectData_Core_Raw_InputTranslator*>(MXReflectionInterface::GetInstance()->Clone(
+            config, MXProjectData_Core_Raw_InputTranslator::GetReflectedDataType()));
+    GHWithdrawInputConfig(copy);
+    return copy;
 }
 
 // A copy of the named input-translator resource; null (warned) when the data has none.
@@ -207,6 +220,12 @@ void GHPlayerConfigSettings::ResetDisplaySettings()
 
 void GHPlayerConfigSettings::PostLoad()
 {
+    // Loaded copies registered themselves as they were read.
+    for (MXProjectData_Core_Raw_InputTranslator* config :
+         {m_pInputConfigCurrent_V2, m_pInputConfigKeyboardCurrent_V2, m_pInputConfigKeyboard_V2,
+          m_pInputConfigFreeGamepad_V2, m_pInputConfigGamepad_1_V2, m_pInputConfigGamepad_2_V2,
+          m_pInputConfigGamepad_3_V2})
+        GHWithdrawInputConfig(config);
     RebuildInputTranslators(m_pInputConfigKeyboardCurrent_V2, m_pInputConfigCurrent_V2);
 }
 
