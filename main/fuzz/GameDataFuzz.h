@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,14 @@ public:
         if (!mkdtemp(folder.data()))
             std::abort();
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        UserFolder() = folder;
+        // The user folder and the input file go with the process.
+        std::atexit(
+            []
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all(UserFolder(), ignored);
+            });
         InputFile() = folder + "/input.raw";
         if (chdir(MX_FUZZ_DATA_DIR) != 0)
             std::abort();
@@ -171,6 +180,11 @@ private:
     {
         static tSampleEngine s_Engine;
         return s_Engine;
+    }
+    static std::string& UserFolder()
+    {
+        static std::string s_strFolder;
+        return s_strFolder;
     }
     static std::string& InputFile()
     {
