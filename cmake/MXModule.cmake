@@ -103,9 +103,16 @@ function(mx_module NAME)
             target_link_options(${fuzzer} PRIVATE -fsanitize=fuzzer,address,undefined)
             mx_link_modules(${fuzzer} PRIVATE ${NAME})
             add_dependencies(mx_fuzz_all ${fuzzer})
-            # Line 1: the executable; line 2: its seed corpus.
+            # Line 1: the executable; line 2: its seed corpus; line 3, from fuzz/<stem>.options when there is
+            # one, the target's own options (seeds longer than the run's default input length).
+            set(options "")
+            if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${stem}.options)
+                file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${stem}.options options LIMIT_COUNT 1)
+                set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                    ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${stem}.options)
+            endif()
             file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets/${fuzzer}
-                CONTENT "$<TARGET_FILE:${fuzzer}>\n${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem}\n")
+                CONTENT "$<TARGET_FILE:${fuzzer}>\n${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem}\n${options}\n")
         endforeach()
     endif()
 endfunction()

@@ -26,8 +26,9 @@ if command -v clang-16 >/dev/null && command -v clang++-16 >/dev/null; then
     seconds=$(( ${MX_FUZZ_BUDGET:-180} / ${#targets[@]} ))
     if ((seconds < 5)); then seconds=5; fi
     fuzz_one() {
-        local description=$1 fuzzer seeds name corpus
-        { read -r fuzzer; read -r seeds; } <"$description"
+        local description=$1 fuzzer seeds options name corpus
+        # Line 3, when there is one: the target's own options (input length, time an input may take).
+        { read -r fuzzer; read -r seeds; read -r options || true; } <"$description"
         name="$(basename "$description")"
         # The fuzzer adds what it finds to its first corpus folder: keep the checked-in seeds untouched.
         corpus="$FUZZ/corpus/$name"
@@ -35,7 +36,7 @@ if command -v clang-16 >/dev/null && command -v clang++-16 >/dev/null; then
         if [ -d "$seeds" ]; then cp -R "$seeds"/. "$corpus"/; fi
         echo "fuzz: $name (${seconds} s at most)"
         # 8 KiB: a real movie with sound needs that much to reach its first pictures.
-        if ! "$fuzzer" -runs=100000 -max_total_time="$seconds" -timeout=10 -max_len=8192 \
+        if ! "$fuzzer" -runs=100000 -max_total_time="$seconds" -timeout=10 ${options:--max_len=8192} \
             -artifact_prefix="$FUZZ/artifacts/$name-" "$corpus" >"$FUZZ/$name.log" 2>&1; then
             tail -n 60 "$FUZZ/$name.log"
             echo "fuzz: $name found a failure (input in $FUZZ/artifacts/)" >&2

@@ -1012,3 +1012,91 @@ TEST(ReflectionArchive, NoObjectOfADamagedArchiveOutlivesWhatWasHandedOut)
         EXPECT_EQ(Reflection()->FindXRefObjectByName("owned", targetType), nullptr);
     }
 }
+
+struct MXArcTest_Flags
+{
+    MX_DECLARE_REFLECTED_TYPE(MXArcTest_Flags)
+    uint32_t m_ulBefore = 0xA1A1A1A1u;
+    bool m_bFlag = false;
+    uint8_t m_ucByte = 0;
+    MXArray<bool> m_abFlags;
+    uint32_t m_ulAfter = 0xB2B2B2B2u;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXArcTest_Flags, declaration)
+{
+    MX_MEMBER(declaration, m_ulBefore);
+    MX_MEMBER(declaration, m_bFlag);
+    MX_MEMBER(declaration, m_ucByte);
+    MX_MEMBER(declaration, m_abFlags);
+    MX_MEMBER(declaration, m_ulAfter);
+}
+
+namespace
+{
+// Where the archives of two objects differ: the one stored byte that tells them apart.
+std::size_t StoredByteOf(const MXArcTest_Flags& off, const MXArcTest_Flags& on)
+{
+    const std::vector<uint8_t> a = Write(&off, MXArcTest_Flags::GetReflectedDataType());
+    const std::vector<uint8_t> b = Write(&on, MXArcTest_Flags::GetReflectedDataType());
+    if (a.size() != b.size())
+        return SIZE_MAX;
+    std::size_t found = SIZE_MAX;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+        {
+            if (found != SIZE_MAX)
+                return SIZE_MAX;
+            found = i;
+        }
+    return found;
+}
+
+uint8_t ByteOf(const bool& flag)
+{
+    uint8_t byte = 0;
+    std::memcpy(&byte, &flag, 1);
+    return byte;
+}
+} // namespace
+
+// A damaged save or data file may store any byte where a bool was written; reading it into a bool as it
+// stands makes a value the language does not have. Each such byte reads as true; a plain byte keeps its
+// value.
+TEST(ReflectionArchive, AnyStoredByteButZeroInABoolReadsAsTrue)
+{
+    MXArcTest_Flags off;
+    off.m_abFlags.push_back(false);
+    off.m_abFlags.push_back(false);
+    MXArcTest_Flags flagOn = off;
+    flagOn.m_bFlag = true;
+    MXArcTest_Flags elementOn = off;
+    elementOn.m_abFlags[1] = true;
+    MXArcTest_Flags byteOn = off;
+    byteOn.m_ucByte = 1;
+    const std::size_t flagAt = StoredByteOf(off, flagOn);
+    const std::size_t elementAt = StoredByteOf(off, elementOn);
+    const std::size_t byteAt = StoredByteOf(off, byteOn);
+    ASSERT_NE(flagAt, SIZE_MAX);
+    ASSERT_NE(elementAt, SIZE_MAX);
+    ASSERT_NE(byteAt, SIZE_MAX);
+
+    for (const uint8_t stored : {uint8_t(0x02), uint8_t(0x80), uint8_t(0xFF)})
+    {
+        SCOPED_TRACE(static_cast<int>(stored));
+        std::vector<uint8_t> bytes = Write(&off, MXArcTest_Flags::GetReflectedDataType());
+        bytes[flagAt] = stored;
+        bytes[elementAt] = stored;
+        bytes[byteAt] = stored;
+        MXReflectedDataType* type = nullptr;
+        auto* read = static_cast<MXArcTest_Flags*>(Read(bytes, &type));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(ByteOf(read->m_bFlag), 1u);
+        ASSERT_EQ(read->m_abFlags.size(), 2u);
+        EXPECT_EQ(ByteOf(read->m_abFlags[0]), 0u);
+        EXPECT_EQ(ByteOf(read->m_abFlags[1]), 1u);
+        EXPECT_EQ(read->m_ucByte, stored);
+        EXPECT_EQ(read->m_ulBefore, 0xA1A1A1A1u);
+        EXPECT_EQ(read->m_ulAfter, 0xB2B2B2B2u);
+        DestroyGraph(read, type);
+    }
+}

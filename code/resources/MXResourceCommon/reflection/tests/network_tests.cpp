@@ -790,3 +790,67 @@ TEST_F(NetworkSerialization, DatagramsOfEveryShapeMatchTheirBytes)
         DestroyReceived(object, type);
     }
 }
+
+struct MXNetTest_Flags
+{
+    MX_DECLARE_REFLECTED_TYPE(MXNetTest_Flags)
+    uint32_t m_ulBefore = 0xA1A1A1A1u;
+    bool m_bFlag = false;
+    uint8_t m_ucByte = 0;
+    MXArray<bool> m_abFlags;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Flags, declaration)
+{
+    MX_MEMBER(declaration, m_ulBefore);
+    MX_MEMBER(declaration, m_bFlag);
+    MX_MEMBER(declaration, m_ucByte);
+    MX_MEMBER(declaration, m_abFlags);
+    declaration.TypeAttribute<MXAttribute_Network>();
+}
+
+// A peer may send any byte where a bool goes; taken as it stands it would be a bool the language does not
+// have. Each such byte is received as true; a plain byte keeps its value.
+TEST_F(NetworkSerialization, AnyByteButZeroSentForABoolIsReceivedAsTrue)
+{
+    tNetworkTypeRecord record;
+    record.m_pType = MXNetTest_Flags::GetReflectedDataType();
+    Reflection()->SetNetworkTypeTable({record});
+    MXNetTest_Flags off;
+    off.m_abFlags = {false, false};
+    MXNetTest_Flags on = off;
+    on.m_bFlag = true;
+    on.m_ucByte = 1;
+    on.m_abFlags[1] = true;
+    const std::vector<uint8_t> a = Send(&off, MXNetTest_Flags::GetReflectedDataType());
+    const std::vector<uint8_t> b = Send(&on, MXNetTest_Flags::GetReflectedDataType());
+    ASSERT_EQ(a.size(), b.size());
+    std::vector<std::size_t> differing;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            differing.push_back(i);
+    ASSERT_EQ(differing.size(), 3u) << "the flag, the byte and the second element";
+
+    for (const uint8_t sent : {uint8_t(0x02), uint8_t(0x80), uint8_t(0xFF)})
+    {
+        SCOPED_TRACE(static_cast<int>(sent));
+        std::vector<uint8_t> bytes = a;
+        for (const std::size_t at : differing)
+            bytes[at] = sent;
+        MXReflectedDataType* type = nullptr;
+        auto* received = static_cast<MXNetTest_Flags*>(Receive(bytes, &type));
+        ASSERT_NE(received, nullptr);
+        const auto byteOf = [](const bool& flag)
+        {
+            uint8_t byte = 0;
+            std::memcpy(&byte, &flag, 1);
+            return byte;
+        };
+        EXPECT_EQ(byteOf(received->m_bFlag), 1u);
+        EXPECT_EQ(received->m_ucByte, sent);
+        ASSERT_EQ(received->m_abFlags.size(), 2u);
+        EXPECT_EQ(byteOf(received->m_abFlags[0]), 0u);
+        EXPECT_EQ(byteOf(received->m_abFlags[1]), 1u);
+        EXPECT_EQ(received->m_ulBefore, 0xA1A1A1A1u);
+        DestroyReceived(received, type);
+    }
+}

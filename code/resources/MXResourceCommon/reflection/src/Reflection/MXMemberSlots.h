@@ -5,6 +5,8 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectedDataType.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // The pointer stored at a pointer member's address, to read or to set.
@@ -19,6 +21,16 @@ inline void* PointerAt(const void* address)
     void* pointer = nullptr;
     std::memcpy(&pointer, address, sizeof(pointer));
     return pointer;
+}
+
+// Bytes just read from outside into `count` bools of a bool member become 0 or 1: any other byte in a bool
+// is no value at all. Nothing for a member that holds no bools.
+inline void MXNormaliseBooleans(const MXReflectedPrimitive& member, std::byte* bytes, uint32_t count)
+{
+    if (!member.m_bBoolean || !bytes)
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        bytes[i] = bytes[i] != std::byte{0} ? std::byte{1} : std::byte{0};
 }
 
 inline MXArrayBase& ArrayAt(void* address)

@@ -591,7 +591,10 @@ private:
         if (IsRawValue(code))
         {
             if (const uint8_t* bytes = Take(member.m_ulMemberSize))
+            {
                 std::memcpy(address, bytes, member.m_ulMemberSize);
+                MXNormaliseBooleans(member, address, 1);
+            }
             return;
         }
         switch (code)
@@ -735,7 +738,10 @@ private:
             const uint8_t* bytes = Take(length);
             array.ResizeElements(length / size);
             if (bytes && length)
+            {
                 std::memcpy(array.GetData(), bytes, length);
+                MXNormaliseBooleans(member, static_cast<std::byte*>(array.GetData()), length / size);
+            }
             return;
         }
         }

@@ -57,6 +57,12 @@ MXReflectedPrimitive* MXReflectedDataTypeBuilder::LastMember() const
     return m_pType->m_apMembers.empty() ? nullptr : m_pType->m_apMembers.back();
 }
 
+void MXReflectedDataTypeBuilder::MarkLastMemberBoolean()
+{
+    if (MXReflectedPrimitive* member = LastMember())
+        member->m_bBoolean = 1;
+}
+
 void MXReflectedDataTypeBuilder::AddMember(int32_t type, int32_t childType, MXReflectedDataType* nestedType,
                                            const char* name, uint32_t offset, uint32_t width,
                                            const MXEnumConverterBase* enumConverter)

@@ -59,6 +59,7 @@ void MakeElementRecord(MXReflectedPrimitive& element, const MXReflectedPrimitive
     element.m_ulMemberIndex = array.m_ulMemberIndex;
     element.m_pEnumConverter = array.m_pEnumConverter;
     element.m_bSerialized = array.m_bSerialized;
+    element.m_bBoolean = array.m_bBoolean;
     element.m_iDirtyIndex = array.m_iDirtyIndex;
     element.m_pPointerType = array.m_pPointerType;
 }
@@ -742,6 +743,7 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
             if (!bytes)
                 return Refuse("value runs past its record");
             std::memcpy(base + step.m_ulOffset, bytes, step.m_ulWidth);
+            MXNormaliseBooleans(*step.m_pLive, base + step.m_ulOffset, 1);
             break;
         }
         case READ_GUID:
@@ -778,6 +780,8 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
             }
             // Fresh elements: what the constructor put in the array is destroyed, not overwritten.
             array.AssignElementBytes(cursor.Take(static_cast<uint64_t>(count) * step.m_ulWidth), count);
+            if (count)
+                MXNormaliseBooleans(*step.m_pLive, static_cast<std::byte*>(array.GetElement(0)), count);
             break;
         }
         case READ_NESTED:
@@ -904,6 +908,7 @@ bool MXReflectedArchiveContext::TransferMember(const void* value, const MXReflec
     if (storedCode == live.m_eType && ReflectionArchiveReaderIsPlainCode(storedCode))
     {
         std::memcpy(address, value, live.m_ulMemberSize);
+        MXNormaliseBooleans(live, address, 1);
         return true;
     }
     switch (live.m_eType)
@@ -949,6 +954,7 @@ bool MXReflectedArchiveContext::TransferMember(const void* value, const MXReflec
         break;
     case REFLECTED_UINT8:
         stored.GetAsUnsignedInt8(value, reinterpret_cast<uint8_t*>(address));
+        MXNormaliseBooleans(live, address, 1);
         break;
     case REFLECTED_INT16:
         stored.GetAsSignedInt16(value, reinterpret_cast<int16_t*>(address));
@@ -999,6 +1005,8 @@ bool MXReflectedArchiveContext::TransferArray(const MXReflectedPrimitive& stored
     {
         // Fresh elements: what the constructor put in the array is destroyed, not overwritten.
         array.AssignElementBytes(cursor.Take(static_cast<uint64_t>(count) * liveWidth), count);
+        if (count)
+            MXNormaliseBooleans(live, static_cast<std::byte*>(array.GetElement(0)), count);
         return true;
     }
     MXReflectedPrimitive storedElement;

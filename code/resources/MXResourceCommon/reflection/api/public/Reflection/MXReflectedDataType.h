@@ -150,6 +150,9 @@ class MXReflectedPrimitive
     uint32_t m_ulMemberSize = 0;
     const MXEnumConverterBase* m_pEnumConverter = nullptr; // not owned
     uint8_t m_bSerialized = 1;
+    // A bool (or an array of bools) under code REFLECTED_UINT8: a stored byte other than 0 or 1 is read as
+    // true, for any other byte in a bool is no value the language allows.
+    uint8_t m_bBoolean = 0;
     int32_t m_iDirtyIndex = -1;
     MXReflectedDataType* m_pPointerType = nullptr;
     const MXReflectedPrimitive* m_pDynamicTypeMember = nullptr;

@@ -53,6 +53,9 @@ public:
     void AddMemberFloatArray(const char* name, uint32_t offset, uint32_t width);
     void AddMemberVector4Array(const char* name, uint32_t offset, uint32_t width);
 
+    // The member added last holds bools (see MXReflectedPrimitive::m_bBoolean).
+    void MarkLastMemberBoolean();
+
 private:
     MXReflectedPrimitive* LastMember() const;
 

@@ -193,6 +193,8 @@ public:
                                 mx_detail::EnumConverterOf<U>());
         else
             m_Builder.AddMember(tKind::kType, tKind::kChild, tKind::GetType(), name, offset, width, nullptr);
+        if constexpr (std::is_same_v<U, bool> || std::is_same_v<U, MXArray<bool>>)
+            m_Builder.MarkLastMemberBoolean();
         return MXMemberDeclaration(m_Builder, name, offset);
     }
 
