@@ -155,6 +155,7 @@ const char* GHRunEndMenu(GHGameSession* session)
         return "interface_mainmenu";
     session->GetCoopSession().SetClientInMultiplayerRun(true);
     session->GetCoopSession().ClearReadyFlags();
+    session->SetReturningToSelection(true);
     return "interface_multiplayercharselection";
 }
 

@@ -50,6 +50,9 @@ constexpr size_t kMaxPendingConnections = 8;
 // reliable packet is sent again.
 constexpr enet_uint32 kLinkOutageMilliseconds = 15000;
 constexpr enet_uint32 kMaxResendMilliseconds = 1000;
+// ENet pings an idle connection twice a second: a member not heard for this long is gone (its program
+// ended), and its id may come back from another address.
+constexpr enet_uint32 kQuietMemberMilliseconds = 3000;
 // Datagrams that belong to no connection: more than this many in a second is a flood, told once a while.
 constexpr uint32_t kStrayFloodPerSecond = 100;
 constexpr double kFloodQuietSeconds = 30.0;
@@ -421,6 +424,18 @@ public:
         return nullptr;
     }
 
+    // Nothing heard from the connection at `address` (pings included) for longer than a live program is
+    // ever quiet, or no connection at all.
+    bool IsQuiet(uint64_t address) const
+    {
+        const auto found = m_aPeers.find(address);
+        if (found == m_aPeers.end() || !found->second || !m_pHost)
+            return true;
+        // ENet's clock wraps; a receive after the last service counts as now.
+        const enet_uint32 quiet = m_pHost->serviceTime - found->second->lastReceiveTime;
+        return quiet < 0x80000000u && quiet >= kQuietMemberMilliseconds;
+    }
+
     const tLanMember* MemberById(uint64_t id) const
     {
         for (const tLanMember& member : m_aMembers)
@@ -510,9 +525,22 @@ public:
         int32_t response = LAN_ENTER_SUCCESS;
         if (!m_bOwner || lobby != m_Lobby.m_uqId)
             response = LAN_ENTER_DOESNT_EXIST;
-        else if (user == 0 || MemberById(user) || MemberAt(from))
-            response = LAN_ENTER_NOT_ALLOWED; // an id or an address that is already a member
-        else if (m_Lobby.m_auqMembers.size() >= m_Lobby.m_ulMemberLimit)
+        else if (user == 0 || MemberAt(from))
+            response = LAN_ENTER_NOT_ALLOWED; // an address that is already a member
+        else if (const tLanMember* old = MemberById(user))
+        {
+            // A member's id from a new address: a player whose program died comes back as soon as its old
+            // connection has gone quiet; while that one still answers, the id is taken.
+            if (old->m_uqId == m_uqUserId || !IsQuiet(old->m_uqAddress))
+                response = LAN_ENTER_NOT_ALLOWED;
+            else
+            {
+                const uint64_t oldAddress = old->m_uqAddress;
+                RemoveMember(user, LAN_MEMBER_DISCONNECTED);
+                DisconnectPeer(oldAddress);
+            }
+        }
+        if (response == LAN_ENTER_SUCCESS && m_Lobby.m_auqMembers.size() >= m_Lobby.m_ulMemberLimit)
             response = LAN_ENTER_FULL;
         MXLanWriter out;
         out.Put<uint8_t>(LOBBY_ENTER);

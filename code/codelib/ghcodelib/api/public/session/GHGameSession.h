@@ -136,6 +136,10 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // Set when the loading screen's player gives up: the mission is being abandoned.
     bool IsAbortingMission() const { return m_bAbortingMission; }
     void SetAbortingMission(bool aborting) { m_bAbortingMission = aborting; }
+    // A network group on its way back to its lobby: the lobby keeps the players it has (their slots, UI
+    // players and classes) rather than starting afresh. Cleared when the lobby is left.
+    bool IsReturningToSelection() const { return m_bReturningToSelection; }
+    void SetReturningToSelection(bool returning) { m_bReturningToSelection = returning; }
     // The mission's overlay code, owned by the session while a mission or preview shows it.
     GHInterfaceCode* GetHUD() const { return m_pHUD.get(); }
     void SetHUD(GHInterfaceCode* hud);
@@ -422,6 +426,7 @@ private:
     bool m_bInHub = false;
     bool m_bLastMissionResult = false;
     bool m_bAbortingMission = false;
+    bool m_bReturningToSelection = false;
     uint32_t m_ulPauseOpenerIndex = 0;
     MXInterface* m_pPauseMovie = nullptr;
     uint32_t m_ulPauseMovieOwner = 0;

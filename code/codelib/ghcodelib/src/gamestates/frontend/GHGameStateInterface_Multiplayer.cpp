@@ -423,6 +423,8 @@ void GHGameStateInterface_MultiplayerCharSelection::OnEnter()
 
 void GHGameStateInterface_MultiplayerCharSelection::OnExit()
 {
+    if (GHGameSession* session = GHGameSession::GetInstance())
+        session->SetReturningToSelection(false);
     if (m_pInputService)
         m_pInputService->RemoveControllerListener(this);
     m_pInputService = nullptr;

@@ -95,15 +95,22 @@ void GHInterfaceCode_MultiplayerCharSelection::PrepareLobby()
         return;
     if (GHPlayerData* data = session->GetPlayerData())
         data->ResetRunData();
-    session->ResetFreeLocalSlots();
-    for (uint32_t slot = 0; slot < kSlots; ++slot)
-        session->RemoveUIPlayer(slot);
+    // A group coming back from its run keeps its players: on the host the free slots are the peers' pool,
+    // and slots still played must not be handed out again.
+    const bool keepPlayers = session->IsReturningToSelection();
+    if (!keepPlayers)
+    {
+        session->ResetFreeLocalSlots();
+        for (uint32_t slot = 0; slot < kSlots; ++slot)
+            session->RemoveUIPlayer(slot);
+    }
     // A client's own records are the host's to hand out: its slot's class comes back from the host.
-    if (!GHLobbyClient())
+    if (!GHLobbyClient() && !keepPlayers)
         for (uint32_t slot = 0; slot < kSlots; ++slot)
             session->GetCoopSession().ResetSlotRecords(slot);
     MXPlatformServiceUser* users = GHLobbyUsers();
-    GHLobbyHandActiveControllerToFirstPlayer(users ? users->GetFirstActivePlayer() : nullptr);
+    if (!keepPlayers)
+        GHLobbyHandActiveControllerToFirstPlayer(users ? users->GetFirstActivePlayer() : nullptr);
     MXPlatform_Player* first = users ? users->GetFirstActivePlayer() : nullptr;
     if (!first)
         MXFatal("Somehow had no first player");
