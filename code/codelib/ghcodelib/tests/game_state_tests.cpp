@@ -3,9 +3,9 @@
 // the hold), a switch with no next state, the loading screen leaving by itself offline and a client giving
 // up after its timeout, the mission's defeat and victory screens and the pause menu on focus loss, and the
 // remembered menu.
+#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "GHCoopTestNetwork.h"
 #include "GHNetworkTestSupport.h"
-#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "StandaloneFramework.h"
 #include "TestLog.h"
@@ -13,13 +13,13 @@
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_Hub.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
-#include "interfacecode/GHInterfaceCode_PauseMenu.h"
-#include "projectdata/GHProjectData_Interface.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_PauseMenu.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicProcess.h"
+#include "projectdata/GHProjectData_Interface.h"
 #include "session/GHHeroStats.h"
 #include "session/GHMenuState.h"
 #include "world/GHWorldCode_LevelTemplate.h"
@@ -416,7 +416,8 @@ TEST_F(GameStateTest, LeavingByThePauseMenuGoesToTheGroupsLobbyInAGroupAndToTheM
     // Whether a state is of the class the named definition makes.
     const auto isOf = [](const MXGameState* state, const std::string& name)
     {
-        const MXProjectData_Core_GameState* definition = MXProjectData_Core_GameState::FindByName(name.c_str());
+        const MXProjectData_Core_GameState* definition =
+            MXProjectData_Core_GameState::FindByName(name.c_str());
         return state && definition && definition->m_pDataType &&
                state->GetType()->m_strName == definition->m_pDataType->GetName();
     };
@@ -439,7 +440,8 @@ TEST_F(GameStateTest, LeavingByThePauseMenuGoesToTheGroupsLobbyInAGroupAndToTheM
         {
             const bool host = test.m_eGroup == HOST;
             m_pNetwork = std::make_unique<GHCoopTestNetwork>(
-                host, std::vector<GHCoopTestPeer*>{&m_aPeers[0], &m_aPeers[1]}, host ? nullptr : &m_aPeers[0]);
+                host, std::vector<GHCoopTestPeer*>{&m_aPeers[0], &m_aPeers[1]},
+                host ? nullptr : &m_aPeers[0]);
             if (host)
                 m_pSession->BecomeHost(m_pNetwork.get());
             else

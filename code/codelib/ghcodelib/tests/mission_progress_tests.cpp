@@ -431,7 +431,7 @@ TEST_F(MissionProgressTest, AnInterfaceActivationAPeerForwardsIsTakenOnlyForTheH
         bool m_bTaken;
     };
     const tCase cases[] = {
-        {&m_aPeers[0], 0x10, false}, // the leader's hero, named by a peer that does not play it
+        {&m_aPeers[0], 0x10, false},   // the leader's hero, named by a peer that does not play it
         {&m_aPeers[0], 0x8032, false}, // the other peer's hero
         {&m_aPeers[1], 0x8032, true},  // its own
     };

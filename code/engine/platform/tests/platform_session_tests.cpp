@@ -598,8 +598,9 @@ TEST_F(NetworkSessionTest, AMembersIdCannotBeClaimedAgainAndOnlyLocalAddressesAr
 }
 
 // A player whose program died comes back under its id from a new program as soon as the old connection has
-// gone quiet, without waiting for the session's silence limit: the owner drops the old member (and the
-// session what it made) and takes the new one in.
+// gone quiet, without waiting for the session's silence limit: the owner holds the request, then drops the
+// old member (and the session what it made) and takes the new one in. (While the old connection answers,
+// the id stays taken: the impostor above.)
 TEST_F(NetworkSessionTest, AMembersIdFromANewProgramGetsInOnceItsOldConnectionIsQuiet)
 {
     tPeer& host = Host(AddPeer(8101, "Alice"));
@@ -614,20 +615,10 @@ TEST_F(NetworkSessionTest, AMembersIdFromANewProgramGetsInOnceItsOldConnectionIs
     tPeer& comeback = AddPeer(8102, "Bob again");
     tEnterListener listener;
     comeback.m_Network.AddListener(&listener);
-    // Refused while the old connection may still be alive; asked again on each refusal.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool entered = false;
-    while (!entered && std::chrono::steady_clock::now() < deadline)
-    {
-        listener.m_aResponses.clear();
-        comeback.m_Network.JoinLobby(lobby);
-        ASSERT_TRUE(PumpUntil([&] { return !listener.m_aResponses.empty(); }));
-        entered = listener.m_aResponses[0].second == LAN_ENTER_SUCCESS;
-        if (!entered)
-        {
-            EXPECT_EQ(listener.m_aResponses[0].second, LAN_ENTER_NOT_ALLOWED);
-        }
-    }
+    // One request: the owner holds it until the old connection has stayed quiet.
+    comeback.m_Network.JoinLobby(lobby);
+    ASSERT_TRUE(PumpUntil([&] { return !listener.m_aResponses.empty(); }, 10.0));
+    const bool entered = listener.m_aResponses[0].second == LAN_ENTER_SUCCESS;
     ASSERT_TRUE(entered) << "the new program got in before the session's silence limit";
     EXPECT_EQ(host.m_Network.GetNumLobbyMembers(lobby), 2u);
     ASSERT_EQ(dropped.m_apSenders.size(), 1u) << "the old member went first";

@@ -188,7 +188,8 @@ void GHGameStateInterface_PauseMenu::OnUpdate(float)
         if (!clone)
             return;
         float fadeDelay = 10.0f;
-        if (auto* newspaper = dynamic_cast<GHGameStateInterface_Newspaper*>(clone); newspaper && !newspaperNext.empty())
+        if (auto* newspaper = dynamic_cast<GHGameStateInterface_Newspaper*>(clone);
+            newspaper && !newspaperNext.empty())
         {
             newspaper->m_strNextState = newspaperNext;
             newspaper->m_fNextFadeDelay = 2.0f;

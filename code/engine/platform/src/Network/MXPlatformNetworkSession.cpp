@@ -411,7 +411,7 @@ void MXPlatformServices_NetworkSession_Lan::SetNetworkIdBase(uint16_t base)
 }
 
 void MXPlatformServices_NetworkSession_Lan::PublishNetworkIdPrefix(MXPlatformNetworkPlayerHandle* player,
-                                                                  uint16_t prefix)
+                                                                   uint16_t prefix)
 {
     if (!m_bIsHost || !player || player == m_pLocalPlayer.get())
         return;
@@ -1022,7 +1022,8 @@ void MXPlatformServices_NetworkSession_Lan::OnLobbyChatUpdate(uint64_t lobby, ui
         // A member back from a new connection (its program died and came again) joins afresh: what the
         // old one made and the slot it held go first, also in a running game, where the lobby keeps quiet
         // about those who leave.
-        if (const MXPlatformServices_NetworkPlayerHandle_Lan* stale = FindPeer(member); stale && stale->m_bReady)
+        if (const MXPlatformServices_NetworkPlayerHandle_Lan* stale = FindPeer(member);
+            stale && stale->m_bReady)
             DropPlayer(member);
         MXPlatformServices_NetworkPlayerHandle_Lan* handle = nullptr;
         const auto dropped = std::find_if(m_apDroppedPeers.begin(), m_apDroppedPeers.end(),
