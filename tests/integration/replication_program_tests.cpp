@@ -366,6 +366,55 @@ long ReplicationOwnHero(tProcess& side, tDeadline deadline)
 }
 } // namespace
 
+// Players come back into the running mission: one leaves, another's program dies, and that player starts
+// again at once. The host drops the dead program as soon as its new one asks in, gives it the lowest free
+// slot (the one that left) and takes its hero from that slot's block of ids, so the host sees it where the
+// returning program has it; nobody is told of ids outside a block.
+TEST(ReplicationPrograms, APlayerWhoseProgramDiedComesBackAtOnceIntoTheFreeSlotAndIsSeenThere)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    tLanPair pair;
+    std::string failure;
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    ASSERT_TRUE(StartLanPair(pair, "rejoin", settings, settings, true, deadline, failure)) << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& leaver = pair.m_Joiner;
+    ASSERT_GE(ReplicationOwnHero(leaver, deadline), 0) << leaver.m_strOutput;
+    const std::string thirdErrors = pair.m_strJoinerErrors + ".3333";
+    tProcess third = StartLanMember(pair, "3333", settings, true, thirdErrors);
+    tProgramReaper reaper{{&third}};
+    const long firstHero = ReplicationOwnHero(third, deadline);
+    ASSERT_GE(firstHero, 0) << third.m_strOutput;
+    EXPECT_EQ(firstHero >> 14, 2) << "slot 2's block\n" << third.m_strOutput;
+    ASSERT_TRUE(
+        WaitForOutput(host, "LAN play: replica " + std::to_string(firstHero) + " of 3333 at (", deadline))
+        << host.m_strOutput;
+
+    // Slot 1 leaves by choice; the program in slot 2 dies and its player starts it again.
+    EXPECT_EQ(StopProgram(leaver, deadline), 0) << leaver.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: player 2222 left", deadline)) << host.m_strOutput;
+    KillProgram(third);
+    const size_t hostFrom = host.m_strOutput.size();
+    const std::string againErrors = thirdErrors + ".again";
+    tProcess again = StartLanMember(pair, "3333", settings, true, againErrors);
+    reaper.m_apProcesses.push_back(&again);
+    const long hero = ReplicationOwnHero(again, deadline);
+    ASSERT_GE(hero, 0) << again.m_strOutput;
+    EXPECT_NE(again.m_strOutput.find("this player's hero is actor " + std::to_string(hero) + " in slot 1"),
+              std::string::npos)
+        << again.m_strOutput;
+    EXPECT_EQ(hero >> 14, 1) << "slot 1's block";
+    EXPECT_EQ(again.m_strOutput.find("could not join"), std::string::npos) << again.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(host, "LAN play: replica " + std::to_string(hero) + " of 3333 at (", deadline,
+                              hostFrom))
+        << host.m_strOutput.substr(hostFrom);
+
+    for (tProcess* side : {&again, &host})
+        EXPECT_EQ(StopProgram(*side, deadline), 0) << side->m_strOutput;
+    for (const std::string& errors : {pair.m_strHostErrors, againErrors})
+        EXPECT_THAT(UnexpectedErrorEntries(errors), testing::IsEmpty()) << errors;
+}
+
 // Both programs play the mission: the joiner leaves its loading screen once the host's world is in, makes
 // its own hero in its slot (from its own block of ids) and the host sees it; each program moves its own hero
 // far along +x and the other program sees the replica follow. The hero is moved by its program, not run with

@@ -53,6 +53,14 @@ public:
         return found != m_aPrefixes.end() ? found->second
                                           : MXPlatformNetworkSession::GetNetworkIdPrefix(player);
     }
+    // As the host's lobby would tell every member.
+    void PublishNetworkIdPrefix(MXPlatformNetworkPlayerHandle* player, uint16_t prefix) override
+    {
+        if (prefix == 0xFFFF)
+            m_aPrefixes.erase(player);
+        else
+            m_aPrefixes[player] = prefix;
+    }
     void RegisterForNetworkDatagram(MXReflectedDataType* type, MXNetworkDatagramCallback* receiver) override
     {
         m_aReceivers[type].push_back(receiver);

@@ -189,6 +189,30 @@ TEST_F(CoopSessionTest, JoiningPeersGetSlotsOneToThreeAFourthIsKickedAsFullAndAF
     EXPECT_EQ(host.SentTo<GHGameSession_Datagram_S2P_PlayerKicked>(&m_aPeers[1]).size(), 1u);
 }
 
+// The id block a member's actors must come from is its slot's, whichever order the members came in: a
+// player back after a drop takes the freed slot and that slot's block, and a client allocates in the block
+// of the slot its host gave it.
+TEST_F(CoopSessionTest, AMembersIdBlockIsItsSlotsAndGoesWithTheSlotToWhoeverTakesItNext)
+{
+    GHCoopTestNetwork& host = Host();
+    for (uint32_t i = 0; i < 3; ++i)
+        host.Join(&m_aPeers[i]);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(host.GetNetworkIdPrefix(&m_aPeers[i]), (i + 1) << 14) << "slot " << i + 1;
+    // B (slot 2) and A (slot 1) drop; B comes back first and takes slot 1 with its block.
+    host.Drop(&m_aPeers[1]);
+    host.Drop(&m_aPeers[0]);
+    EXPECT_EQ(host.GetNetworkIdPrefix(&m_aPeers[1]), 0xFFFF) << "a dropped member has no block";
+    host.Join(&m_aPeers[1]);
+    ASSERT_EQ(Coop().GetSlotOfPeer(&m_aPeers[1]), 1u);
+    EXPECT_EQ(host.GetNetworkIdPrefix(&m_aPeers[1]), 0x4000);
+    EXPECT_EQ(host.GetNetworkIdPrefix(&m_aPeers[2]), 0xC000) << "the others keep theirs";
+
+    GHCoopTestNetwork& client = Client();
+    TakeSlotTwo(client);
+    EXPECT_EQ(client.GetNetworkIdPrefix(nullptr), 0x8000);
+}
+
 TEST_F(CoopSessionTest, OnlyTheHostSendsAStartPositionToItsSlotsPeerAndOnlyWhileNoMissionIsSelected)
 {
     GHCoopTestNetwork& host = Host();
@@ -712,7 +736,7 @@ TEST_F(CoopSessionTest, TheLeaderIsTheFirstLivingPlayerFromTheCurrentLeaderOnAnd
     {
         GHGameSession_Datagram_P2S_PlayerHealthChanged status;
         status.m_ulPlayerIndex = slot;
-        status.m_usNetworkId = present ? static_cast<uint16_t>(0x4000 + slot) : 0xFFFF;
+        status.m_usNetworkId = present ? static_cast<uint16_t>((slot << 14) | 1) : 0xFFFF; // the slot's block
         status.m_bIsDead = dead;
         host.Deliver(&m_aPeers[slot - 1], status);
     };

@@ -3,19 +3,23 @@
 // the hold), a switch with no next state, the loading screen leaving by itself offline and a client giving
 // up after its timeout, the mission's defeat and victory screens and the pause menu on focus loss, and the
 // remembered menu.
+#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "GHCoopTestNetwork.h"
 #include "GHNetworkTestSupport.h"
-#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "StandaloneFramework.h"
 #include "TestLog.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_Hub.h"
+#include "gamestates/GHGameStates_MissionMenus.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_PauseMenu.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicProcess.h"
+#include "projectdata/GHProjectData_Interface.h"
 #include "session/GHHeroStats.h"
 #include "session/GHMenuState.h"
 #include "world/GHWorldCode_LevelTemplate.h"
@@ -379,6 +383,114 @@ TEST_F(GameStateTest, TheRememberedMenuStartsEmptyAndResets)
     EXPECT_EQ(menu.GetMenuName(), "rejoin");
     menu.Reset();
     EXPECT_EQ(menu.GetMenuName(), "");
+}
+
+// Leaving by the pause menu: a member of a network group goes back to the group's lobby (a client by its
+// exit, the host by exit or abort) with every slot to choose again and the lobby keeping its players; alone,
+// to the main menu. Unseen news comes first, leading on to that screen after two seconds.
+TEST_F(GameStateTest, LeavingByThePauseMenuGoesToTheGroupsLobbyInAGroupAndToTheMainMenuAlone)
+{
+    Define("interface_pausemenu", *GHGameStateInterface_PauseMenu::GetStaticType());
+    Define("interface_mainmenu", *GHGameStateInterface_MainMenu::GetStaticType());
+    Define("interface_multiplayercharselection",
+           *GHGameStateInterface_MultiplayerCharSelection::GetStaticType());
+    Define("interface_newspaper", *GHGameStateInterface_Newspaper::GetStaticType());
+    GHProjectData_Interface screen; // the pause menu's code, as the data names it
+    screen.m_strName = "interface_pausemenu";
+    screen.m_apCode.push_back(
+        new GHProjectData_Core_InterfaceCodeRef(*GHInterfaceCode_PauseMenu::GetStaticType()));
+    enum eGroup
+    {
+        ALONE,
+        CLIENT,
+        HOST
+    };
+    struct tCase
+    {
+        eGroup m_eGroup;
+        int32_t m_iAction;
+        bool m_bNews;
+        const char* m_szNext; // the definition the player ends on
+    };
+    const char* lobby = "interface_multiplayercharselection";
+    // Whether a state is of the class the named definition makes.
+    const auto isOf = [](const MXGameState* state, const std::string& name)
+    {
+        const MXProjectData_Core_GameState* definition =
+            MXProjectData_Core_GameState::FindByName(name.c_str());
+        return state && definition && definition->m_pDataType &&
+               state->GetType()->m_strName == definition->m_pDataType->GetName();
+    };
+    const tCase cases[] = {
+        {CLIENT, GHInterfaceCode_PauseMenu::ACTION_EXIT, false, lobby},
+        {CLIENT, GHInterfaceCode_PauseMenu::ACTION_EXIT, true, lobby},
+        {HOST, GHInterfaceCode_PauseMenu::ACTION_ABORTMISSION, false, lobby},
+        {HOST, GHInterfaceCode_PauseMenu::ACTION_EXIT, true, lobby},
+        {ALONE, GHInterfaceCode_PauseMenu::ACTION_EXIT, false, "interface_mainmenu"},
+        {ALONE, GHInterfaceCode_PauseMenu::ACTION_EXIT, true, "interface_mainmenu"},
+    };
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.m_eGroup) + " action " + std::to_string(test.m_iAction) +
+                     (test.m_bNews ? " with news" : ""));
+        if (m_pNetwork)
+            m_pNetwork->End();
+        m_pNetwork.reset();
+        if (test.m_eGroup != ALONE)
+        {
+            const bool host = test.m_eGroup == HOST;
+            m_pNetwork = std::make_unique<GHCoopTestNetwork>(
+                host, std::vector<GHCoopTestPeer*>{&m_aPeers[0], &m_aPeers[1]},
+                host ? nullptr : &m_aPeers[0]);
+            if (host)
+                m_pSession->BecomeHost(m_pNetwork.get());
+            else
+                m_pSession->JoinAsClient(m_pNetwork.get());
+        }
+        m_pSession->SetReturningToSelection(false);
+        m_pSession->GetCoopSession().SetPlayerHeroClass(1, nullptr, true);
+        GHPlayerUnlockableData* unlocks = m_pSession->GetPlayerData()->m_pUnlockables;
+        ASSERT_NE(unlocks, nullptr);
+        unlocks->m_abUnlockedHeroIsNew.clear();
+        unlocks->m_abUnlockedHeroIsNew.push_back(test.m_bNews);
+
+        auto* below = new GHTestRecordingState("mission");
+        States().AddStateToStack(below, true);
+        States().AddStateToStack(CloneStateDefinition("interface_pausemenu"), true);
+        Frame();
+        auto* pause = dynamic_cast<GHGameStateInterface_PauseMenu*>(States().GetTopState());
+        ASSERT_NE(pause, nullptr);
+        ASSERT_NE(pause->GetCode(), nullptr);
+        pause->GetCode()->m_iPendingAction = test.m_iAction;
+        States().Update(0.0f); // the switch is asked for
+        States().Update(0.0f); // and pushed
+        auto* fade = dynamic_cast<GHGameStateGame_WaitForFade*>(States().GetTopState());
+        ASSERT_NE(fade, nullptr) << "a faded switch";
+        MXGameState* next = fade->GetNext();
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_LOST);
+        const bool group = test.m_eGroup != ALONE;
+        EXPECT_EQ(m_pSession->IsReturningToSelection(), group);
+        EXPECT_EQ(m_pSession->GetCoopSession().GetHeroClassRecord(1).m_bPlayerIsReady, !group)
+            << "back in the lobby every slot chooses again";
+        if (test.m_bNews)
+        {
+            auto* newspaper = dynamic_cast<GHGameStateInterface_Newspaper*>(next);
+            ASSERT_NE(newspaper, nullptr) << "the news first";
+            EXPECT_EQ(newspaper->m_strNextState, test.m_szNext);
+            EXPECT_EQ(newspaper->m_fNextFadeDelay, 2.0f);
+            EXPECT_EQ(Effects().m_fFadeDelay, 2.0f);
+        }
+        else
+        {
+            EXPECT_TRUE(isOf(next, test.m_szNext)) << next->GetType()->m_strName;
+            EXPECT_EQ(Effects().m_fFadeDelay, 10.0f);
+        }
+        States().PopAllStates();
+        Frame();
+    }
+    if (m_pNetwork)
+        m_pNetwork->End();
 }
 
 // The tutorial on demand: nothing before the first step was reached; over the pause menu it takes the

@@ -192,14 +192,14 @@ TEST_F(MissionProgressTest, ARemovedReplicaOfALivingPeersHeroNeitherLosesNorEmpt
     const auto replicaOfPeer = [&]
     {
         MXActorEntry* hero = m_World->NewActor({}).m_pEntry.get();
-        hero->m_usNetworkId = 0x21;
+        hero->m_usNetworkId = 0x4021;
         hero->m_eNetworkMode = ACTOR_NETWORK_REPLICA;
         return hero;
     };
     MXActorEntry* replica = replicaOfPeer();
     GHGameSession_Datagram_P2S_PlayerHealthChanged status;
     status.m_ulPlayerIndex = slot;
-    status.m_usNetworkId = 0x21;
+    status.m_usNetworkId = 0x4021;
     m_pNetwork->Deliver(&m_aPeers[0], status);
     ASSERT_EQ(m_pSession->GetPlayer(static_cast<int32_t>(slot), true), replica);
     tObjectiveActor<GHActorCode_QuestItem> item;
@@ -210,7 +210,7 @@ TEST_F(MissionProgressTest, ARemovedReplicaOfALivingPeersHeroNeitherLosesNorEmpt
     m_World->Destroy(replica);
     Run(0.5f);
     EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS) << "the peer's player lives";
-    EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(slot).m_usNetworkId, 0x21);
+    EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(slot).m_usNetworkId, 0x4021);
     EXPECT_EQ(m_pSession->GetNumPlayers(), 2);
     EXPECT_EQ(m_pSession->GetPlayer(static_cast<int32_t>(slot), true), nullptr);
     MXActorEntry* again = replicaOfPeer();
@@ -364,12 +364,12 @@ TEST_F(MissionProgressTest, AnInterfaceActivationAPeerForwardsIsTakenOnlyForTheH
     m_pSession->BecomeHost(m_pNetwork.get());
     m_pNetwork->Join(&m_aPeers[0]);
     m_pNetwork->Join(&m_aPeers[1]);
-    // The host's hero leads in slot 0; each peer's hero is a replica here.
+    // The host's hero leads in slot 0; each peer's hero, from its slot's block of ids, is a replica here.
     MXActorEntry* leader = m_World->NewActor({}).m_pEntry.get();
     leader->m_usNetworkId = 0x10;
     m_pSession->AddPlayerActor(leader);
     AddHero(false);
-    const uint16_t peerHeroes[2] = {0x21, 0x32};
+    const uint16_t peerHeroes[2] = {0x4021, 0x8032};
     for (uint32_t i = 0; i < 2; ++i)
     {
         MXActorEntry* hero = m_World->NewActor({}).m_pEntry.get();
@@ -431,9 +431,9 @@ TEST_F(MissionProgressTest, AnInterfaceActivationAPeerForwardsIsTakenOnlyForTheH
         bool m_bTaken;
     };
     const tCase cases[] = {
-        {&m_aPeers[0], 0x10, false}, // the leader's hero, named by a peer that does not play it
-        {&m_aPeers[0], 0x32, false}, // the other peer's hero
-        {&m_aPeers[1], 0x32, true},  // its own
+        {&m_aPeers[0], 0x10, false},   // the leader's hero, named by a peer that does not play it
+        {&m_aPeers[0], 0x8032, false}, // the other peer's hero
+        {&m_aPeers[1], 0x8032, true},  // its own
     };
     for (const tCase& test : cases)
     {

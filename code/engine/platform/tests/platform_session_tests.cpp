@@ -91,6 +91,8 @@ struct tPeer
     }
     void Pump()
     {
+        if (m_bGone)
+            return;
         m_Network.Poll();
         m_Matchmaking.Update();
     }
@@ -99,6 +101,7 @@ struct tPeer
     MXPlatformLanNetwork m_Network;
     MXPlatformServices_Matchmaking_Lan m_Matchmaking;
     tCallbacks m_Callbacks;
+    bool m_bGone = false; // its program died: it answers nothing, not even ENet's pings
 };
 
 class NetworkSessionTest : public PlatformTest
@@ -592,6 +595,39 @@ TEST_F(NetworkSessionTest, AMembersIdCannotBeClaimedAgainAndOnlyLocalAddressesAr
     EXPECT_EQ(listener.m_aResponses[1], std::make_pair(faraway, int32_t(LAN_ENTER_DOESNT_EXIST)));
     EXPECT_TRUE(m_Log.Contains("is not on this machine or its networks"));
     impostor.m_Network.RemoveListener(&listener);
+}
+
+// A player whose program died comes back under its id from a new program as soon as the old connection has
+// gone quiet, without waiting for the session's silence limit: the owner holds the request, then drops the
+// old member (and the session what it made) and takes the new one in. (While the old connection answers,
+// the id stays taken: the impostor above.)
+TEST_F(NetworkSessionTest, AMembersIdFromANewProgramGetsInOnceItsOldConnectionIsQuiet)
+{
+    tPeer& host = Host(AddPeer(8101, "Alice"));
+    tPeer& client = AddPeer(8102, "Bob");
+    Join(client, host);
+    const uint64_t lobby = host.Session()->GetSessionHandle();
+    tReceiver dropped;
+    host.Session()->RegisterForNetworkDatagram(MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType(),
+                                               &dropped);
+    client.m_bGone = true;
+
+    tPeer& comeback = AddPeer(8102, "Bob again");
+    tEnterListener listener;
+    comeback.m_Network.AddListener(&listener);
+    // One request: the owner holds it until the old connection has stayed quiet.
+    comeback.m_Network.JoinLobby(lobby);
+    ASSERT_TRUE(PumpUntil([&] { return !listener.m_aResponses.empty(); }, 10.0));
+    const bool entered = listener.m_aResponses[0].second == LAN_ENTER_SUCCESS;
+    ASSERT_TRUE(entered) << "the new program got in before the session's silence limit";
+    EXPECT_EQ(host.m_Network.GetNumLobbyMembers(lobby), 2u);
+    ASSERT_EQ(dropped.m_apSenders.size(), 1u) << "the old member went first";
+    const auto* back = host.Session()->FindPeer(8102);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->m_bReady) << "joins afresh";
+    comeback.m_Network.RemoveListener(&listener);
+    host.Session()->UnregisterForNetworkDatagram(MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType(),
+                                                 &dropped);
 }
 
 // A joiner whose own frame outlasts the join wait (a world being built) still gets in: the owner answered

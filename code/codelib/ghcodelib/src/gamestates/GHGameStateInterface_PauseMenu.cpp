@@ -12,6 +12,7 @@
 #include "codelib/GHInputCommand.h"
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStateConventions.h"
+#include "gamestates/GHGameStates_Hub.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_PauseMenu.h"
@@ -23,6 +24,20 @@
 
 namespace
 {
+// Either list of the player's unlock news has an unseen entry.
+bool GHHasUnseenNews(GHGameSession* session)
+{
+    GHPlayerData* data = session ? session->GetPlayerData() : nullptr;
+    const GHPlayerUnlockableData* unlocks = data ? data->m_pUnlockables : nullptr;
+    if (!unlocks)
+        return false;
+    for (const MXArray<bool>* news : {&unlocks->m_abUnlockedUpgradeIsNew, &unlocks->m_abUnlockedHeroIsNew})
+        for (bool isNew : *news)
+            if (isNew)
+                return true;
+    return false;
+}
+
 MXWorld* GHPausedWorld()
 {
     MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
@@ -119,6 +134,7 @@ void GHGameStateInterface_PauseMenu::OnUpdate(float)
     GHGameSession* session = GHGameSession::GetInstance();
     const int32_t action = m_pCode->m_iPendingAction;
     std::string next;
+    std::string newspaperNext; // what the newspaper leads to when it comes first
     switch (action)
     {
     case GHInterfaceCode_PauseMenu::ACTION_EXIT:
@@ -133,11 +149,18 @@ void GHGameStateInterface_PauseMenu::OnUpdate(float)
             next = "interface_mainmenu";
         else if (action == GHInterfaceCode_PauseMenu::ACTION_EXIT || session->GetCoopSession().IsHost())
         {
+            // Back to the group's lobby, where everyone chooses again before the next run.
             session->SetReturningToSelection(true);
+            session->GetCoopSession().ClearReadyFlags();
             next = "interface_multiplayercharselection";
         }
         else
             next = "interface_mainmenu";
+        if (GHHasUnseenNews(session))
+        {
+            newspaperNext = next;
+            next = "interface_newspaper";
+        }
         break;
     }
     case GHInterfaceCode_PauseMenu::ACTION_RESUME:
@@ -161,7 +184,18 @@ void GHGameStateInterface_PauseMenu::OnUpdate(float)
     m_pCode->m_iPendingAction = GHInterfaceCode_PauseMenu::ACTION_NONE;
     if (m_bLeaving)
     {
-        SwitchToDefinitionWithFade(next.c_str(), 10.0f, -2.0f, nullptr);
+        MXGameState* clone = CloneStateDefinition(next.c_str());
+        if (!clone)
+            return;
+        float fadeDelay = 10.0f;
+        if (auto* newspaper = dynamic_cast<GHGameStateInterface_Newspaper*>(clone);
+            newspaper && !newspaperNext.empty())
+        {
+            newspaper->m_strNextState = newspaperNext;
+            newspaper->m_fNextFadeDelay = 2.0f;
+            fadeDelay = 2.0f;
+        }
+        SwitchStateWithFade(clone, fadeDelay, -2.0f, nullptr);
         return;
     }
     if (MXGameState* options = CloneStateDefinition(next.c_str()))

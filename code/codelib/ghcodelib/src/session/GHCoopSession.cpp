@@ -200,6 +200,12 @@ bool GHCoopIsBossIntroMovie(const std::string& name)
     return false;
 }
 
+// A client slot's block of network actor ids: the slot in the top two bits.
+uint16_t GHCoopSlotIdPrefix(uint32_t slot)
+{
+    return static_cast<uint16_t>(slot << 14);
+}
+
 bool GHCoopValidSlot(uint32_t slot, const char* what)
 {
     if (slot < GHCoopSession::kPlayerSlots)
@@ -551,6 +557,10 @@ void GHCoopSession::MapPeer(MXPlatformNetworkPlayerHandle* peer, uint32_t slot)
 {
     m_aPeerSlots[peer] = slot;
     m_apPeerHandles[slot] = peer;
+    // Every member takes the block of the slot the host gave, whatever order the lobby lists it in: a
+    // player back in another slot is then not cut off by the block of the one it had.
+    if (IsHost() && m_pNetworkSession && slot > 0)
+        m_pNetworkSession->PublishNetworkIdPrefix(peer, GHCoopSlotIdPrefix(slot));
 }
 
 uint32_t GHCoopSession::AssignSlot(MXPlatformNetworkPlayerHandle* peer)
@@ -770,6 +780,8 @@ void GHCoopSession::OnPlayerDropped(MXPlatformNetworkPlayerHandle* peer)
         // Only the host hands slots out; a client's map only remembers who plays what.
         if (IsHost() && slot != 0 && std::find(free.begin(), free.end(), slot) == free.end())
             free.insert(std::lower_bound(free.begin(), free.end(), slot), slot);
+        if (IsHost() && m_pNetworkSession)
+            m_pNetworkSession->PublishNetworkIdPrefix(peer, 0xFFFF);
         m_aPeerSlots.erase(mapped);
         m_Owner.ResetPlayerSlot(slot);
     }
@@ -787,6 +799,13 @@ void GHCoopSession::OnStartPosition(const GHGameSession_Datagram_S2P_PlayerStart
     m_Owner.m_ulLocalPlayerIndex = datagram.m_ulIndex;
     if (data)
         data->m_ulSessionPlayerIndex = datagram.m_ulIndex;
+    // What we make from now on takes ids from the slot's block, the one the host checks them against.
+    if (m_pNetworkSession && !IsHost() && datagram.m_ulIndex > 0)
+    {
+        m_pNetworkSession->SetNetworkIdBase(GHCoopSlotIdPrefix(datagram.m_ulIndex));
+        if (MXWorld* world = GHGetActiveWorld())
+            world->ResetNetworkActorIds();
+    }
     if (!datagram.m_bIgnorePosition)
         SetStartingLocation(datagram.m_vPosition, datagram.m_ulIndex, datagram.m_bSkipIntro);
     m_bConnected = true;

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <ifaddrs.h>
+#include <map>
 #include <mutex>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -50,6 +51,9 @@ constexpr size_t kMaxPendingConnections = 8;
 // reliable packet is sent again.
 constexpr enet_uint32 kLinkOutageMilliseconds = 15000;
 constexpr enet_uint32 kMaxResendMilliseconds = 1000;
+// ENet pings an idle connection twice a second: a member not heard for this long is gone (its program
+// ended), and its id may come back from another address. Below the joiner's wait for an answer.
+constexpr enet_uint32 kQuietMemberMilliseconds = 2500;
 // Datagrams that belong to no connection: more than this many in a second is a flood, told once a while.
 constexpr uint32_t kStrayFloodPerSecond = 100;
 constexpr double kFloodQuietSeconds = 30.0;
@@ -421,6 +425,18 @@ public:
         return nullptr;
     }
 
+    // Nothing heard from the connection at `address` (pings included) for longer than a live program is
+    // ever quiet, or no connection at all.
+    bool IsQuiet(uint64_t address) const
+    {
+        const auto found = m_aPeers.find(address);
+        if (found == m_aPeers.end() || !found->second || !m_pHost)
+            return true;
+        // ENet's clock wraps; a receive after the last service counts as now.
+        const enet_uint32 quiet = m_pHost->serviceTime - found->second->lastReceiveTime;
+        return quiet < 0x80000000u && quiet >= kQuietMemberMilliseconds;
+    }
+
     const tLanMember* MemberById(uint64_t id) const
     {
         for (const tLanMember& member : m_aMembers)
@@ -472,6 +488,7 @@ public:
 
     void DropQueued()
     {
+        m_aHeldJoins.clear();
         for (tQueuedSend& queued : m_aQueued)
             enet_packet_destroy(queued.m_pPacket);
         m_aQueued.clear();
@@ -507,13 +524,67 @@ public:
         uint64_t lobby = 0, user = 0;
         if (!in.Get(lobby) || !in.Get(user) || !in.AtEnd())
             return;
-        int32_t response = LAN_ENTER_SUCCESS;
         if (!m_bOwner || lobby != m_Lobby.m_uqId)
-            response = LAN_ENTER_DOESNT_EXIST;
-        else if (user == 0 || MemberById(user) || MemberAt(from))
-            response = LAN_ENTER_NOT_ALLOWED; // an id or an address that is already a member
-        else if (m_Lobby.m_auqMembers.size() >= m_Lobby.m_ulMemberLimit)
-            response = LAN_ENTER_FULL;
+            return Answer(from, lobby, user, LAN_ENTER_DOESNT_EXIST);
+        if (user == 0 || MemberAt(from) || user == m_uqUserId)
+            return Answer(from, lobby, user, LAN_ENTER_NOT_ALLOWED); // an address or id that is already ours
+        const tLanMember* old = MemberById(user);
+        if (!old || IsQuiet(old->m_uqAddress))
+            return Answer(from, lobby, user, LAN_ENTER_SUCCESS);
+        // A member's id from a new address: a player whose program died is coming back, or someone else
+        // claims the id. The old connection is asked to answer; the request waits until it does (the id is
+        // taken) or stays quiet (it is gone), well within the joiner's wait.
+        const auto known = m_aHeldJoins.find(from);
+        if (known == m_aHeldJoins.end() && m_aHeldJoins.size() >= kMaxPendingConnections)
+            return Answer(from, lobby, user, LAN_ENTER_NOT_ALLOWED);
+        if (known == m_aHeldJoins.end())
+            m_aHeldJoins[from] = {lobby, user, m_pHost->serviceTime};
+        if (const auto peer = m_aPeers.find(old->m_uqAddress); peer != m_aPeers.end() && peer->second)
+            enet_peer_ping(peer->second);
+    }
+
+    // Caller holds the lock. The joins held for an old connection of their id: refused once it answered,
+    // taken once it is quiet or gone.
+    void DecideHeldJoins()
+    {
+        for (auto it = m_aHeldJoins.begin(); it != m_aHeldJoins.end();)
+        {
+            const uint64_t from = it->first;
+            const tHeldJoin held = it->second;
+            const tLanMember* old = MemberById(held.m_uqUser);
+            const auto peer = old ? m_aPeers.find(old->m_uqAddress) : m_aPeers.end();
+            const bool answered = peer != m_aPeers.end() && peer->second &&
+                                  peer->second->lastReceiveTime - held.m_ulAskedAt < 0x80000000u &&
+                                  peer->second->lastReceiveTime != held.m_ulAskedAt;
+            if (m_Lobby.m_uqId != held.m_uqLobby || !m_bOwner)
+                Answer(from, held.m_uqLobby, held.m_uqUser, LAN_ENTER_DOESNT_EXIST);
+            else if (old && !IsQuiet(old->m_uqAddress) && answered)
+                Answer(from, held.m_uqLobby, held.m_uqUser, LAN_ENTER_NOT_ALLOWED);
+            else if (!old || IsQuiet(old->m_uqAddress))
+                Answer(from, held.m_uqLobby, held.m_uqUser, LAN_ENTER_SUCCESS);
+            else
+            {
+                ++it;
+                continue;
+            }
+            it = m_aHeldJoins.erase(it);
+        }
+    }
+
+    // Answers a join; a success takes the place of a quiet member of the same id.
+    void Answer(uint64_t from, uint64_t lobby, uint64_t user, int32_t response)
+    {
+        if (response == LAN_ENTER_SUCCESS)
+        {
+            if (const tLanMember* old = MemberById(user))
+            {
+                const uint64_t oldAddress = old->m_uqAddress;
+                RemoveMember(user, LAN_MEMBER_DISCONNECTED);
+                DisconnectPeer(oldAddress);
+            }
+            if (m_Lobby.m_auqMembers.size() >= m_Lobby.m_ulMemberLimit)
+                response = LAN_ENTER_FULL;
+        }
         MXLanWriter out;
         out.Put<uint8_t>(LOBBY_ENTER);
         out.Put<uint64_t>(lobby);
@@ -1148,6 +1219,7 @@ public:
             if (m_pHost)
             {
                 Service(now);
+                DecideHeldJoins();
                 WatchPendingConnections(now);
                 if (m_bStateDirty && m_bOwner)
                 {
@@ -1234,6 +1306,13 @@ public:
     double m_dLastPoll = 0.0;
     std::deque<tReceived> m_aReceiveQueue;
     std::vector<tUnbound> m_aUnbound;
+    struct tHeldJoin
+    {
+        uint64_t m_uqLobby = 0;
+        uint64_t m_uqUser = 0;
+        enet_uint32 m_ulAskedAt = 0; // ENet's service time when the join came
+    };
+    std::map<uint64_t, tHeldJoin> m_aHeldJoins; // by the joiner's address
     std::map<const ENetPeer*, double> m_aPendingSince;
     tFloodReport m_StrayFlood;
     tFloodReport m_ConnectionFlood;

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <strings.h>
 #include <sys/random.h>
@@ -346,25 +347,79 @@ uint16_t MXPlatformServices_NetworkSession_Lan::PrefixOfMember(uint64_t id) cons
     return 0xFFFF;
 }
 
+namespace
+{
+// Lobby data the host writes: one key per placed member, and a mark that it places members at all.
+constexpr const char* kPrefixesPublished = "ID_SLOTS";
+std::string PrefixKey(uint64_t id)
+{
+    return "ID_SLOT_" + std::to_string(id);
+}
+} // namespace
+
+uint16_t MXPlatformServices_NetworkSession_Lan::PublishedPrefix(uint64_t id) const
+{
+    const std::string value = m_pNetwork->GetLobbyData(m_uqLobbyId, PrefixKey(id));
+    if (value.empty())
+        return 0xFFFF;
+    char* end = nullptr;
+    const unsigned long prefix = std::strtoul(value.c_str(), &end, 10);
+    // A client's block starts past the host's and holds 2,048 ids below the reserved ones.
+    if (*end != '\0' || prefix < 0x4000 || prefix > 0xF000 || prefix % 0x800 != 0)
+        return 0xFFFF;
+    return static_cast<uint16_t>(prefix);
+}
+
+uint16_t MXPlatformServices_NetworkSession_Lan::PrefixOf(MXPlatformServices_NetworkPlayerHandle_Lan* member)
+{
+    if (member->m_uqId == m_uqHostId)
+        return member->m_usNetworkIdPrefix = 0;
+    const uint16_t published = PublishedPrefix(member->m_uqId);
+    if (published != 0xFFFF)
+        return member->m_usNetworkIdPrefix = published;
+    // Where the host places members, one it has not placed yet has no block: the order of arrival could
+    // name a block a placed member holds.
+    if (!m_pNetwork->GetLobbyData(m_uqLobbyId, kPrefixesPublished).empty())
+        return 0xFFFF;
+    // A member the lobby did not list yet when it was first seen gets its block once it is listed.
+    if (member->m_usNetworkIdPrefix == 0xFFFF)
+        member->m_usNetworkIdPrefix = PrefixOfMember(member->m_uqId);
+    return member->m_usNetworkIdPrefix;
+}
+
 uint16_t
 MXPlatformServices_NetworkSession_Lan::GetNetworkIdPrefix(const MXPlatformNetworkPlayerHandle* player)
 {
-    // A member the lobby did not list yet when it was first seen gets its block once it is listed.
-    const auto settle = [this](MXPlatformServices_NetworkPlayerHandle_Lan* member)
-    {
-        if (member->m_usNetworkIdPrefix == 0xFFFF)
-            member->m_usNetworkIdPrefix = PrefixOfMember(member->m_uqId);
-        return member->m_usNetworkIdPrefix;
-    };
     if (!player || player == m_pLocalPlayer.get())
     {
-        m_usNetworkIdBase = settle(m_pLocalPlayer.get());
+        if (m_bIsHost)
+            return m_usNetworkIdBase = 0;
+        if (!m_bLocalPrefixGiven)
+            m_usNetworkIdBase = PrefixOf(m_pLocalPlayer.get());
         return m_usNetworkIdBase;
     }
     for (MXPlatformServices_NetworkPlayerHandle_Lan* peer : m_apPeers)
         if (peer == player)
-            return settle(peer);
+            return PrefixOf(peer);
     return 0xFFFF;
+}
+
+void MXPlatformServices_NetworkSession_Lan::SetNetworkIdBase(uint16_t base)
+{
+    m_usNetworkIdBase = base;
+    m_bLocalPrefixGiven = true;
+}
+
+void MXPlatformServices_NetworkSession_Lan::PublishNetworkIdPrefix(MXPlatformNetworkPlayerHandle* player,
+                                                                   uint16_t prefix)
+{
+    if (!m_bIsHost || !player || player == m_pLocalPlayer.get())
+        return;
+    auto* member = static_cast<MXPlatformServices_NetworkPlayerHandle_Lan*>(player);
+    m_pNetwork->SetLobbyData(m_uqLobbyId, kPrefixesPublished, "1");
+    m_pNetwork->SetLobbyData(m_uqLobbyId, PrefixKey(member->m_uqId),
+                             prefix == 0xFFFF ? std::string() : std::to_string(prefix));
+    member->m_usNetworkIdPrefix = prefix;
 }
 
 MXPlatformNetworkPlayerHandle* MXPlatformServices_NetworkSession_Lan::GetHostPlayer()
@@ -964,6 +1019,12 @@ void MXPlatformServices_NetworkSession_Lan::OnLobbyChatUpdate(uint64_t lobby, ui
     {
         if (member == localId)
             return;
+        // A member back from a new connection (its program died and came again) joins afresh: what the
+        // old one made and the slot it held go first, also in a running game, where the lobby keeps quiet
+        // about those who leave.
+        if (const MXPlatformServices_NetworkPlayerHandle_Lan* stale = FindPeer(member);
+            stale && stale->m_bReady)
+            DropPlayer(member);
         MXPlatformServices_NetworkPlayerHandle_Lan* handle = nullptr;
         const auto dropped = std::find_if(m_apDroppedPeers.begin(), m_apDroppedPeers.end(),
                                           [member](const auto* peer) { return peer->m_uqId == member; });

@@ -399,7 +399,17 @@ void GHGameStateInterface_MultiplayerCharSelection::OnEnter()
     m_bLeaving = false;
     GHGameSession* session = GHGameSession::GetInstance();
     if (session)
+    {
         session->SetSelectedMission(nullptr);
+        // A client that walked out of the host's mission keeps that world, but no hero of ours plays in the
+        // lobby: left standing, its status reports would take turns with the lobby's for our slot on every
+        // peer.
+        if (session->GetCoopSession().IsOnlineClient())
+            for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
+                if (MXActorEntry* hero = session->GetPlayer(static_cast<int32_t>(slot), false);
+                    hero && !hero->IsReplica())
+                    session->DespawnPlayer(static_cast<int32_t>(slot));
+    }
     if (MXWorldComponent_Camera* cameras = GHGetWorldCameras(GHGetActiveWorld()))
     {
         m_pCamera = std::make_unique<GHCamera_PlayerZoom>();

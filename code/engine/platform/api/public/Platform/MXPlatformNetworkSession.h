@@ -46,8 +46,9 @@ public:
     uint64_t m_uqId = 0;
     // Local player: the outgoing frame sequence. Peer: the last accepted incoming one; 0xFFFF for none.
     uint16_t m_usSequence = 0xFFFF;
-    // Ored onto the network actor ids the member allocates: 0 for the host, a block of 2,048 per client by
-    // its place among the lobby's members when it was first seen; 0xFFFF while unknown.
+    // Ored onto the network actor ids the member allocates: 0 for the host, for a client the block of its
+    // slot once the host has published it, until then by its place among the lobby's members when it was
+    // first seen; 0xFFFF while unknown.
     uint16_t m_usNetworkIdPrefix = 0xFFFF;
 };
 
@@ -143,6 +144,9 @@ public:
     {
         return player ? 0xFFFF : m_usNetworkIdBase;
     }
+    // Host: the id block of the member that plays a slot, told to every member, so that the block follows
+    // the slot the game gave rather than the order of arrival. 0xFFFF withdraws it (the member left).
+    virtual void PublishNetworkIdPrefix(MXPlatformNetworkPlayerHandle* /*player*/, uint16_t /*prefix*/) {}
     virtual bool IsHost() = 0;
     virtual void KickUser(void* user);
     // The local player first, then every peer in order.
@@ -209,6 +213,8 @@ public:
     int32_t GetPlayerCount() override;
     bool HasNetworkTypeTables() override { return m_bTypeTablesComplete; }
     uint16_t GetNetworkIdPrefix(const MXPlatformNetworkPlayerHandle* player = nullptr) override;
+    void SetNetworkIdBase(uint16_t base) override;
+    void PublishNetworkIdPrefix(MXPlatformNetworkPlayerHandle* player, uint16_t prefix) override;
     void RegisterForNetworkDatagram(MXReflectedDataType* type, MXNetworkDatagramCallback* receiver) override;
     void UnregisterForNetworkDatagram(MXReflectedDataType* type,
                                       MXNetworkDatagramCallback* receiver) override;
@@ -259,6 +265,9 @@ private:
     bool IsAllowed(uint64_t id) const;
     // The prefix of a member by its place in the lobby (the owner first).
     uint16_t PrefixOfMember(uint64_t id) const;
+    // The prefix the host published for a member; 0xFFFF for none.
+    uint16_t PublishedPrefix(uint64_t id) const;
+    uint16_t PrefixOf(MXPlatformServices_NetworkPlayerHandle_Lan* member);
 
     float m_fHandshakeTimer = 0.0f;
     std::map<MXReflectedDataType*, std::vector<MXNetworkDatagramCallback*>> m_aRegistrations;
@@ -271,6 +280,7 @@ private:
     std::unique_ptr<tServerTypeInfoPacket> m_pServerTypeInfo;
     std::vector<std::pair<MXReflectedDataType*, MXArray<tNetworkRelevantXRef>>> m_aPendingTypeTable;
     uint32_t m_ulSendJobGroup = 30;
+    bool m_bLocalPrefixGiven = false; // the host named our slot's block
     bool m_bTypeTablesComplete = false;
     uint8_t m_ucAuthId = 0;
     bool m_bRestricted = false;
