@@ -20,6 +20,7 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "actor/MXActorCallbacks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
@@ -743,6 +744,7 @@ private:
     //   forge damage <id> <amount> <player> <kill>
     //                                  fires a hit at the actor naming any player, amount (nan, -5 ...) and
     //                                  kill flag, as a hostile peer would
+    //   forge contact <id>             fires our hero's coming into the actor's trigger, wherever it stands
     //   forge invulnerable <id> | forge victory <id>
     //                                  fires what only the host may send at the actor (a hero)
     //   forge gold <id> <amount>       fires a gold gain at the actor (a hero)
@@ -756,6 +758,8 @@ private:
     //   forge intro <count>            tells the peers that many times of our hero at the first boss
     //                                  introduction zone of the world, without going there
     //   forge players <count>          sends that many requests for the players at once
+    //   forge debris <mesh> <count>    tells the peers that many times of a prop broken into that mesh at our
+    //                                  hero's place (the origin without one)
     //   ledger                         tells each slot's hero, gold and health as this program records
     //                                  them, and whether our own hero is invulnerable
     //   upgrade <name>                 this player's run takes the named meta upgrade and the HUD lists it,
@@ -1116,6 +1120,18 @@ private:
             hit.m_bKillMob = kill != 0;
             ForgeTrigger<GHActorTrigger_TakeDamage>(world, id, hit, "damage");
         }
+        else if (std::sscanf(line.c_str(), "forge contact %u %c", &id, &rest) == 1)
+        {
+            // Our hero coming into the actor's trigger, wherever the two stand.
+            MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+            MXActorTrigger_TriggerShapeContact_Payload contact;
+            contact.m_pActorA = TriggeredActor(world, id);
+            contact.m_pActorB = hero;
+            contact.m_ulNetworkIdActorA = static_cast<uint16_t>(std::min(id, 0xFFFFu));
+            contact.m_ulNetworkIdActorB = hero ? hero->m_usNetworkId : MXActorEntry::kNoNetworkId;
+            contact.m_ulData = MXActorTrigger_TriggerShapeContact_Payload::kEnter;
+            ForgeTrigger<MXActorTrigger_TriggerShapeContact>(world, id, contact, "a contact");
+        }
         else if (std::sscanf(line.c_str(), "forge invulnerable %u %c", &id, &rest) == 1)
         {
             GHActorTrigger_SetInvulnerable_Payload guard;
@@ -1243,6 +1259,23 @@ private:
             for (unsigned i = 0; i < count && game; ++i)
                 game->GetCoopSession().SendRequestPlayers();
             Say("forged %u requests for the players", count);
+        }
+        else if (char mesh[kLongestCommand + 1] = {};
+                 std::sscanf(line.c_str(), "forge debris %200s %u %c", mesh, &count, &rest) == 2 &&
+                 count <= 100)
+        {
+            const MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+            MXProjectData_Core_Raw_RenderShapeMesh* shape =
+                MXProjectData_Core_Raw_RenderShapeMesh::FindByName(mesh);
+            if (!game || !shape)
+            {
+                Say("no session or no mesh '%s' to forge a broken prop of", Printable(mesh).c_str());
+                return;
+            }
+            const MXVector3 at = hero ? hero->m_vPosition : MXVector3(0.0f, 0.0f, 0.0f);
+            for (unsigned i = 0; i < count; ++i)
+                game->SendSpawnDestructible(at, MXMatrix3x3(), MXVector3(0.0f, 0.0f, 100.0f), shape);
+            Say("forged %u broken props", count);
         }
         else
             Say("unknown forgery '%s'", Printable(line).c_str());
