@@ -46,10 +46,12 @@
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
+#include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorld.h"
 #include "world/MXWorldNetworkMessages.h"
 
@@ -758,6 +760,7 @@ private:
     //   forge intro <count>            tells the peers that many times of our hero at the first boss
     //                                  introduction zone of the world, without going there
     //   forge players <count>          sends that many requests for the players at once
+    //   forge shots <count>            sends that many full batches of shots from our hero at once
     //   forge debris <mesh> <count>    tells the peers that many times of a prop broken into that mesh at our
     //                                  hero's place (the origin without one)
     //   ledger                         tells each slot's hero, gold and health as this program records
@@ -1253,6 +1256,32 @@ private:
                 session->SendDatagram(nullptr, &intro,
                                       GHGameSession_Datagram_S2P_SendBossCutscene::GetReflectedDataType(), 2);
             Say("forged %u boss introductions", count);
+        }
+        else if (std::sscanf(line.c_str(), "forge shots %u %c", &count, &rest) == 1 && count <= 200)
+        {
+            // Full batches of the hero's bullet from our hero, high above it, all at once.
+            MXPlatformNetworkSession* session = game ? game->GetCoopSession().GetNetworkSession() : nullptr;
+            const MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+            auto* prefab = MXProjectData_Core_Raw_ActorPrefab::FindByName("projectile_hero");
+            auto* bullet = GHProjectData_Projectile::FindByName("sample_bullet");
+            if (!session || !hero || !prefab || !bullet)
+            {
+                Say("no session, hero or bullet to forge shots with");
+                return;
+            }
+            GHWorld_ProjectileShotData shot;
+            shot.m_pProjectilePrefab = prefab;
+            shot.m_shotData.m_pProjectile = bullet;
+            shot.m_vPosition = hero->m_vPosition + MXVector3(0.0f, 0.0f, 2000.0f);
+            for (unsigned b = 0; b < count; ++b)
+            {
+                GHNetwork_CreateProjectileShot_P2P batch;
+                for (uint32_t i = 0; i < GHNetwork_CreateProjectileShot_P2P::kMaxEntries; ++i)
+                    batch.m_apRequests.push_back(GHCreateProjectileShotEntry(hero->m_usNetworkId, shot));
+                session->SendDatagram(nullptr, &batch,
+                                      GHNetwork_CreateProjectileShot_P2P::GetReflectedDataType(), 2);
+            }
+            Say("forged %u batches of shots", count);
         }
         else if (std::sscanf(line.c_str(), "forge players %u %c", &count, &rest) == 1 && count <= 1000)
         {

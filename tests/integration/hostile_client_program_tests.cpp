@@ -343,7 +343,7 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
 
 // The joiner plays the Sawyer, whose cooldown ability the host throws for it: one request makes one saw,
 // twenty at once still one, and one far from the joiner's hero none. Two thousand enemy health bars from a
-// client, which only the host's spawners show, make none.
+// client, which only the host's spawners show, make none; a flood of shots makes a second's worth.
 TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRulesAllowOnTheHost)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
@@ -358,16 +358,17 @@ TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRul
     ASSERT_TRUE(HostRecordsJoinersHero(host, two.m_lJoinerHero, deadline)) << host.m_strOutput;
     for (tProcess* side : {&host, &joiner})
         SendLine(*side, "hero guarded");
-    const auto saws = [&]() -> long
+    const auto counted = [&](const std::string& prefab) -> long
     {
         const size_t from = host.m_strOutput.size();
-        SendLine(host, "count buzzsaw");
-        const std::string said = " actors of buzzsaw\n";
+        SendLine(host, "count " + prefab);
+        const std::string said = " actors of " + prefab + "\n";
         if (!WaitForOutput(host, said, deadline, from))
             return -1;
         const size_t line = host.m_strOutput.rfind("LAN play: ", host.m_strOutput.find(said, from));
         return std::strtol(host.m_strOutput.c_str() + line + 10, nullptr, 10);
     };
+    const auto saws = [&] { return counted("buzzsaw"); };
 
     // The honest throw: the class first, then the request, in order on one channel.
     SendLine(joiner, "forge class heroclass_Sawyer_template");
@@ -400,8 +401,17 @@ TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRul
     const size_t bars = ledger.rfind(" health bars");
     ASSERT_NE(bars, std::string::npos) << ledger;
     EXPECT_LT(std::strtol(ledger.c_str() + ledger.rfind(' ', bars - 1) + 1, nullptr, 10), 10) << ledger;
+
+    // Two hundred full batches of the joiner's bullets at once, 3,200 shots: the host makes one second's
+    // worth at most, and says so once.
+    SendLine(joiner, "forge shots 200");
+    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
+                                "Peer 2222 fired shots faster than any weapon does: dropped", soon()))
+        << HostileFileText(pair.m_strHostErrors);
+    EXPECT_LE(counted("projectile_hero"), 240) << host.m_strOutput;
+
     const std::string errors = HostileFileText(pair.m_strHostErrors);
-    for (const char* told : {"buzzsaw before its last one", "sent an enemy health bar"})
+    for (const char* told : {"buzzsaw before its last one", "sent an enemy health bar", "fired shots faster"})
         EXPECT_EQ(HostileCount(errors, told), 1u) << told << "\n" << errors;
 
     ExpectCommandedPairStops(host, joiner, deadline);
