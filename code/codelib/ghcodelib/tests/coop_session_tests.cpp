@@ -982,11 +982,6 @@ TEST_F(CoopSessionTest, TheHostHoldsAClientsGoldClaimsToItsOwnCount)
     host.m_aPrefixes[&m_aPeers[0]] = 0x4000;
     GHProjectData_HeroClass heroClass;
     heroClass.m_iStartingGold = 150;
-    GHGameSession_Datagram_P2S_HeroClassInfo record;
-    record.m_ulPlayerIndex = 1;
-    record.m_pHeroClass = &heroClass;
-    host.Deliver(&m_aPeers[0], record);
-
     GHGameSession_Datagram_P2S_PlayerHealthChanged status;
     status.m_ulPlayerIndex = 1;
     status.m_fHealth = status.m_fCurrentMaxHealth = 100.0f;
@@ -997,6 +992,11 @@ TEST_F(CoopSessionTest, TheHostHoldsAClientsGoldClaimsToItsOwnCount)
         host.Deliver(&m_aPeers[0], status);
         return Coop().GetPlayerStatus(1).m_ulGold;
     };
+    GHGameSession_Datagram_P2S_HeroClassInfo record;
+    record.m_ulPlayerIndex = 1;
+    record.m_pHeroClass = &heroClass;
+    host.Deliver(&m_aPeers[0], record);
+
     struct tStep
     {
         const char* m_szWhat;
@@ -1028,6 +1028,19 @@ TEST_F(CoopSessionTest, TheHostHoldsAClientsGoldClaimsToItsOwnCount)
     // A bid is held to the count too, and the host's own slot is not counted.
     EXPECT_EQ(Coop().BoundGoldClaim(1, 999999), 150);
     EXPECT_EQ(Coop().BoundGoldClaim(0, 999999), 999999);
+
+    // A player that chose no class here tells its purse with its hero's first status, and is held to it.
+    host.Join(&m_aPeers[1]); // slot 2
+    host.m_aPrefixes[&m_aPeers[1]] = 0x4800;
+    GHGameSession_Datagram_P2S_PlayerHealthChanged other = status;
+    other.m_ulPlayerIndex = 2;
+    other.m_usNetworkId = 0x4801;
+    for (const uint32_t gold : {80u, 999u})
+    {
+        other.m_ulGold = gold;
+        host.Deliver(&m_aPeers[1], other);
+        EXPECT_EQ(Coop().GetPlayerStatus(2).m_ulGold, 80u) << gold;
+    }
 }
 
 TEST_F(CoopSessionTest, TheHostSendsTheWholeMissionAtItsStartItsEndAndEachStatus)

@@ -659,14 +659,17 @@ uint32_t GHCoopSession::CheckGoldClaim(MXPlatformNetworkPlayerHandle* sender,
     {
         // A new hero of the slot: a new mission, or the first the host hears of. In a fresh run every
         // player starts with its class's gold; a run going on carries what the host counted, or (for a
-        // player the host meets now) what the player joined with.
+        // player the host meets now) what the player joined with. A player that chose no class here (one
+        // started straight into the mission) tells its purse with its hero's first status.
         const GHProjectData_HeroClass* heroClass = m_Owner.m_apHeroClasses[slot];
         const GHPlayerData* data = m_Owner.GetPlayerData();
         const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
         const int32_t floor =
             config && config->m_pDifficulty ? config->m_pDifficulty->m_iStartingDifficultyFloor : 0;
         const bool freshRun = !data || data->m_iDifficultyMin <= std::max(floor, 1);
-        const int64_t start = heroClass ? std::max<int64_t>(heroClass->m_iStartingGold, 0) : claimed;
+        const int64_t start = heroClass        ? std::max<int64_t>(heroClass->m_iStartingGold, 0)
+                              : count.m_bKnown ? count.m_lGold
+                                               : claimed;
         // A hero's first status may come before its run is set up: the count is what it may hold, not
         // what it told first.
         if (count.m_bKnown)
