@@ -1,8 +1,10 @@
 // A hostile joiner in the mission: through its command input it fires triggers at the host's actors with
-// forged fields, sends status records that lie about its hero and health, and floods the host with requests
-// for the players. The host refuses each, tells it once per peer and kind of request (naming the peer), and
-// its records (a mob's health, its hero's gold and guard, each slot's hero) stay as they were; an honest hit
-// from the joiner still lands and is credited to the joiner. Two programs on loopback, bounded in time.
+// forged fields (a pickup touched from afar among them), sends status records that lie about its hero,
+// health and gold, tells of a boss introduction and of broken props nowhere near, and floods the host with
+// requests for the players. The host (or the honest joiner a broken prop is told to) refuses each, tells it
+// once per peer and kind of request (naming the peer), and its records (a mob's health, each hero's gold and
+// guard, each slot's hero) stay as they were; an honest hit from the joiner still lands and is credited to
+// the joiner. Two or three programs on loopback, bounded in time.
 #include "ProgramProcesses.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +82,14 @@ std::string HostLedger(tProcess& host, tDeadline deadline)
     }
     return ledger;
 }
+// The gold a ledger gives the slot; -1 when it names none.
+long GoldOfSlot(const std::string& ledger, unsigned slot)
+{
+    const size_t line = ledger.find("LAN play: ledger slot " + std::to_string(slot) + " hero ");
+    const size_t gold = line == std::string::npos ? line : ledger.find(" gold ", line);
+    return gold == std::string::npos ? -1 : std::strtol(ledger.c_str() + gold + 6, nullptr, 10);
+}
+
 // Waits until the host's ledger names the joiner's hero for slot 1: its status comes once a second.
 bool HostRecordsJoinersHero(tProcess& host, long hero, tDeadline deadline)
 {
@@ -129,6 +139,25 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
     ASSERT_TRUE(landed) << host.m_strOutput;
     EXPECT_NE(LineSaid(host, took, deadline, from).find("(player 1,"), std::string::npos) << host.m_strOutput;
     ASSERT_TRUE(HostRecordsJoinersHero(host, two.m_lJoinerHero, deadline)) << host.m_strOutput;
+
+    // A gold pickup of the host's, well away from both heroes, seen by the joiner: touched, it would give
+    // every hero gold.
+    float hostAt[3] = {}, joinerAt[3] = {};
+    ASSERT_TRUE(PlaceSaid(host, two.m_lHostHero, "actor", hostAt, deadline)) << host.m_strOutput;
+    ASSERT_TRUE(PlaceSaid(host, two.m_lJoinerHero, "replica", joinerAt, deadline)) << host.m_strOutput;
+    SendLine(host, "spawn pickup_salvage");
+    const long pickupId = NumberSaid(host, "LAN play: spawned pickup_salvage as actor ", deadline);
+    ASSERT_GT(pickupId, 0) << host.m_strOutput;
+    const std::string pickup = std::to_string(pickupId);
+    float pickupAt[3] = {};
+    ASSERT_TRUE(PlaceSaid(host, pickupId, "actor", pickupAt, deadline)) << host.m_strOutput;
+    const float towards[3] = {(hostAt[0] + joinerAt[0]) * 0.5f, (hostAt[1] + joinerAt[1]) * 0.5f + 1500.0f,
+                              (hostAt[2] + joinerAt[2]) * 0.5f};
+    SendLine(host, "move " + pickup + " " + std::to_string(towards[0] - pickupAt[0]) + " " +
+                       std::to_string(towards[1] - pickupAt[1]) + " " +
+                       std::to_string(towards[2] - pickupAt[2]));
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: replica " + pickup + " of 1111 at (", deadline))
+        << joiner.m_strOutput;
     const std::string before = HostLedger(host, deadline);
     ASSERT_NE(before.find("invulnerable 0"), std::string::npos) << before;
 
@@ -176,6 +205,14 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
                 << HostileFileText(pair.m_strHostErrors);
         }
     }
+    // The joiner's hero coming into the far pickup: no gold for anyone.
+    SendLine(joiner, "forge contact " + pickup);
+    SendLine(joiner, "forge contact " + pickup);
+    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
+                                "Peer 2222 fired 'MXActorTrigger_TriggerShapeContact' on actor " + pickup +
+                                    ", which is touched by an actor far outside its trigger: refused",
+                                soon()))
+        << HostileFileText(pair.m_strHostErrors);
     // A hit naming the host's player is the joiner's all the same; the triggers come in order, so once it
     // is told every forgery before it was judged.
     const size_t named = host.m_strOutput.size();
@@ -192,9 +229,10 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
     EXPECT_EQ(HostileCount(host.m_strOutput, "LAN play: gold ", from), 0u) << host.m_strOutput;
     // Told once per class, whatever the number of forgeries.
     const std::string errors = HostileFileText(pair.m_strHostErrors);
-    for (const char* trigger :
-         {"TakeDamage", "SetInvulnerable", "StartVictory", "GainSalvage", "ItemPickupTransaction"})
-        EXPECT_EQ(HostileCount(errors, std::string("Peer 2222 fired 'GHActorTrigger_") + trigger + "'"), 1u)
+    for (const char* trigger : {"GHActorTrigger_TakeDamage", "GHActorTrigger_SetInvulnerable",
+                                "GHActorTrigger_StartVictory", "GHActorTrigger_GainSalvage",
+                                "GHActorTrigger_ItemPickupTransaction", "MXActorTrigger_TriggerShapeContact"})
+        EXPECT_EQ(HostileCount(errors, std::string("Peer 2222 fired '") + trigger + "'"), 1u)
             << trigger << "\n"
             << errors;
 
@@ -215,6 +253,19 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
     const std::string own = "LAN play: ledger slot 1 hero " + joinerHero + " ";
     ASSERT_TRUE(HostRecordsJoinersHero(host, two.m_lJoinerHero, deadline)) << host.m_strOutput;
     const std::string before = HostLedger(host, deadline);
+    // The host counts the joiner's gold from what the joiner starts with, not from nothing.
+    const long gold = GoldOfSlot(before, 1);
+    EXPECT_GT(gold, 0) << before;
+    EXPECT_EQ(gold, GoldOfSlot(HostLedger(joiner, deadline), 1)) << before;
+
+    // A status of the joiner's own hero claiming gold it was never given: held to the host's count.
+    SendLine(joiner, "forge status " + joinerHero + " 999999 100");
+    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
+                                "Peer 2222 claimed 999999 gold for slot 1, more than the " +
+                                    std::to_string(gold) + " the host counts: held to the count",
+                                soon()))
+        << HostileFileText(pair.m_strHostErrors);
+    EXPECT_EQ(GoldOfSlot(HostLedger(host, deadline), 1), gold);
 
     // The status claims the host's hero, then a health past any number; either is one kind of lie, told
     // once.
@@ -258,10 +309,12 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
     const std::string errors = HostileFileText(pair.m_strHostErrors);
     EXPECT_EQ(HostileCount(errors, "Peer 2222 sent a status for slot 1"), 1u) << errors;
     EXPECT_EQ(HostileCount(errors, "Peer 2222 asks for the players"), 1u) << errors;
+    EXPECT_EQ(GoldOfSlot(after, 1), gold) << after;
+    EXPECT_EQ(HostileCount(errors, "Peer 2222 claimed "), 1u) << errors;
 
-    // Three tellings of the joiner's hero at the boss, none walked: the host plays the introduction once
-    // for that player, as for a hero that walked in, and tells of the repeats once. The boss's mobs wake
-    // with it: both heroes are guarded.
+    // Three tellings of the joiner's hero at the boss, none walked: the host sees that hero nowhere near
+    // the zone, plays no introduction, and tells of it once. The boss's mobs would wake with one: both
+    // heroes are guarded.
     for (tProcess* side : {&host, &joiner})
         SendLine(*side, "hero guarded");
     const size_t introFrom = host.m_strOutput.size();
@@ -269,8 +322,11 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
     EXPECT_TRUE(
         HostileFileSays(pair.m_strHostErrors, "Peer 2222 told of the boss introduction '", host, deadline))
         << HostileFileText(pair.m_strHostErrors);
+    EXPECT_NE(HostileFileText(pair.m_strHostErrors).find("' with its hero away from the zone: ignored"),
+              std::string::npos)
+        << HostileFileText(pair.m_strHostErrors);
     HostLedger(host, deadline); // a frame after the repeats
-    EXPECT_LE(HostileCount(host.m_strOutput, "LAN play: state GHGameStateInterface_BossIntro", introFrom), 1u)
+    EXPECT_EQ(HostileCount(host.m_strOutput, "LAN play: state GHGameStateInterface_BossIntro", introFrom), 0u)
         << host.m_strOutput;
     EXPECT_EQ(HostileCount(HostileFileText(pair.m_strHostErrors), "Peer 2222 told of the boss introduction"),
               1u);
@@ -280,7 +336,7 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
 
 // The joiner plays the Sawyer, whose cooldown ability the host throws for it: one request makes one saw,
 // twenty at once still one, and one far from the joiner's hero none. Two thousand enemy health bars from a
-// client, which only the host's spawners show, make none.
+// client, which only the host's spawners show, make none; a flood of shots makes a second's worth.
 TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRulesAllowOnTheHost)
 {
     const auto deadline = ProgramDeadline();
@@ -293,16 +349,17 @@ TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRul
     ASSERT_TRUE(HostRecordsJoinersHero(host, two.m_lJoinerHero, deadline)) << host.m_strOutput;
     for (tProcess* side : {&host, &joiner})
         SendLine(*side, "hero guarded");
-    const auto saws = [&]() -> long
+    const auto counted = [&](const std::string& prefab) -> long
     {
         const size_t from = host.m_strOutput.size();
-        SendLine(host, "count buzzsaw");
-        const std::string said = " actors of buzzsaw\n";
+        SendLine(host, "count " + prefab);
+        const std::string said = " actors of " + prefab + "\n";
         if (!WaitForOutput(host, said, deadline, from))
             return -1;
         const size_t line = host.m_strOutput.rfind("LAN play: ", host.m_strOutput.find(said, from));
         return std::strtol(host.m_strOutput.c_str() + line + 10, nullptr, 10);
     };
+    const auto saws = [&] { return counted("buzzsaw"); };
 
     // The honest throw: the class first, then the request, in order on one channel.
     SendLine(joiner, "forge class heroclass_Sawyer_template");
@@ -337,9 +394,67 @@ TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRul
     const size_t bars = ledger.rfind(" health bars");
     ASSERT_NE(bars, std::string::npos) << ledger;
     EXPECT_LT(std::strtol(ledger.c_str() + ledger.rfind(' ', bars - 1) + 1, nullptr, 10), 10) << ledger;
+
+    // Two hundred full batches of the joiner's bullets at once, 3,200 shots: the host makes one second's
+    // worth at most, and says so once.
+    SendLine(joiner, "forge shots 200");
+    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
+                                "Peer 2222 fired shots faster than any weapon does: dropped", soon()))
+        << HostileFileText(pair.m_strHostErrors);
+    EXPECT_LE(counted("projectile_hero"), 240) << host.m_strOutput;
+
     const std::string errors = HostileFileText(pair.m_strHostErrors);
-    for (const char* told : {"buzzsaw before its last one", "sent an enemy health bar"})
+    for (const char* told : {"buzzsaw before its last one", "sent an enemy health bar", "fired shots faster"})
         EXPECT_EQ(HostileCount(errors, told), 1u) << told << "\n" << errors;
 
     ExpectCommandedPairStops(host, joiner, deadline);
+}
+
+// Three programs: a hostile joiner tells the others twenty times of a prop it broke where none of its props
+// stands. The honest joiner, which hears it straight from the hostile one, makes no piece of it and tells
+// of it once, naming the peer.
+TEST(HostileClientPrograms, BrokenPropsWhereTheSenderHasNoPropMakeNoPiecesOnAnotherJoiner)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    const auto soon = [&]
+    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(60)); };
+    tLanPair pair;
+    std::string failure;
+    ASSERT_TRUE(StartLanPair(pair, "hostiledebris", {"KELVARAN_LAN_COMMANDS=1"}, {"KELVARAN_LAN_COMMANDS=1"},
+                             true, deadline, failure))
+        << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    ASSERT_TRUE(WaitForOutput(joiner, " of 1111 at (", deadline)) << joiner.m_strOutput;
+    const std::string thirdErrors = pair.m_strJoinerErrors + ".3333";
+    tProcess third = StartLanMember(pair, "3333", {"KELVARAN_LAN_COMMANDS=1"}, true, thirdErrors);
+    tProgramReaper reaper{{&third}};
+    ASSERT_GT(third.m_iPid, 0);
+    ASSERT_TRUE(WaitForOutput(third, " of 1111 at (", deadline)) << third.m_strOutput;
+    // The third hears the hostile joiner, which has no actor of its own in the lobby.
+    ASSERT_TRUE(WaitForOutput(third, "LAN play: heartbeat from 2222", deadline)) << third.m_strOutput;
+    const auto pieces = [&]() -> long
+    {
+        const size_t from = third.m_strOutput.size();
+        SendLine(third, "count debris_piece");
+        const std::string said = " actors of debris_piece\n";
+        if (!WaitForOutput(third, said, deadline, from))
+            return -1;
+        const size_t line = third.m_strOutput.rfind("LAN play: ", third.m_strOutput.find(said, from));
+        return std::strtol(third.m_strOutput.c_str() + line + 10, nullptr, 10);
+    };
+    ASSERT_EQ(pieces(), 0);
+
+    SendLine(joiner, "forge debris crate_broken 20");
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: forged 20 broken props", deadline)) << joiner.m_strOutput;
+    EXPECT_TRUE(HostileFileSays(
+        thirdErrors, "Peer 2222 told of a broken prop where none of its props stands unbroken: ignored",
+        soon()))
+        << HostileFileText(thirdErrors);
+    EXPECT_EQ(pieces(), 0) << third.m_strOutput;
+    EXPECT_EQ(HostileCount(HostileFileText(thirdErrors), "Peer 2222 told of a broken prop"), 1u)
+        << HostileFileText(thirdErrors);
+
+    for (tProcess* side : {&third, &joiner, &host})
+        EXPECT_EQ(StopProgram(*side, deadline), 0) << side->m_strOutput;
 }

@@ -1,12 +1,15 @@
 #include "MXLanPlay_Impl.h"
 
 #include "ProjectData/MXProjectData_Core_Font.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Projectile.h"
+#include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorld.h"
 
 #include <algorithm>
@@ -120,6 +123,18 @@ void MXLanPlay::RunHostileCommand(MXWorld* world, const std::string& line)
         hit.m_uiPlayerIndex = player;
         hit.m_bKillMob = kill != 0;
         ForgeTrigger<GHActorTrigger_TakeDamage>(world, id, hit, "damage");
+    }
+    else if (std::sscanf(line.c_str(), "forge contact %u %c", &id, &rest) == 1)
+    {
+        // Our hero coming into the actor's trigger, wherever the two stand.
+        MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+        MXActorTrigger_TriggerShapeContact_Payload contact;
+        contact.m_pActorA = TriggeredActor(world, id);
+        contact.m_pActorB = hero;
+        contact.m_ulNetworkIdActorA = static_cast<uint16_t>(std::min(id, 0xFFFFu));
+        contact.m_ulNetworkIdActorB = hero ? hero->m_usNetworkId : MXActorEntry::kNoNetworkId;
+        contact.m_ulData = MXActorTrigger_TriggerShapeContact_Payload::kEnter;
+        ForgeTrigger<MXActorTrigger_TriggerShapeContact>(world, id, contact, "a contact");
     }
     else if (std::sscanf(line.c_str(), "forge invulnerable %u %c", &id, &rest) == 1)
     {
@@ -242,11 +257,52 @@ void MXLanPlay::RunHostileCommand(MXWorld* world, const std::string& line)
                                   GHGameSession_Datagram_S2P_SendBossCutscene::GetReflectedDataType(), 2);
         Say("forged %u boss introductions", count);
     }
+    else if (std::sscanf(line.c_str(), "forge shots %u %c", &count, &rest) == 1 && count <= 200)
+    {
+        // Full batches of the hero's bullet from our hero, high above it, all at once.
+        MXPlatformNetworkSession* session = game ? game->GetCoopSession().GetNetworkSession() : nullptr;
+        const MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+        auto* prefab = MXProjectData_Core_Raw_ActorPrefab::FindByName("projectile_hero");
+        auto* bullet = GHProjectData_Projectile::FindByName("sample_bullet");
+        if (!session || !hero || !prefab || !bullet)
+        {
+            Say("no session, hero or bullet to forge shots with");
+            return;
+        }
+        GHWorld_ProjectileShotData shot;
+        shot.m_pProjectilePrefab = prefab;
+        shot.m_shotData.m_pProjectile = bullet;
+        shot.m_vPosition = hero->m_vPosition + MXVector3(0.0f, 0.0f, 2000.0f);
+        for (unsigned b = 0; b < count; ++b)
+        {
+            GHNetwork_CreateProjectileShot_P2P batch;
+            for (uint32_t i = 0; i < GHNetwork_CreateProjectileShot_P2P::kMaxEntries; ++i)
+                batch.m_apRequests.push_back(GHCreateProjectileShotEntry(hero->m_usNetworkId, shot));
+            session->SendDatagram(nullptr, &batch, GHNetwork_CreateProjectileShot_P2P::GetReflectedDataType(),
+                                  2);
+        }
+        Say("forged %u batches of shots", count);
+    }
     else if (std::sscanf(line.c_str(), "forge players %u %c", &count, &rest) == 1 && count <= 1000)
     {
         for (unsigned i = 0; i < count && game; ++i)
             game->GetCoopSession().SendRequestPlayers();
         Say("forged %u requests for the players", count);
+    }
+    else if (char mesh[kLongestCommand + 1] = {};
+             std::sscanf(line.c_str(), "forge debris %200s %u %c", mesh, &count, &rest) == 2 && count <= 100)
+    {
+        const MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+        MXProjectData_Core_Raw_RenderShapeMesh* shape = MXProjectData_Core_Raw_RenderShapeMesh::FindByName(mesh);
+        if (!game || !shape)
+        {
+            Say("no session or no mesh '%s' to forge a broken prop of", Printable(mesh).c_str());
+            return;
+        }
+        const MXVector3 at = hero ? hero->m_vPosition : MXVector3(0.0f, 0.0f, 0.0f);
+        for (unsigned i = 0; i < count; ++i)
+            game->SendSpawnDestructible(at, MXMatrix3x3(), MXVector3(0.0f, 0.0f, 100.0f), shape);
+        Say("forged %u broken props", count);
     }
     else
         Say("unknown forgery '%s'", Printable(line).c_str());

@@ -15,6 +15,7 @@
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCodes.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
@@ -993,6 +994,79 @@ TEST_F(CoopSessionTest, TheHostSpawnsNoCooldownSkillThatAPeerMayNotAskFor)
     EXPECT_TRUE(log.Contains("No buzzsaw prefab is configured"));
 }
 
+// The host counts a client's gold itself: from its class's starting gold in a fresh run (whatever the
+// hero's first status says), up by the gold the host gives that hero and down by what it sells it. A claim
+// within the count stands; one above it is held to the count, quietly while a sale may not have reached the
+// client yet, else with one warning. A later hero of the slot carries the count on.
+TEST_F(CoopSessionTest, TheHostHoldsAClientsGoldClaimsToItsOwnCount)
+{
+    MXTestLogInterface log;
+    GHCoopTestNetwork& host = Host();
+    host.Join(&m_aPeers[0]); // slot 1
+    host.m_aPrefixes[&m_aPeers[0]] = 0x4000;
+    GHProjectData_HeroClass heroClass;
+    heroClass.m_iStartingGold = 150;
+    GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+    status.m_ulPlayerIndex = 1;
+    status.m_fHealth = status.m_fCurrentMaxHealth = 100.0f;
+    const auto claim = [&](uint16_t hero, uint32_t gold)
+    {
+        status.m_usNetworkId = hero;
+        status.m_ulGold = gold;
+        host.Deliver(&m_aPeers[0], status);
+        return Coop().GetPlayerStatus(1).m_ulGold;
+    };
+    GHGameSession_Datagram_P2S_HeroClassInfo record;
+    record.m_ulPlayerIndex = 1;
+    record.m_pHeroClass = &heroClass;
+    host.Deliver(&m_aPeers[0], record);
+
+    struct tStep
+    {
+        const char* m_szWhat;
+        int64_t m_lGiven; // gold the host gives the hero first
+        int64_t m_lSold;  // and the price of what it sells it
+        uint16_t m_usHero;
+        uint32_t m_ulClaim;
+        uint32_t m_ulHeld; // the status the host keeps
+        int m_iWarnings;   // warnings so far
+    };
+    const tStep steps[] = {
+        {"the first status, before the run is set up", 0, 0, 0x4001, 0, 0, 0},
+        {"the class's starting gold", 0, 0, 0x4001, 150, 150, 0},
+        {"more than it has", 0, 0, 0x4001, 999999, 150, 1},
+        {"gold the host gave", 40, 0, 0x4001, 190, 190, 1},
+        {"a status sent before the sale was heard", 0, 60, 0x4001, 190, 130, 1},
+        {"the sale heard", 0, 0, 0x4001, 130, 130, 1},
+        {"the old purse again, told once already", 0, 0, 0x4001, 190, 130, 1},
+        {"a new hero of the slot carries the count", 0, 0, 0x4002, 500, 150, 1},
+    };
+    for (const tStep& step : steps)
+    {
+        SCOPED_TRACE(step.m_szWhat);
+        Coop().NoteGoldGiven(step.m_usHero, step.m_lGiven);
+        Coop().NoteGoldSpent(step.m_usHero, step.m_lSold);
+        EXPECT_EQ(claim(step.m_usHero, step.m_ulClaim), step.m_ulHeld);
+        EXPECT_EQ(log.Count(MX_LOG_WARNING, "gold for slot 1, more than the "), step.m_iWarnings);
+    }
+    // A bid is held to the count too, and the host's own slot is not counted.
+    EXPECT_EQ(Coop().BoundGoldClaim(1, 999999), 150);
+    EXPECT_EQ(Coop().BoundGoldClaim(0, 999999), 999999);
+
+    // A player that chose no class here tells its purse with its hero's first status, and is held to it.
+    host.Join(&m_aPeers[1]); // slot 2
+    host.m_aPrefixes[&m_aPeers[1]] = 0x4800;
+    GHGameSession_Datagram_P2S_PlayerHealthChanged other = status;
+    other.m_ulPlayerIndex = 2;
+    other.m_usNetworkId = 0x4801;
+    for (const uint32_t gold : {80u, 999u})
+    {
+        other.m_ulGold = gold;
+        host.Deliver(&m_aPeers[1], other);
+        EXPECT_EQ(Coop().GetPlayerStatus(2).m_ulGold, 80u) << gold;
+    }
+}
+
 TEST_F(CoopSessionTest, TheHostSendsTheWholeMissionAtItsStartItsEndAndEachStatus)
 {
     MXProjectData_Core_Raw_ActorWorld world;
@@ -1351,6 +1425,20 @@ TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsThe
     GHActorTrigger_Element_Payload nanProc;
     nanProc.m_fFireProc = kNaN;
     GHActorTrigger_LevelExit_Payload exit;
+    // Contacts with the mob, which has no trigger shape of its own: only the margin around it counts.
+    MXActorEntry nearHero, farHero;
+    nearHero.m_vPosition = MXVector3(250.0f, 0.0f, 0.0f);
+    farHero.m_vPosition = MXVector3(5000.0f, 0.0f, 0.0f);
+    MXActorTrigger_TriggerShapeContact_Payload nearContact, farContact, farLeave, otherActor;
+    for (auto* contact : {&nearContact, &farContact, &farLeave, &otherActor})
+    {
+        contact->m_pActorA = &mob;
+        contact->m_ulNetworkIdActorA = mob.m_usNetworkId;
+        contact->m_pActorB = contact == &nearContact ? &nearHero : &farHero;
+    }
+    farLeave.m_ulData = MXActorTrigger_TriggerShapeContact_Payload::kLeave;
+    otherActor.m_pActorB = &nearHero;
+    otherActor.m_ulNetworkIdActorA = static_cast<uint16_t>(mob.m_usNetworkId + 1);
     const auto of = [](auto& payload)
     {
         return [&payload]() -> void* { return &payload; };
@@ -1383,6 +1471,14 @@ TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsThe
         {"a harpoon it does not own", client, &mob, GHActorTrigger_HarpoonTether::GetReflectedDataType(),
          of(foreignHarpoon), false},
         {"a NaN proc", client, &mob, GHActorTrigger_Element::GetReflectedDataType(), of(nanProc), false},
+        {"a contact at the mob", client, &mob, MXActorTrigger_TriggerShapeContact::GetReflectedDataType(),
+         of(nearContact), true},
+        {"a contact from afar", client, &mob, MXActorTrigger_TriggerShapeContact::GetReflectedDataType(),
+         of(farContact), false},
+        {"leaving, wherever", client, &mob, MXActorTrigger_TriggerShapeContact::GetReflectedDataType(),
+         of(farLeave), true},
+        {"a contact naming another actor", client, &mob,
+         MXActorTrigger_TriggerShapeContact::GetReflectedDataType(), of(otherActor), false},
         {"a class without a rule", client, &mob,
          GHGameSession_Datagram_P2P_RequestPlayers::GetReflectedDataType(), of(exit), false},
     };

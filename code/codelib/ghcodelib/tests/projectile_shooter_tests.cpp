@@ -5,6 +5,7 @@
 #include "GHNetworkTestSupport.h"
 #include "Particles/MXParticleEffect.h"
 #include "Rendering/MXParticleInterface.h"
+#include "TestLog.h"
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcode/hazards/GHActorCode_FireHazard.h"
@@ -326,6 +327,39 @@ TEST_F(ShotTest, APeerSpawnsReceivedShotsInItsModeQueuesNothingAndDropsWhatItsSe
     EXPECT_TRUE(m_Shots.GetQueue().empty());
     m_Shots.Update_PostActorComponents(1.0f / 60.0f);
     EXPECT_TRUE(network.m_aSent.empty());
+    m_Shots.OnNetworkSessionLeft(&network, true);
+}
+
+// A client's shots come at most as fast as a weapon fires them: a flood of full batches spawns one second's
+// worth, warned of once, and the budget comes back with the time gone. The host's own shots (its mobs') are
+// not counted.
+TEST_F(ShotTest, AFloodOfAClientsShotBatchesSpawnsNoMoreThanItsBudgetAndTheHostsAreNotCounted)
+{
+    MXTestLogInterface log;
+    GHCoopTestPeer client("client"), host("host");
+    GHCoopTestNetwork network(false, {&host, &client}, &host);
+    network.m_aPrefixes[&host] = 0;
+    network.m_aPrefixes[&client] = 0x4000;
+    m_Shots.OnNetworkSessionJoined(&network);
+    NewShooter({0.0f, 0.0f, 0.0f}, ACTOR_NETWORK_REPLICA, 0x4001);
+    NewShooter({0.0f, 0.0f, 0.0f}, ACTOR_NETWORK_REPLICA, 12);
+    const auto deliver = [&](GHCoopTestPeer& from, uint16_t shooter, int batches)
+    {
+        const size_t before = m_apProjectiles.size();
+        for (int b = 0; b < batches; ++b)
+        {
+            GHNetwork_CreateProjectileShot_P2P batch;
+            for (uint32_t i = 0; i < GHNetwork_CreateProjectileShot_P2P::kMaxEntries; ++i)
+                batch.m_apRequests.push_back(GHCreateProjectileShotEntry(shooter, NewShot(0.0f)));
+            network.Deliver(&from, batch);
+        }
+        return m_apProjectiles.size() - before;
+    };
+    EXPECT_EQ(deliver(client, 0x4001, 20), 240u);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Peer client fired shots faster than any weapon does: dropped"), 1);
+    EXPECT_EQ(deliver(host, 12, 20), 320u);
+    m_Shots.Update_PostActorComponents(0.5f);
+    EXPECT_EQ(deliver(client, 0x4001, 10), 120u);
     m_Shots.OnNetworkSessionLeft(&network, true);
 }
 

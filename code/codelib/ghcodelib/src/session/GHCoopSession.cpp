@@ -19,6 +19,7 @@
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/interactable/GHActorCode_Debris.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
@@ -26,6 +27,7 @@
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHGameSession.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
@@ -158,7 +160,8 @@ std::vector<MXReflectedDataType*> GHCoopClientTypes()
 // by whichever member owns it (a client's hero owns its shields), so S2P_SpawnDestructible is not here.
 // S2P_RegisterPlayerName and S2P_SendClientConsumedKeys are named like host messages but clients send them:
 // they are player records, checked as such. So is S2P_SendBossCutscene: each program's own intro zone counts
-// its own heroes and tells every peer, so a client's hero walking in is told by that client.
+// its own heroes and tells every peer, so a client's hero walking in is told by that client (and the host
+// plays it only once it sees that hero at the zone).
 bool GHCoopIsHostOnly(MXReflectedDataType* type)
 {
     static const std::vector<MXReflectedDataType*> kHostOnly = {
@@ -185,6 +188,34 @@ bool GHCoopIsHostOnly(MXReflectedDataType* type)
         GHCoopType<GHGameSession_Datagram_S2P_PlayerKicked>(),
         GHCoopType<GHGameSession_Datagram_S2P_Welcome>()};
     return std::find(kHostOnly.begin(), kHostOnly.end(), type) != kHostOnly.end();
+}
+
+// Whether the hero stands in (or at the edge of) one of the active world's boss introduction zones that
+// plays the movie: a peer tells of its hero walking in, and the hero's replica here must be there too.
+bool GHCoopHeroAtBossIntro(const std::string& name, uint16_t heroNetworkId)
+{
+    // The replica trails its hero by a few updates.
+    constexpr float kGHCoopZoneMargin = 300.0f;
+    MXWorld* world = GHGetActiveWorld();
+    const MXActorEntry* hero =
+        world && heroNetworkId != kGHCoopNoNetworkId ? world->GetActorByNetworkId(heroNetworkId) : nullptr;
+    if (!hero)
+        return false;
+    for (MXActorEntry* actor : world->GetAllActors())
+    {
+        const auto* zone = actor ? actor->GetActorCode<GHActorCode_BossIntroTrigger>() : nullptr;
+        if (!zone || !zone->m_pInterfaceTemplate || zone->m_pInterfaceTemplate->m_strName != name)
+            continue;
+        float reach = 0.0f;
+        if (const auto* shape = actor->GetComponent<MXActorComponent_TriggerShape>())
+        {
+            const MXAABB& box = shape->m_vTriggerBox;
+            reach = std::max({shape->m_fTriggerRadius, (box.m_vMax - box.m_vMin).Length() * 0.5f});
+        }
+        if ((hero->m_vPosition - actor->m_vPosition).Length() <= reach + kGHCoopZoneMargin)
+            return true;
+    }
+    return false;
 }
 
 // The movie of one of the active world's boss introduction zones.
@@ -315,6 +346,7 @@ void GHCoopSession::ResetSlotRecords(uint32_t slot)
     m_aHeroClassRecords[slot].m_ulPlayerIndex = slot;
     m_aWeaponRecords[slot] = GHGameSession_Datagram_P2S_PlayerWeaponChanged{};
     m_aWeaponRecords[slot].m_ulPlayerIndex = slot;
+    m_aGoldCounts[slot] = tGoldCount{};
 }
 
 void GHCoopSession::DropSlotHeroAndStatus(uint32_t slot)
@@ -437,6 +469,43 @@ void GHCoopSession::Update(float simDelta)
         m_bMainMenuPending = false;
         ReturnToMainMenu();
     }
+    UpdateBossIntrosWaiting(simDelta);
+}
+
+bool GHCoopSession::BossIntroHeroArrived(MXPlatformNetworkPlayerHandle* peer, const std::string& movie) const
+{
+    const uint32_t slot = GetSlotOfPeer(peer);
+    return slot < kPlayerSlots && GHCoopHeroAtBossIntro(movie, m_aPlayerStatus[slot].m_usNetworkId);
+}
+
+void GHCoopSession::UpdateBossIntrosWaiting(float simDelta)
+{
+    // Long enough for a replica's few updates on a loaded machine, short beside a boss fight.
+    constexpr float kGHCoopBossIntroWait = 3.0f;
+    // The peers' handles go with the session.
+    if (!m_pNetworkSession)
+        m_aBossIntrosWaiting.clear();
+    for (size_t i = 0; i < m_aBossIntrosWaiting.size();)
+    {
+        tBossIntroWaiting& waiting = m_aBossIntrosWaiting[i];
+        waiting.m_fSeconds += simDelta;
+        const bool arrived = BossIntroHeroArrived(waiting.m_pPeer, waiting.m_strMovie);
+        if (!arrived && waiting.m_fSeconds < kGHCoopBossIntroWait)
+        {
+            ++i;
+            continue;
+        }
+        const std::string peer = waiting.m_pPeer ? waiting.m_pPeer->GetName() : std::string("?");
+        if (arrived && m_aBossIntrosHeard.emplace(peer, waiting.m_strMovie).second)
+            m_Owner.StartBossCutscene(waiting.m_strMovie);
+        else if (!arrived)
+            m_pNetworkSession->WarnPeer(
+                waiting.m_pPeer, "boss cutscene away",
+                MXStringFormat("Peer %s told of the boss introduction '%.64s' with its hero away from the "
+                               "zone: ignored",
+                               peer.c_str(), waiting.m_strMovie.c_str()));
+        m_aBossIntrosWaiting.erase(m_aBossIntrosWaiting.begin() + static_cast<std::ptrdiff_t>(i));
+    }
 }
 
 void GHCoopSession::SendToOtherPeers(MXPlatformNetworkPlayerHandle* except, const void* object,
@@ -538,6 +607,141 @@ bool GHCoopSession::AcceptStatusClaims(MXPlatformNetworkPlayerHandle* sender,
                                                sender ? sender->GetName().c_str() : "?",
                                                status.m_ulPlayerIndex, fault,
                                                static_cast<uint32_t>(status.m_usNetworkId)));
+    return false;
+}
+
+uint32_t GHCoopSession::GetSlotOfHero(uint16_t heroNetworkId) const
+{
+    if (heroNetworkId == kGHCoopNoNetworkId)
+        return kPlayerSlots;
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+        if (m_aPlayerStatus[slot].m_usNetworkId == heroNetworkId)
+            return slot;
+    return kPlayerSlots;
+}
+
+void GHCoopSession::NoteGoldGiven(uint16_t heroNetworkId, int64_t amount)
+{
+    const uint32_t slot = GetSlotOfHero(heroNetworkId);
+    if (!m_pNetworkSession || !IsHost() || slot >= kPlayerSlots || amount <= 0)
+        return;
+    m_aGoldCounts[slot].m_lGold += amount;
+}
+
+void GHCoopSession::NoteGoldSpent(uint16_t heroNetworkId, int64_t amount)
+{
+    const uint32_t slot = GetSlotOfHero(heroNetworkId);
+    if (!m_pNetworkSession || !IsHost() || slot >= kPlayerSlots || amount <= 0)
+        return;
+    tGoldCount& count = m_aGoldCounts[slot];
+    if (!count.m_bKnown)
+        return;
+    // The hero pays what it has at most, as its own purse does.
+    const int64_t paid = std::min(count.m_lGold, amount);
+    count.m_lGold -= paid;
+    count.m_lUnheardSales += paid;
+}
+
+int64_t GHCoopSession::BoundGoldClaim(uint32_t slot, int64_t claimed) const
+{
+    if (slot >= kPlayerSlots || !m_aGoldCounts[slot].m_bKnown)
+        return claimed;
+    return std::min(claimed, m_aGoldCounts[slot].m_lGold);
+}
+
+uint32_t GHCoopSession::CheckGoldClaim(MXPlatformNetworkPlayerHandle* sender,
+                                       const GHGameSession_Datagram_P2S_PlayerHealthChanged& status)
+{
+    const uint32_t slot = status.m_ulPlayerIndex;
+    const int64_t claimed = status.m_ulGold;
+    if (!IsHost() || IsFromHost(sender) || slot >= kPlayerSlots)
+        return status.m_ulGold;
+    tGoldCount& count = m_aGoldCounts[slot];
+    // Before the slot's hero is made its purse is the lobby's, not yet the run's.
+    if (status.m_usNetworkId == kGHCoopNoNetworkId)
+        return static_cast<uint32_t>(BoundGoldClaim(slot, claimed));
+    int64_t bound = count.m_lGold;
+    if (!count.m_bKnown || count.m_usHero != status.m_usNetworkId)
+    {
+        // A new hero of the slot: a new mission, or the first the host hears of. In a fresh run every
+        // player starts with its class's gold; a run going on carries what the host counted, or (for a
+        // player the host meets now) what the player joined with. A player that chose no class here (one
+        // started straight into the mission) tells its purse with its hero's first status.
+        const GHProjectData_HeroClass* heroClass = m_Owner.m_apHeroClasses[slot];
+        const GHPlayerData* data = m_Owner.GetPlayerData();
+        const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+        const int32_t floor =
+            config && config->m_pDifficulty ? config->m_pDifficulty->m_iStartingDifficultyFloor : 0;
+        const bool freshRun = !data || data->m_iDifficultyMin <= std::max(floor, 1);
+        const int64_t start = heroClass        ? std::max<int64_t>(heroClass->m_iStartingGold, 0)
+                              : count.m_bKnown ? count.m_lGold
+                                               : claimed;
+        // A hero's first status may come before its run is set up: the count is what it may hold, not
+        // what it told first.
+        if (count.m_bKnown)
+            bound = freshRun ? std::max(count.m_lGold, start) : count.m_lGold;
+        else
+            bound = (freshRun ? start : std::max(claimed, start)) + count.m_lGold;
+        count.m_bKnown = true;
+        count.m_usHero = status.m_usNetworkId;
+        count.m_lGold = bound;
+        count.m_lUnheardSales = 0;
+    }
+    if (claimed <= count.m_lGold)
+    {
+        count.m_lUnheardSales = 0;
+        return status.m_ulGold;
+    }
+    // A status sent before the client heard of a sale still shows the price: held to the count quietly.
+    if (claimed - count.m_lGold > count.m_lUnheardSales)
+        m_pNetworkSession->WarnPeer(
+            sender, "gold claim",
+            MXStringFormat("Peer %s claimed %lld gold for slot %u, more than the %lld the host counts: held "
+                           "to the count",
+                           sender ? sender->GetName().c_str() : "?", static_cast<long long>(claimed), slot,
+                           static_cast<long long>(count.m_lGold)));
+    return static_cast<uint32_t>(count.m_lGold);
+}
+
+bool GHCoopSession::AcceptBrokenProp(MXPlatformNetworkPlayerHandle* sender,
+                                     const GHGameSession_Datagram_S2P_SpawnDestructible& broken)
+{
+    // Replicas trail their owner's moving props (a hero's shields) by a few updates.
+    constexpr float kGHCoopPropReach = 150.0f;
+    MXWorld* world = GHGetActiveWorld();
+    // A broken prop's id goes with its replica; a later actor may take it.
+    std::erase_if(m_aBrokenProps,
+                  [world](uint16_t id)
+                  {
+                      const MXActorEntry* actor = world ? world->GetActorByNetworkId(id) : nullptr;
+                      return !actor || !actor->IsReplica();
+                  });
+    const MXVector3& at = broken.m_vPos;
+    MXActorEntry* prop = nullptr;
+    float nearest = kGHCoopPropReach;
+    if (world && std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
+        for (MXActorEntry* actor : world->GetAllActors())
+        {
+            if (!actor || !actor->IsReplica() || !PeerOwnsNetworkId(sender, actor->m_usNetworkId) ||
+                m_aBrokenProps.count(actor->m_usNetworkId) ||
+                GetSlotOfHero(actor->m_usNetworkId) < kPlayerSlots)
+                continue;
+            const float distance = (actor->m_vPosition - at).Length();
+            if (distance <= nearest)
+            {
+                nearest = distance;
+                prop = actor;
+            }
+        }
+    if (prop)
+    {
+        m_aBrokenProps.insert(prop->m_usNetworkId);
+        return true;
+    }
+    m_pNetworkSession->WarnPeer(
+        sender, "broken prop",
+        MXStringFormat("Peer %s told of a broken prop where none of its props stands unbroken: ignored",
+                       sender ? sender->GetName().c_str() : "?"));
     return false;
 }
 
@@ -764,6 +968,7 @@ void GHCoopSession::OnPlayerDropped(MXPlatformNetworkPlayerHandle* peer)
 {
     m_aLastPlayersAnswer.erase(peer);
     m_aHeldPlayersRequests.erase(peer);
+    std::erase_if(m_aBossIntrosWaiting, [peer](const tBossIntroWaiting& w) { return w.m_pPeer == peer; });
     for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
     {
         if (m_apPeerHandles[slot] == peer)
@@ -1007,7 +1212,11 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         m_uiTotalBombs = bombs->m_uiTotalBombs;
     }
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_SpawnDestructible>())
-        GHSpawnDebrisFromDatagram(*static_cast<const GHGameSession_Datagram_S2P_SpawnDestructible*>(object));
+    {
+        const auto& broken = *static_cast<const GHGameSession_Datagram_S2P_SpawnDestructible*>(object);
+        if (AcceptBrokenProp(sender, broken))
+            GHSpawnDebrisFromDatagram(broken);
+    }
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_UpdateCameraAreas>())
         OnUpdateCameraAreas(*static_cast<const GHGameSession_Datagram_S2P_UpdateCameraAreas*>(object));
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendAmountOfKeys>())
@@ -1074,9 +1283,10 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         if (!AcceptPlayerRecord(sender, slot) || !AcceptStatusClaims(sender, *status))
             return;
         m_aPlayerStatus[slot] = *status;
+        m_aPlayerStatus[slot].m_ulGold = CheckGoldClaim(sender, *status);
         if (GHPlayerData* data = m_Owner.GetPlayerData(); data && data->m_ppRunData[slot])
         {
-            data->m_ppRunData[slot]->m_iGold = status->m_ulGold;
+            data->m_ppRunData[slot]->m_iGold = m_aPlayerStatus[slot].m_ulGold;
             data->m_ppRunData[slot]->m_fHealth = status->m_fHealth;
         }
     }
@@ -1206,8 +1416,19 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         const std::string& name =
             static_cast<const GHGameSession_Datagram_S2P_SendBossCutscene*>(object)->m_strBossName;
         const std::string peer = sender ? sender->GetName() : std::string("?");
+        // The host plays it only for a player whose hero it sees at that zone; the hero's replica may
+        // follow the telling by a few updates, so the telling waits for it a little (Update).
+        if (host && GHCoopIsBossIntroMovie(name) && !m_aBossIntrosHeard.count({peer, name}) &&
+            !BossIntroHeroArrived(sender, name))
+        {
+            const bool waiting = std::any_of(m_aBossIntrosWaiting.begin(), m_aBossIntrosWaiting.end(),
+                                             [&](const tBossIntroWaiting& w)
+                                             { return w.m_pPeer == sender && w.m_strMovie == name; });
+            if (!waiting)
+                m_aBossIntrosWaiting.push_back({sender, name, 0.0f});
+        }
         // Each player walks into a zone once: its peer tells of it once a mission.
-        if (GHCoopIsBossIntroMovie(name) && !m_aBossIntrosHeard.emplace(peer, name).second)
+        else if (GHCoopIsBossIntroMovie(name) && !m_aBossIntrosHeard.emplace(peer, name).second)
             m_pNetworkSession->WarnPeer(
                 sender, "boss cutscene again",
                 MXStringFormat("Peer %s told of the boss introduction '%.64s' again in "

@@ -3,7 +3,9 @@
 #include "Reflection/MXReflectedDataType.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
 #include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
@@ -154,6 +156,31 @@ const char* GHCheckSpecialSpawnEvent(tGHForwarded& request)
                : "names a sender the peer does not own";
 }
 
+// A contact a client's copy of our actor felt: the other actor must stand within our actor's own trigger
+// (as this program, its authority, sizes it, whatever size the client's copy was told) when it comes or
+// stays, so a client cannot reach a pickup or a zone from afar. Leaving is told wherever the actor went.
+const char* GHCheckContact(tGHForwarded& request)
+{
+    // The other actor's own shape and the few updates its copy here trails it by.
+    constexpr float kGHContactMargin = 300.0f;
+    auto& contact = GHPayloadOf<MXActorTrigger_TriggerShapeContact_Payload>(request);
+    if (contact.m_ulNetworkIdActorA != request.m_pActor->m_usNetworkId)
+        return "names another actor as the one touched";
+    if (request.m_bFromHost || contact.m_ulData == MXActorTrigger_TriggerShapeContact_Payload::kLeave)
+        return nullptr;
+    if (!contact.m_pActorB)
+        return "touches an actor that is not here";
+    float reach = 0.0f;
+    if (const auto* shape = request.m_pActor->GetComponent<MXActorComponent_TriggerShape>())
+    {
+        const MXAABB& box = shape->m_vTriggerBox;
+        reach = std::max(shape->m_fTriggerRadius, (box.m_vMax - box.m_vMin).Length() * 0.5f);
+    }
+    if ((contact.m_pActorB->m_vPosition - request.m_pActor->m_vPosition).Length() > reach + kGHContactMargin)
+        return "is touched by an actor far outside its trigger";
+    return nullptr;
+}
+
 struct tGHForwardingRule
 {
     const char* m_szTrigger;
@@ -177,7 +204,7 @@ constexpr tGHForwardingRule kGHForwardingRules[] = {
     {"GHActorTrigger_ShootSquid", eGHSender::MEMBER, nullptr},
     {"GHActorTrigger_SpecialSpawnResponse", eGHSender::MEMBER, nullptr},
     {"GHActorTrigger_LevelExit", eGHSender::MEMBER, nullptr},
-    {"MXActorTrigger_TriggerShapeContact", eGHSender::MEMBER, nullptr},
+    {"MXActorTrigger_TriggerShapeContact", eGHSender::MEMBER, GHCheckContact},
     {"MXActorTrigger_WorldGeomContact", eGHSender::MEMBER, nullptr},
     {"GHActorTrigger_ItemPickupTransaction", eGHSender::HOST, GHCheckPickupAnswer},
     {"GHActorTrigger_ItemPickupBidRefused", eGHSender::HOST, GHCheckPickupAnswer},

@@ -1,6 +1,7 @@
 #include "world/GHWorldCode_ProjectileShots.h"
 
 #include "Foundation/MXError.h"
+#include "Foundation/MXStringFormat.h"
 #include "Geometry/MXMatrix3x3.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
 #include "ProjectData/MXAttachmentTemplates.h"
@@ -23,6 +24,7 @@
 #include "projectdata/GHTags.h"
 #include "world/MXWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -176,6 +178,7 @@ void GHWorldCode_ProjectileShots::OnNetworkSessionLeft(MXPlatformNetworkSession*
         session->UnregisterForNetworkDatagram(GHNetwork_CreateProjectileShot_P2P::GetReflectedDataType(),
                                               this);
     m_pSession = nullptr;
+    m_aShotBudgets.clear();
 }
 
 MXActorEntry* GHWorldCode_ProjectileShots::CreateShot(MXActorEntry* shooter,
@@ -234,6 +237,38 @@ bool GHWorldCode_ProjectileShots::IsAcceptable(MXPlatformNetworkPlayerHandle* se
     return false;
 }
 
+namespace
+{
+// A player's shots a second, and as many at once: well above what any weapon with every proc fires, far
+// below what a flood of batches would make.
+constexpr float kGHShotBudget = 240.0f;
+} // namespace
+
+void GHWorldCode_ProjectileShots::Update_PostActorComponents(float simDelta)
+{
+    SendQueuedShots();
+    if (!std::isfinite(simDelta) || simDelta <= 0.0f)
+        return;
+    for (auto& [peer, budget] : m_aShotBudgets)
+        budget = std::min(kGHShotBudget, budget + simDelta * kGHShotBudget);
+}
+
+bool GHWorldCode_ProjectileShots::TakeFromShotBudget(MXPlatformNetworkPlayerHandle* sender)
+{
+    if (!m_pSession || !sender || sender == m_pSession->GetHostPlayer())
+        return true;
+    float& budget = m_aShotBudgets.try_emplace(sender, kGHShotBudget).first->second;
+    if (budget >= 1.0f)
+    {
+        budget -= 1.0f;
+        return true;
+    }
+    m_pSession->WarnPeer(sender, "projectile shot rate",
+                         MXStringFormat("Peer %s fired shots faster than any weapon does: dropped",
+                                        sender->GetName().c_str()));
+    return false;
+}
+
 void GHWorldCode_ProjectileShots::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
                                                     MXReflectedDataType* type)
 {
@@ -248,7 +283,7 @@ void GHWorldCode_ProjectileShots::OnNetworkDatagram(MXPlatformNetworkPlayerHandl
     }
     for (const GHNetwork_CreateProjectileShot_Entry* entry : batch.m_apRequests)
     {
-        if (!entry || !IsAcceptable(sender, *entry))
+        if (!entry || !IsAcceptable(sender, *entry) || !TakeFromShotBudget(sender))
             continue;
         SpawnShot(m_pWorld->GetActorByNetworkId(entry->m_usActorNetworkId), entry->m_shotData,
                   ACTOR_NETWORK_EFFECT_LOCAL);

@@ -219,8 +219,22 @@ public:
     bool IsHostPeer(MXPlatformNetworkPlayerHandle* peer) const { return IsFromHost(peer); }
     // Whether `id` lies in the block of actor ids the peer creates in (the host's below 0x4000).
     bool PeerOwnsNetworkId(MXPlatformNetworkPlayerHandle* peer, uint16_t id) const;
+    // The host's own count of each client slot's gold, which bids and status records are held to: started
+    // from the first status naming the slot's hero (bounded by the class's starting gold in a fresh run, by
+    // the count so far in a run going on), then raised by the gold the host gives that hero and lowered by
+    // what it sells it. Both take the hero's network id and do nothing but on the host.
+    void NoteGoldGiven(uint16_t heroNetworkId, int64_t amount);
+    void NoteGoldSpent(uint16_t heroNetworkId, int64_t amount);
+    // At most `claimed`, and no more than the host counts for the slot once it counts any.
+    int64_t BoundGoldClaim(uint32_t slot, int64_t claimed) const;
+    // The slot whose status names the hero; kPlayerSlots when none does.
+    uint32_t GetSlotOfHero(uint16_t heroNetworkId) const;
     // A new mission: every peer may tell of its hero at each boss introduction once more.
-    void ForgetBossIntros() { m_aBossIntrosHeard.clear(); }
+    void ForgetBossIntros()
+    {
+        m_aBossIntrosHeard.clear();
+        m_aBossIntrosWaiting.clear();
+    }
 
     // A peer's name as it may be shown: valid UTF-8 without control characters, cut to kMaxPeerNameLength.
     // False (the name unchanged) when the bytes are no UTF-8 text.
@@ -237,6 +251,10 @@ private:
     bool AcceptStatusClaims(MXPlatformNetworkPlayerHandle* sender,
                             const GHGameSession_Datagram_P2S_PlayerHealthChanged& status);
     void ResetStatusRecord(uint32_t slot);
+    // On the host: the gold a client's status may claim, by the count above; a claim beyond it by more than
+    // the sales it has not heard of yet is warned about once.
+    uint32_t CheckGoldClaim(MXPlatformNetworkPlayerHandle* sender,
+                            const GHGameSession_Datagram_P2S_PlayerHealthChanged& status);
     // The lowest free slot mapped to the peer (or its slot already); kPlayerSlots when none is free.
     uint32_t AssignSlot(MXPlatformNetworkPlayerHandle* peer);
     void RegisterTypes(const std::vector<MXReflectedDataType*>& types);
@@ -291,6 +309,21 @@ private:
     // asks many times, and only the flood is warned of.
     std::map<MXPlatformNetworkPlayerHandle*, uint32_t> m_aHeldPlayersRequests;
     std::set<std::pair<std::string, std::string>> m_aBossIntrosHeard;      // (peer name, movie) this mission
+    // A client's telling of its hero at a boss introduction, waiting for the hero's replica to be seen there.
+    struct tBossIntroWaiting
+    {
+        MXPlatformNetworkPlayerHandle* m_pPeer;
+        std::string m_strMovie;
+        float m_fSeconds;
+    };
+    std::vector<tBossIntroWaiting> m_aBossIntrosWaiting;
+    bool BossIntroHeroArrived(MXPlatformNetworkPlayerHandle* peer, const std::string& movie) const;
+    // A prop breaks where its owner runs it: a peer's broken prop is taken only at a replica of that peer's
+    // (no hero) standing at the place, and each such replica breaks once.
+    bool AcceptBrokenProp(MXPlatformNetworkPlayerHandle* sender,
+                          const GHGameSession_Datagram_S2P_SpawnDestructible& broken);
+    std::set<uint16_t> m_aBrokenProps; // network ids of replicas whose break was heard
+    void UpdateBossIntrosWaiting(float simDelta);
     MXPlatformNetworkPlayerHandle* m_apPeerHandles[kPlayerSlots] = {};
     std::map<MXPlatformNetworkPlayerHandle*, bool> m_aPeerLoading;
     // Stores a hero's record in its slot and sends it; a slot out of range is warned of and dropped.
@@ -300,6 +333,14 @@ private:
     GHGameSession_Datagram_P2S_PlayerHealthChanged m_aPlayerStatus[kPlayerSlots];
     GHGameSession_Datagram_P2S_PlayerWeaponChanged m_aWeaponRecords[kPlayerSlots];
     GHGameSession_Datagram_P2S_HeroClassInfo m_aHeroClassRecords[kPlayerSlots];
+    struct tGoldCount
+    {
+        uint16_t m_usHero = 0xFFFF; // the hero the count was started or carried for
+        bool m_bKnown = false;
+        int64_t m_lGold = 0;         // while not known: the gold given before the first status
+        int64_t m_lUnheardSales = 0; // sold since the client's last claim within the count
+    };
+    tGoldCount m_aGoldCounts[kPlayerSlots];
     int32_t m_aiTreasureKeys[kKeyKinds] = {};
     tInitialKeys m_aInitialKeys[kPlayerSlots];
     int32_t m_aiInitialKeyTotals[kKeyKinds] = {};

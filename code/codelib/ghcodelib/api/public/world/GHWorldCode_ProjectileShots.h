@@ -10,6 +10,8 @@
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorldCode.h"
 
+#include <map>
+
 class GHActorCode_Projectile;
 class MXActorEntry;
 
@@ -42,7 +44,8 @@ class GHWorldCode_ProjectileShots final : public MXWorldCode, public MXNetworkDa
     // Sends the queue in firing order, 16 shots a datagram, and empties it.
     void SendQueuedShots();
 
-    void Update_PostActorComponents(float) override { SendQueuedShots(); }
+    // Sends the queue and gives each peer's shot budget back by the time gone.
+    void Update_PostActorComponents(float simDelta) override;
     // Registers for shots whenever a session appears, also one opened after the world was built.
     void OnNetworkSessionJoined(MXPlatformNetworkSession* session) override;
     void OnNetworkSessionLeft(MXPlatformNetworkSession* session, bool ended) override;
@@ -60,6 +63,11 @@ private:
     bool IsAcceptable(MXPlatformNetworkPlayerHandle* sender,
                       const GHNetwork_CreateProjectileShot_Entry& entry);
 
+    // A shot another program's player fires, within the peer's budget; the host's own (its mobs') are not
+    // counted.
+    bool TakeFromShotBudget(MXPlatformNetworkPlayerHandle* sender);
+
     MXPlatformNetworkSession* m_pSession = nullptr;           // not owned
     MXArray<GHNetwork_CreateProjectileShot_Entry*> m_apQueue; // owned; emptied every update
+    std::map<const MXPlatformNetworkPlayerHandle*, float> m_aShotBudgets; // shots each peer may still send
 };

@@ -334,6 +334,11 @@ void GHActorCode_BonusPickup::Touched(MXActorEntry* toucher)
                                     ? m_fPrimaryData * GoldFactor(heroes.size())
                                     : m_fPrimaryData;
             salvage.m_eType = m_ePickupType;
+            // The host counts the gold it gives another peer's hero, as the hero's purse will.
+            if (GHGameSession* session = GHGameSession::GetInstance();
+                session && hero && m_ePickupType == GHPICKUPTYPE_SALVAGE)
+                session->GetCoopSession().NoteGoldGiven(hero->m_usNetworkId,
+                                                        static_cast<int32_t>(salvage.m_fAmount));
             GHFirePickupTrigger<GHActorTrigger_GainSalvage>(hero, salvage);
             QueueDestruction();
             break;

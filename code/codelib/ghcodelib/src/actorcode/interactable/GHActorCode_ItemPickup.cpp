@@ -501,12 +501,21 @@ void GHActorCode_ItemPickup::HandleBid(const GHActorTrigger_ItemPickupBid_Payloa
 
     const int32_t price = ComputePrice(m_iCost, bid.m_fCostModifier);
     GHGameSession* session = GHGameSession::GetInstance();
-    int64_t amount = bid.m_iHeroGold;
+    // A forwarded bid pays with what the host knows of the bidder's slot, never more than it tells.
+    const bool forwarded = session && MXWorldComponent_NetworkTriggerDispatcher::GetFiringPeer();
+    const uint32_t slot =
+        forwarded ? session->GetCoopSession().GetSlotOfHero(bid.m_ulNetworkIdActorSender) : 0;
+    int64_t amount =
+        forwarded ? session->GetCoopSession().BoundGoldClaim(slot, bid.m_iHeroGold) : bid.m_iHeroGold;
     const char* refusal = "str_CANNOT_AFFORD";
     switch (m_ePickupTypeCost)
     {
     case GHPICKUPTYPE_HEALTH:
-        amount = static_cast<int64_t>(bid.m_fHeroHealth) - 1;
+        amount = static_cast<int64_t>(
+                     forwarded ? std::min(bid.m_fHeroHealth,
+                                          session->GetCoopSession().GetPlayerStatus(slot).m_fHealth)
+                               : bid.m_fHeroHealth) -
+                 1;
         break;
     case GHPICKUPTYPE_KEY_NORMAL:
     case GHPICKUPTYPE_KEY_BIG:
@@ -551,6 +560,9 @@ void GHActorCode_ItemPickup::HandleBid(const GHActorTrigger_ItemPickupBid_Payloa
     goods.m_fHealth = m_fHealth;
     goods.m_fHealthMax = m_fHealthMax;
     goods.m_fAmmo = m_fAmmo;
+    if (forwarded && m_ePickupTypeCost != GHPICKUPTYPE_HEALTH &&
+        m_ePickupTypeCost != GHPICKUPTYPE_KEY_NORMAL && m_ePickupTypeCost != GHPICKUPTYPE_KEY_BIG)
+        session->GetCoopSession().NoteGoldSpent(bid.m_ulNetworkIdActorSender, price);
     GHFirePickupTrigger<GHActorTrigger_ItemPickupTransaction>(bidder, goods);
 
     auto* graph = m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_AnimationGraph>() : nullptr;
