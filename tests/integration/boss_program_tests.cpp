@@ -4,6 +4,7 @@
 // is recorded as the player's kill, leaves its drop for the one player and leaves the world when its death
 // has played.
 #include "Animation/MXAnimGraph.h"
+#include "Animation/MXAnimTask_Directional.h"
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
 #include "SampleSession.h"
@@ -83,10 +84,15 @@ TEST(BossInTheMission, TheHeroWakesTheSampleBossAndFightsItToItsDeath)
     const size_t records = session->GetMobDeathRecords().size();
     const uint32_t lastSerial = NewestActorSerial(*world);
     int frame = 0;
+    int aimedShots = 0;
     for (; frame < 30 * 90 && code->m_fHealth > 0.0f; ++frame)
     {
         framework->RunFrame();
         states.insert(graph->GetCurrentState()->GetStateName());
+        // The cannon's shot plays a three-directional task, aimed along the attack's shooter.
+        if (auto* aimed = dynamic_cast<MXAnimTask_3Directional*>(graph->GetCurrentTask()))
+            aimedShots += std::string(graph->GetCurrentState()->GetStateName()) == "BossRangedAttack" &&
+                          aimed->m_vFacing.x != 0.0f;
         if (frame % 15 == 0)
         {
             GHActorTrigger_TakeDamage_Payload hit;
@@ -106,6 +112,8 @@ TEST(BossInTheMission, TheHeroWakesTheSampleBossAndFightsItToItsDeath)
     EXPECT_TRUE(states.count("BossRangedAttack") || states.count("BossMeleeAttack") ||
                 states.count("BossChargeAttack") || states.count("BossMove"))
         << "it attacked or moved: " << seen;
+    if (states.count("BossRangedAttack"))
+        EXPECT_GT(aimedShots, 0) << "its ranged attack aimed its three-directional shot";
 
     framework->RunFrame();
     framework->RunFrame();

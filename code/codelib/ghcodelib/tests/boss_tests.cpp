@@ -1,6 +1,7 @@
 // The generic boss on a real graph in the navigation test world: the attack records' defaults, the
 // per-track weighted draw, sequences and their delays, variable actions feeding later conditions, the
 // 20 s target and a destroyed target, movements to a marker, and the death's loot and removal.
+#include "Animation/MXAnimTask_Directional.h"
 #include "Foundation/MXRandom.h"
 #include "GHAnimStateTestGraph.h"
 #include "GHNavTestWorld.h"
@@ -9,6 +10,7 @@
 #include "actorcode/GHActorCode_GenericBoss.h"
 #include "actorcode/GHBossAttack.h"
 #include "actorcode/GHMissionActorCodes.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -580,4 +582,41 @@ TEST_F(BossFight, ASecondFullBodyAttackWaitsItsTurnAndMissingWeaponsSkipTheActio
     EXPECT_GE(starts[0], 1);
     EXPECT_GE(starts[1], 1);
     EXPECT_GE(sequenceEnds, 1) << "the element skipped its action and the sequence ended";
+}
+
+// A three-directional task aims along the first shooter of the attack, whichever shooter component sits
+// lower in memory, and tells the task which way the boss faces.
+TEST(BossRangedAim, AThreeDirectionalTaskTakesTheAttacksFirstShooterAndTheFacing)
+{
+    auto shooters = std::make_unique<GHActorComponent_ProjectileShooter[]>(2);
+    GHActorComponent_ProjectileShooter* low = &shooters[0];
+    GHActorComponent_ProjectileShooter* high = &shooters[1];
+    MXActorComponent_Object3D transform;
+    GHAnimStateCode_GenericBoss_RangedAttack state;
+    state.m_pPosition = &transform;
+    MXAnimTask_3Directional task;
+    MXAnimTask_Simple simple;
+
+    state.SetThreeDirectionalAim(&task);
+    EXPECT_EQ(task.m_fAngle, 0.0f) << "no shooters: left alone";
+    state.ShooterAngle(high) = 30.0f;
+    state.ShooterAngle(low) = -20.0f;
+    EXPECT_EQ(state.ShooterAngle(high), 30.0f) << "a listed shooter keeps its angle";
+    ASSERT_EQ(state.m_mapShooterAngles.size(), 2u);
+    EXPECT_EQ(state.m_mapShooterAngles.front().first, high);
+
+    const struct
+    {
+        float m_fYaw;
+        float m_fFacingX;
+    } kCases[] = {{0.0f, 1.0f}, {3.14159265f, -1.0f}};
+    for (const auto& facing : kCases)
+    {
+        transform.m_mRotation.SetFromYawPitchRoll(facing.m_fYaw, 0.0f, 0.0f);
+        state.SetThreeDirectionalAim(&task);
+        EXPECT_EQ(task.m_fAngle, 30.0f) << facing.m_fYaw;
+        EXPECT_EQ(task.m_vFacing.x, facing.m_fFacingX) << facing.m_fYaw;
+    }
+    state.SetThreeDirectionalAim(&simple); // any other task kind is not aimed
+    state.SetThreeDirectionalAim(nullptr);
 }

@@ -9,6 +9,7 @@
 #include "actorcomponents/GHActorComponent_Perks.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger.h"
+#include "codelib/GHFormatDescriptionNumber.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -143,7 +144,7 @@ TEST_F(CharacterPerksTest, ValuesDescriptionsAndTheExperienceCurve)
         const char* m_szText;
     } numbers[] = {{3.0f, "3"}, {0.25f, "0.3"}, {12.5f, "12.5"}, {25.0f, "25"}, {0.0f, "0"}, {3.04f, "3"}};
     for (const auto& number : numbers)
-        EXPECT_EQ(GHProjectData_Perk::FormatNumber(number.m_fValue), number.m_szText) << number.m_fValue;
+        EXPECT_EQ(GHFormatDescriptionNumber(number.m_fValue), number.m_szText) << number.m_fValue;
 
     // Each token with its own number; the PERCENT forms are not eaten by their prefix.
     perk->m_fBaseValue = 0.25f;

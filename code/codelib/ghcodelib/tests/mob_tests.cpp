@@ -639,9 +639,9 @@ protected:
         m_pSpace = BuildSpace({0.0f, 0.0f, 60.0f});
     }
 
-    GHActorCode_GenericMob& NewWalker(const MXVector3& position)
+    GHActorCode_GenericMob& NewWalker(const MXVector3& position, bool forceWeight = false)
     {
-        GHActorCode_GenericMob& mob = NewMob(position);
+        GHActorCode_GenericMob& mob = NewMob(position, false, forceWeight);
         auto* navigation = new GHActorComponent_Navigation;
         navigation->m_pPositionComponent = mob.m_pPosition;
         mob.GetActorEntry()->AddComponent(navigation);
@@ -695,6 +695,68 @@ TEST_F(MobUpdateTest, AMobThatSeesAHeroInRangeAlarmsTargetsItAndTakesItsPathOnce
     EXPECT_FALSE(mob.m_bHasTarget);
     EXPECT_EQ(mob.m_pTarget, nullptr);
     (void)far;
+}
+
+// A push drops the path request that is out: the world code must not keep a result nobody will take,
+// whether the push comes while the request waits for its batch, runs in it, or lies filed.
+TEST_F(MobUpdateTest, APushWhileAPathRequestIsOutLeavesNoStoredResultBehind)
+{
+    GHWorldCode_NavigationRequests requests;
+    struct tRegistered
+    {
+        tNavTestWorld& m_World;
+        GHWorldCode_NavigationRequests* m_pCode;
+        ~tRegistered() { std::erase(m_World.m_apWorldCodes, m_pCode); }
+    } registered{*m_pWorld, &requests};
+    m_pWorld->m_apWorldCodes.push_back(&requests);
+    auto worldUpdate = [&](GHActorCode_GenericMob& mob) {
+        requests.PreUpdate(0.1f);
+        mob.Update(0.1f);
+        requests.Update_PostActorComponents(0.1f);
+    };
+    auto push = [](GHActorCode_GenericMob& mob) {
+        GHActorTrigger_TakeDamage_Payload hit;
+        hit.m_eForceClass = static_cast<eGHForceClass>(2);
+        hit.m_fForceValue = 400.0f;
+        hit.m_vForceVec = MXVector3(1.0f, 0.0f, 0.0f);
+        mob.GetDamageReactionState(&hit, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+        ASSERT_TRUE(mob.m_bRepathRequested);
+        EXPECT_FALSE(mob.m_bPathRequestPending);
+    };
+
+    GHActorCode_GenericMob& mob = NewWalker({-400.0f, 0.0f, 0.0f}, true);
+    NewHero({300.0f, 0.0f, 100.0f});
+    for (int round = 0; round < 5; ++round)
+    {
+        const auto label = testing::Message() << "round " << round;
+        // Queued this frame, then pushed before its batch starts.
+        requests.PreUpdate(0.1f);
+        mob.Update(0.1f);
+        ASSERT_TRUE(mob.m_bPathRequestPending) << label;
+        push(mob);
+        requests.Update_PostActorComponents(0.1f);
+        // Queued again on the next update, pushed while its batch is out.
+        worldUpdate(mob);
+        ASSERT_TRUE(mob.m_bPathRequestPending) << label;
+        push(mob);
+        // Queued, batched and filed, pushed before the mob takes it.
+        worldUpdate(mob);
+        ASSERT_TRUE(mob.m_bPathRequestPending) << label;
+        requests.PreUpdate(0.1f);
+        push(mob);
+        requests.Update_PostActorComponents(0.1f);
+        requests.PreUpdate(0.1f);
+        EXPECT_EQ(requests.GetStoredResultCount(), 0u) << label;
+        EXPECT_EQ(requests.GetPendingCount(), 0u) << label;
+        requests.Update_PostActorComponents(0.1f);
+    }
+
+    // Untouched, the request's result is filed and taken as before.
+    worldUpdate(mob);
+    ASSERT_TRUE(mob.m_bPathRequestPending);
+    worldUpdate(mob);
+    EXPECT_FALSE(mob.m_bPathRequestPending);
+    EXPECT_EQ(requests.GetStoredResultCount(), 0u);
 }
 
 // Attacks, facing and paths read the target point: a nearer hero behind a wall, later in the candidate list

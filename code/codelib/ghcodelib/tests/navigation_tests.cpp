@@ -361,3 +361,48 @@ TEST_F(NavTest, ATemporarySpacePutsOneConnectorOnItsActorAndTakesItAwayOnce)
     m_pWorld->Destroy(left);
     m_pWorld->Destroy(crate.m_pEntry.get()); // the component goes without touching the gone connector
 }
+
+// A door or bridge opens and closes all mission long: its connector comes back each time, on the ground's
+// current top, instead of a new connector actor per toggle.
+TEST_F(NavTest, TogglingATemporarySpaceReusesItsConnectorAndLeavesNoActorsBehind)
+{
+    tNavTestWorld::tActor& bridge = m_pWorld->NewActor({300, 0, 0});
+    auto* temporary = m_pWorld->AddComponent<GHActorComponent_TempNavSpace>(bridge);
+    temporary->m_fHeight = 80.0f;
+    temporary->SetActive(true);
+    MXActorEntry* connectorActor = temporary->GetConnectorActor();
+    ASSERT_NE(connectorActor, nullptr);
+    auto* connector = connectorActor->GetComponent<GHActorComponent_NavConnector>();
+    GHActorComponent_NavSpace* space = temporary->GetNavSpace();
+    const std::size_t actors = m_pWorld->GetActorCount();
+    const int32_t before = GHGetNavChangeCounter();
+    for (int toggle = 1; toggle <= 5; ++toggle)
+    {
+        temporary->SetActive(false);
+        EXPECT_FALSE(temporary->IsActive());
+        EXPECT_FALSE(connector->m_bEnabled);
+        bridge.m_pObject3D->m_vPosition.x += 100.0f;
+        temporary->SetActive(true);
+        ASSERT_TRUE(temporary->IsActive()) << toggle;
+        EXPECT_EQ(temporary->GetConnectorActor(), connectorActor) << toggle;
+        EXPECT_TRUE(connector->m_bEnabled) << toggle;
+        EXPECT_EQ(connector->GetPosition(), MXVector3(300.0f + 100.0f * static_cast<float>(toggle), 0, 110))
+            << toggle;
+        EXPECT_EQ(temporary->GetNavSpace(), space) << toggle;
+        ASSERT_EQ(space->m_apConnectors.size(), 1u);
+        EXPECT_EQ(space->m_apConnectors[0], connector);
+    }
+    EXPECT_EQ(m_pWorld->GetActorCount(), actors);
+    EXPECT_EQ(m_pWorld->m_iCreated, 1);
+    EXPECT_EQ(GHGetNavChangeCounter(), before + 5) << "every switch-off still tells the graph";
+
+    // A connector gone while switched off is replaced by a fresh one.
+    temporary->SetActive(false);
+    m_pWorld->Destroy(connectorActor);
+    EXPECT_EQ(temporary->GetConnectorActor(), nullptr);
+    temporary->SetActive(true);
+    EXPECT_TRUE(temporary->IsActive());
+    EXPECT_EQ(m_pWorld->m_iCreated, 2);
+    ASSERT_NE(temporary->GetConnectorActor(), nullptr);
+    EXPECT_TRUE(temporary->GetConnectorActor()->GetComponent<GHActorComponent_NavConnector>()->m_bEnabled);
+}

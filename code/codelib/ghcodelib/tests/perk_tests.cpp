@@ -94,6 +94,13 @@ TEST(Perks, ValuesFollowThePicksAndTheDescriptionShowsThem)
     const std::string text = "%LEVEL now, %BASE base, %OTHERPERCENT%% other, %SECOND, %LEVELPERCENT";
     EXPECT_EQ(perk.ReplaceValueTokens(text, 1, false), "7 now, 5 base, 25%% other, 0, 700");
     EXPECT_EQ(perk.ReplaceValueTokens(text, 1, true), "9 now, 5 base, 25%% other, 0, 900");
+
+    // Tuned values are floats: the tenths test looks at ten times the float, so 2.1 keeps its decimal
+    // and 0.53 and 2.1 as percents (52.999996, 209.99998) show the one decimal they carry.
+    perk.m_fBaseValue = 2.1f;
+    perk.m_fOtherValue = 0.53f;
+    perk.m_fSecondValue = 2.05f;
+    EXPECT_EQ(perk.ReplaceValueTokens("%BASE|%OTHERPERCENT|%SECOND|%BASEPERCENT", 0, false), "2.1|53.0|2|210.0");
 }
 
 TEST(Perks, PicksCountTheSamePerkAndTheOfferLeavesOutFullAndExcludedOnes)

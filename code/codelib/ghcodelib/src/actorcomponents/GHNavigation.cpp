@@ -538,22 +538,33 @@ void GHActorComponent_TempNavSpace::SetActive(bool on)
         if (!m_pNavSpace)
             return;
         m_pNavSpace.reset();
+        // The disabled connector stays watched: the next switch-on takes it up again.
         if (m_pConnectorActor)
-        {
-            m_pConnectorActor->RemoveDestroyCallback(this);
             DisableConnector();
-            // Switched off, the connector is no longer watched, so it is forgotten too.
-            m_pConnectorActor = nullptr;
-        }
         return;
     }
     MXWorld* world = GHGetActiveWorld();
     if (m_pNavSpace || !m_pActorEntry || !world || !m_pPositionComponent)
         return;
     GHResolveNavTags();
+    const MXVector3 top = m_pPositionComponent->m_vPosition + MXVector3(0.0f, 0.0f, m_fHeight + 30.0f);
+    // Other connectors and paths may still point at the old connector, so it is never destroyed; a fresh
+    // one per toggle would pile disabled actors up in the world, so the old one comes back instead.
+    if (auto* old = m_pConnectorActor ? m_pConnectorActor->GetComponent<GHActorComponent_NavConnector>()
+                                      : nullptr;
+        old && old->m_pKeptSpace && old->m_pPositionComponent)
+    {
+        old->m_pPositionComponent->m_vPosition = top;
+        old->m_CrossSpaceLinks.clear();
+        old->m_UnreachableSet.clear();
+        old->m_bEnabled = true;
+        m_pNavSpace = old->m_pKeptSpace;
+        return;
+    }
+    if (m_pConnectorActor)
+        m_pConnectorActor->RemoveDestroyCallback(this);
     MXProjectData_Core_Raw_MXObjectTransform transform;
-    transform.m_LocalTransform->m_vPosition =
-        m_pPositionComponent->m_vPosition + MXVector3(0.0f, 0.0f, m_fHeight + 30.0f);
+    transform.m_LocalTransform->m_vPosition = top;
     transform.UpdateTransforms();
     auto* prefab = MXProjectData_Core_Raw_ActorPrefab::FindByName(kGHNavConnectorPrefab);
     MXActorEntry* actor =

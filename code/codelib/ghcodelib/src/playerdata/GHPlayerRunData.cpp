@@ -4,6 +4,7 @@
 #include "Foundation/MXError.h"
 #include "Interface/MXInterfaceInternalization.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "codelib/GHFormatDescriptionNumber.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
@@ -264,7 +265,7 @@ std::string GHPlayerRunData::GetUpgradeDescription(const GHProjectData_MetaUpgra
     std::string text =
         MXInterfaceInternalization::GetOrCreateInstance()->Translate(upgrade->m_strDescription);
     const std::string token = "%LEVEL";
-    const std::string level = std::to_string(CountStacks(upgrade));
+    const std::string level = GHFormatDescriptionNumber(static_cast<float>(CountStacks(upgrade)));
     for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + level.size()))
         text.replace(at, token.size(), level);
     return text;

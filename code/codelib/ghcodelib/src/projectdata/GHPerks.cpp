@@ -2,6 +2,7 @@
 
 #include "Foundation/MXRandom.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "codelib/GHFormatDescriptionNumber.h"
 #include "projectdata/GHUpgrades.h"
 
 #include <algorithm>
@@ -169,18 +170,6 @@ float GHProjectData_Perk::GetNextValue(uint32_t picks) const
     return picks == 0 ? m_fBaseValue + m_fLevelValue : GetValue(picks) + m_fLevelValue;
 }
 
-std::string GHProjectData_Perk::FormatNumber(float value)
-{
-    char text[64];
-    const double whole = std::trunc(static_cast<double>(value));
-    const double tenths = std::trunc(static_cast<double>(value) * 10.0);
-    if (whole * 10.0 == tenths)
-        std::snprintf(text, sizeof(text), "%.0f", static_cast<double>(value));
-    else
-        std::snprintf(text, sizeof(text), "%.1f", static_cast<double>(value + 0.0005f));
-    return text;
-}
-
 std::string GHProjectData_Perk::ReplaceValueTokens(std::string text, uint32_t picks, bool nextPick) const
 {
     const float level = nextPick ? GetNextValue(picks) : GetValue(picks);
@@ -191,7 +180,7 @@ std::string GHProjectData_Perk::ReplaceValueTokens(std::string text, uint32_t pi
         {"%BASEPERCENT", m_fBaseValue * 100.0f},     {"%BASE", m_fBaseValue},
         {"%SECONDPERCENT", m_fSecondValue * 100.0f}, {"%SECOND", m_fSecondValue}};
     for (const auto& [token, value] : tokens)
-        GHPerkReplaceAll(text, token, FormatNumber(value));
+        GHPerkReplaceAll(text, token, GHFormatDescriptionNumber(value));
     return text;
 }
 

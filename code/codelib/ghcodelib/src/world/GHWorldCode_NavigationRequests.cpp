@@ -161,6 +161,7 @@ uint64_t GHWorldCode_NavigationRequests::QueueRequest(MXActorEntry* actor, const
     request.m_fLinkRadius = linkRadius;
     request.m_iTryFallback = tryFallback;
     request.m_vFallbackTarget = fallbackTarget;
+    request.m_bCancelled = false;
     request.Watch(actor);
     job->m_Result = tRequestResult();
     const uint64_t id = request.m_ullId;
@@ -181,6 +182,10 @@ void GHWorldCode_NavigationRequests::CancelRequest(uint64_t id)
     }
     if (auto stored = m_Results.find(id); stored != m_Results.end())
         m_SpareNodes.push_back(m_Results.extract(stored));
+    // Filed, nobody would ever take it: it would stay for the whole mission.
+    for (const MXRefPtr<GHJob_ProcessNavigation>& job : m_apInFlight)
+        if (job->m_Request.m_ullId == id)
+            job->m_Request.m_bCancelled = true;
 }
 
 void GHWorldCode_NavigationRequests::TakeResult(uint64_t id, tRequestResult& out)
@@ -212,6 +217,11 @@ void GHWorldCode_NavigationRequests::PreUpdate(float)
     for (MXRefPtr<GHJob_ProcessNavigation>& job : m_apInFlight)
     {
         const uint64_t id = job->m_Request.m_ullId;
+        if (job->m_Request.m_bCancelled)
+        {
+            Recycle(std::move(job));
+            continue;
+        }
         // A requester gone while its search ran gets nothing, whichever finished first.
         if (!job->m_Request.m_pActor)
             job->m_Result = tRequestResult();

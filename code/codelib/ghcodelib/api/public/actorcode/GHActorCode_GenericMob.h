@@ -235,6 +235,9 @@ class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCa
     MXActorEntry* m_pWeaponActor = nullptr;    // watched
     std::vector<MXActorEntry*> m_apCandidates; // reused every frame
 
+    // Drops the request that is out, in the world code too.
+    void CancelPathRequest();
+
 private:
     MXActorComponent_Trigger* Triggers() const;
     MXActorComponent_Effects* Effects() const;

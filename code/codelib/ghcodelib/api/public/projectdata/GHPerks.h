@@ -142,8 +142,6 @@ class GHProjectData_Perk : public MXXRefObject<GHProjectData_Perk>
     float GetNextValue(uint32_t picks) const;
     // `text` with the value tokens replaced (plain substitution; the text is never a format).
     std::string ReplaceValueTokens(std::string text, uint32_t picks, bool nextPick) const;
-    // The interface's number text: no decimals for a value whose first decimal is 0, else one.
-    static std::string FormatNumber(float value);
 
     // Whether one firing with that many picks takes effect: the chance (times the picks when it grows per
     // level) against one draw; a chance of 1 or more always does, 0 or less never.

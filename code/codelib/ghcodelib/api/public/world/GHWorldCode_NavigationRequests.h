@@ -63,6 +63,7 @@ class GHWorldCode_NavigationRequests final : public MXWorldCode
         MXActorEntry* m_pActor = nullptr;
         GHActorDestroyCallback m_Callback;
         GHWorldCode_NavigationRequests* m_pOwner = nullptr;
+        bool m_bCancelled = false; // cancelled while its batch ran: its result is dropped, not filed
     };
 
     class GHJob_ProcessNavigation final : public MXJob
@@ -91,6 +92,7 @@ class GHWorldCode_NavigationRequests final : public MXWorldCode
     void SetJobSystem(MXJobSystem* jobs) { m_pJobSystem = jobs; }
     size_t GetPendingCount() const { return m_apPending.size(); }
     size_t GetJobsInFlight() const { return m_apInFlight.size(); }
+    size_t GetStoredResultCount() const { return m_Results.size(); }
 
 private:
     friend struct tNavigationRequests;

@@ -309,15 +309,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_GenericMob, declaration)
 
 GHActorCode_GenericMob::~GHActorCode_GenericMob()
 {
-    if (m_bPathRequestPending)
-    {
-        MXWorld* world = GHGetActorWorld(m_pActorEntry);
-        if (auto* requests = world ? static_cast<GHWorldCode_NavigationRequests*>(world->GetWorldCode(
-                                         *GHWorldCode_NavigationRequests::GetStaticType()))
-                                   : nullptr)
-            requests->CancelRequest(m_uiPathRequestId);
-        m_bPathRequestPending = false;
-    }
+    CancelPathRequest();
     if (MXActorComponent_Trigger* triggers = Triggers())
     {
         triggers->GetTrigger<GHActorTrigger_TakeDamage>()->RemoveListener(this);
@@ -1410,7 +1402,20 @@ bool GHActorCode_GenericMob::HandleHarpoon(const GHActorTrigger_HarpoonTether_Pa
 void GHActorCode_GenericMob::RequestRepath()
 {
     m_bRepathRequested = true;
+    CancelPathRequest();
+}
+
+void GHActorCode_GenericMob::CancelPathRequest()
+{
+    if (!m_bPathRequestPending)
+        return;
     m_bPathRequestPending = false;
+    // Forgetting the id alone would leave its result stored in the world code for the whole mission.
+    MXWorld* world = GHGetActorWorld(m_pActorEntry);
+    if (auto* requests = world ? static_cast<GHWorldCode_NavigationRequests*>(
+                                     world->GetWorldCode(*GHWorldCode_NavigationRequests::GetStaticType()))
+                               : nullptr)
+        requests->CancelRequest(m_uiPathRequestId);
 }
 
 void GHActorCode_GenericMob::TakeDamage(const GHActorTrigger_TakeDamage_Payload& payload)

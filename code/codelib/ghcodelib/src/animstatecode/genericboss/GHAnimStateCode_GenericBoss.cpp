@@ -1,6 +1,7 @@
 #include "animstatecode/genericboss/GHAnimStateCode_GenericBoss.h"
 
 #include "Animation/MXAnimTask.h"
+#include "Animation/MXAnimTask_Directional.h"
 #include "Animation/MXAnimTask_Ragdoll.h"
 #include "Animation/MXAnimationDefinition.h"
 #include "Foundation/MXEnumConverter.h"
@@ -648,6 +649,7 @@ void GHAnimStateCode_GenericBossAttack::SetPhase(eGHAttackPhase phase, bool spaw
                   MXEnumConverter<eGHAttackPhase>::Get().GetString(phase), AttackName());
         return;
     }
+    OnTaskSpawned(task);
     const tGhAttackTiming* timing = Timing();
     if (timing && !(TimesCommitted() && phase == ATTACK_COMMITTED))
         GHFitAttackPhaseTask(task, *timing, phase, AttackName());
@@ -1045,7 +1047,7 @@ MXAnimTask* GHAnimStateCode_GenericBoss_RangedAttack::OnEnter(MXAnimState*, MXAn
         return nullptr;
     }
     for (GHActorComponent_ProjectileShooter* shooter : m_pActorCode->m_apCurrentShooters)
-        m_mapShooterAngles[shooter] = 0.0f;
+        ShooterAngle(shooter) = 0.0f;
     m_vStartForward = BossNormalised(m_pMotion->m_mRotation.GetRow(0));
     SetPhase(ATTACK_PREPARATION, false);
     if (const tGhAttackTiming* timing = Timing())
@@ -1068,7 +1070,23 @@ void GHAnimStateCode_GenericBoss_RangedAttack::FaceAndMove(bool aim)
         m_pMotion->m_vVelocity.z = 0.0f;
 }
 
-void GHAnimStateCode_GenericBoss_RangedAttack::Update(float dt, MXAnimGraph*, MXActorEntry*)
+float& GHAnimStateCode_GenericBoss_RangedAttack::ShooterAngle(GHActorComponent_ProjectileShooter* shooter)
+{
+    for (auto& [listed, angle] : m_mapShooterAngles)
+        if (listed == shooter)
+            return angle;
+    return m_mapShooterAngles.emplace_back(shooter, 0.0f).second;
+}
+
+void GHAnimStateCode_GenericBoss_RangedAttack::SetThreeDirectionalAim(MXAnimTask* task)
+{
+    auto* aimed = dynamic_cast<MXAnimTask_3Directional*>(task);
+    if (!aimed || m_mapShooterAngles.empty() || !m_pPosition)
+        return;
+    aimed->SetAim(m_mapShooterAngles.front().second, m_pPosition->m_mRotation.GetRow(0).x > 0.0f);
+}
+
+void GHAnimStateCode_GenericBoss_RangedAttack::Update(float dt, MXAnimGraph* graph, MXActorEntry*)
 {
     if (!Bound() || !m_pActorCode->m_pCurrentRangedWeapon)
         return;
@@ -1082,6 +1100,10 @@ void GHAnimStateCode_GenericBoss_RangedAttack::Update(float dt, MXAnimGraph*, MX
         m_pMotion->m_vVelocity.z -= dt * BossGravity();
         return GoTo(GHBossState::Fall());
     }
+    if (!graph && GetAnimState())
+        graph = GetAnimState()->GetAnimGraph();
+    if (graph)
+        SetThreeDirectionalAim(graph->GetCurrentTask());
     if (!(m_bSalvoActive || IsSalvo()))
     {
         if (m_ePhase == ATTACK_COMMITTED)
@@ -1165,7 +1187,7 @@ bool GHAnimStateCode_GenericBoss_RangedAttack::AimShooter(GHActorComponent_Proje
     limits.m_fMinAngle = weapon.m_fMinFireAngle;
     limits.m_fMaxAngle = weapon.m_fMaxFireAngle;
     const float r = limits.ClampToLimits(relative) * kBossToRadians;
-    m_mapShooterAngles[&shooter] =
+    ShooterAngle(&shooter) =
         std::atan2(fx * std::sin(r) + fz * std::cos(r), fx * std::cos(r) - fz * std::sin(r)) * kBossToDegrees;
     return true;
 }
@@ -1175,7 +1197,7 @@ bool GHAnimStateCode_GenericBoss_RangedAttack::FireShooter(GHActorComponent_Proj
     tShotPatternRequest request;
     request.m_pPattern = m_pActorCode->m_pCurrentRangedWeapon->m_pShotPattern;
     request.m_vOrigin = m_pPosition->m_vPosition;
-    request.m_fAngle = m_mapShooterAngles[&shooter];
+    request.m_fAngle = ShooterAngle(&shooter);
     request.m_bUsePlayer = true;
     const bool fired = request.m_pPattern && shooter.ShootPattern(request);
     if (fired && m_pEffectsComponent)

@@ -408,7 +408,7 @@ void GHAnimStateCode_GenericMob_Patrol::Update(float dt, MXAnimGraph*, MXActorEn
     else if (m_fPauseTimer <= 0.0f)
     {
         mob.m_bRepathRequested = true;
-        mob.m_bPathRequestPending = false;
+        mob.CancelPathRequest();
         m_fPauseTimer = m_fPauseLength;
     }
     else

@@ -12,6 +12,8 @@
 #include "projectdata/GHMobComponents.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 class GHActorCode_GenericBoss;
 class GHActorComponent_ProjectileShooter;
@@ -128,6 +130,8 @@ protected:
     void SetPhase(eGHAttackPhase phase, bool spawn);
     // What entering a phase does beyond the task.
     virtual void OnPhase(eGHAttackPhase) {}
+    // A phase's task was spawned and is about to be fitted and played.
+    virtual void OnTaskSpawned(MXAnimTask*) {}
     // Whether the committed phase times itself instead of fitting its clip.
     virtual bool TimesCommitted() const { return false; }
     float PhaseSpeed() const;
@@ -187,8 +191,14 @@ class GHAnimStateCode_GenericBoss_RangedAttack final : public GHAnimStateCode_Ge
     bool m_bRetargetSalvo = false;
     float m_fCommittedTimer = 0.0f;
     MXActorComponent_Effects* m_pEffectsComponent = nullptr;
-    std::map<GHActorComponent_ProjectileShooter*, float> m_mapShooterAngles;
+    // Shot angle (degrees) per shooter, in the order of the attack's shooter list, so the first entry,
+    // which aims a three-directional task, is the attack's first shooter and not the lowest address.
+    std::vector<std::pair<GHActorComponent_ProjectileShooter*, float>> m_mapShooterAngles;
     MXVector3 m_vStartForward;
+
+    // The angle kept for the shooter; a shooter not yet listed is added with 0.
+    float& ShooterAngle(GHActorComponent_ProjectileShooter* shooter);
+    void SetThreeDirectionalAim(MXAnimTask* task);
 
     // The clamped world shot angle (degrees) toward the target for the shooter; false when a must-face
     // weapon finds the target behind (the attack then ends).
@@ -204,6 +214,7 @@ protected:
 private:
     bool IsSalvo() const;
     void FaceAndMove(bool aim);
+    void OnTaskSpawned(MXAnimTask* task) override { SetThreeDirectionalAim(task); }
 };
 
 void GHDeclareGenericBossAnimStateCodes();
