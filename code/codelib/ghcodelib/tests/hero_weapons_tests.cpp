@@ -7,6 +7,7 @@
 #include "Input/MXInputTranslator.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
 #include "Platform/MXPlatformController.h"
+#include "ScriptedInputState.h"
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actor/MXActorEntry.h"
@@ -15,6 +16,7 @@
 #include "actorcode/interactable/GHActorCode_ItemPickup.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcomponents/MXActorComponent_ControllerVibration.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -22,6 +24,7 @@
 #include "actortrigger/MXActorTrigger.h"
 #include "codelib/GHInputCommand.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "process/MXCachedXRefLookup.h"
 #include "process/MXGameLogicProcess.h"
 #include "projectdata/GHEquipmentVariant.h"
 #include "projectdata/GHHeroClass.h"
@@ -537,6 +540,53 @@ TEST_F(HeroArms, ARaisedMaximumAndTheClassHealthHealThroughTheOneWriterALoweredO
     m_pHero->SetupForHeroClass(&heroClass, false, false);
     EXPECT_EQ(m_pHero->m_fHealth, 40.0f);
     EXPECT_EQ(m_pHero->m_fHealthRegenDelay, regenDelay);
+    Run()->m_pClass = nullptr;
+}
+
+TEST_F(HeroArms, HitsAndHealsLeaveStatsAndShotAloneAndReDressOnlyWhenAFifthIsCrossed)
+{
+    GHProjectData_HeroClass heroClass;
+    heroClass.m_strName = "class_arms";
+    Run()->m_pClass = &heroClass;
+    Run()->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE]->m_ppVariant = &m_HelmetVariant;
+    ASSERT_NE(Spawn(), nullptr);
+    ASSERT_EQ(m_pConfig->m_pPlayer->m_ulHealthPartsForChestplate, 2u);
+    ASSERT_FALSE(m_pConfig->m_pPlayer->m_bArmorPiecesToMatchUpgrades);
+    ASSERT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE).size(), 1u);
+    m_pHero->ChangeHealth(-1.0f);
+    ASSERT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE).size(), 1u);
+    ASSERT_EQ(m_pHero->GetPrimaryShotInfo()->m_pShotPattern, m_pSingle);
+
+    // The run's weapon changes without the change being announced: health changes must not pick it up.
+    delete Run()->m_pWeapon;
+    Run()->m_pWeapon =
+        Weapon({Pattern(m_pBurst), GHMakeTestAttribute(ITEMATTRIBUTE_CHARHEALTH_MOD, 2.0f)}, true);
+    struct
+    {
+        float m_fDelta;
+        int32_t m_iLevel;
+        size_t m_uiChestplates;
+    } const steps[] = {{-5.0f, 5, 1}, {3.0f, 5, 1}, {-60.0f, 2, 1}, {-5.0f, 2, 1}, {-20.0f, 1, 0}, {40.0f, 3, 1}};
+    int32_t level = 5;
+    for (const auto& step : steps)
+    {
+        const std::vector<MXActorEntry*> before = m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE);
+        m_pHero->ChangeHealth(step.m_fDelta);
+        EXPECT_EQ(m_pHero->GetMaxHealth(), 100.0f) << step.m_fDelta;
+        EXPECT_EQ(m_pHero->GetPrimaryShotInfo()->m_pShotPattern, m_pSingle) << step.m_fDelta;
+        EXPECT_EQ(m_pHero->GetArmorLevel(), step.m_iLevel) << step.m_fDelta;
+        EXPECT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE).size(), step.m_uiChestplates)
+            << step.m_fDelta;
+        if (step.m_iLevel == level)
+            EXPECT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE), before)
+                << step.m_fDelta << ": no fifth crossed, the piece shown stays the same actor";
+        level = step.m_iLevel;
+    }
+
+    // The announced change is read.
+    m_pSession->GetPlayerData()->m_bEquipmentChanged = true;
+    m_pHero->UpdateEquipmentChanged();
+    EXPECT_EQ(m_pHero->GetPrimaryShotInfo()->m_pShotPattern, m_pBurst);
     Run()->m_pClass = nullptr;
 }
 

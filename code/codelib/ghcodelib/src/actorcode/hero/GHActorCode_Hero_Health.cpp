@@ -288,6 +288,7 @@ void GHActorCode_Hero::ChangeHealth(float delta)
     if (delta < 0.0f && data && data->m_pUnlockables)
         data->m_pUnlockables->GetCurrentMissionStat().m_fDamageReceived += -delta;
     const bool wasDead = m_bIsDead != 0;
+    const int32_t levelBefore = m_iArmorLevel;
     const float maxHealth = GetMaxHealth();
     m_fHealth += delta;
     if (m_fHealth < 1.0f)
@@ -383,9 +384,13 @@ void GHActorCode_Hero::ChangeHealth(float delta)
         TriggerUpgradeProcs(UPGRADEACTION_ONHEALED);
         GHTriggerHeroPerks(m_pActorEntry, GHPERKTRIGGER_ON_HEALED);
     }
-    // Armour shown by health follows it; a changed maximum comes back here once.
-    if (!m_bIsDead)
-        RefreshEquipmentStats();
+    // Health alone changes no stat or shot record: only the armour pieces shown by health follow it, and
+    // only when a fifth was crossed. Equipment changes refresh through their own path.
+    if (!m_bIsDead && m_iArmorLevel != levelBefore && !config.m_bArmorPiecesToMatchUpgrades)
+    {
+        TakeOffArmorPieces();
+        PutOnArmorPieces();
+    }
     SendPlayerHealthChanged();
 }
 
