@@ -590,6 +590,45 @@ TEST_F(HeroArms, HitsAndHealsLeaveStatsAndShotAloneAndReDressOnlyWhenAFifthIsCro
     Run()->m_pClass = nullptr;
 }
 
+TEST_F(HeroArms, TheFramesRunSpeedAndTheMercurialBoostSetTheRunSpeedBeforeSlowAndClamp)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    m_pHero->m_fMoveSpeed = 800.0f;
+    m_pConfig->m_pMods->m_fMercurial_Move_Boost = 0.25f;
+    struct
+    {
+        float m_fSpeedMod;
+        bool m_bMercurial;
+        bool m_bShotSlow;
+        float m_fCeiling;
+        float m_fExpected;
+    } const cases[] = {
+        {1.0f, false, false, 20000.0f, 800.0f},  {1.5f, false, false, 20000.0f, 1200.0f},
+        {1.0f, true, false, 20000.0f, 1000.0f},  {1.5f, true, false, 20000.0f, 1500.0f},
+        {1.5f, true, true, 20000.0f, 750.0f},    {1.5f, false, false, 1000.0f, 1000.0f},
+    };
+    for (const auto& c : cases)
+    {
+        delete Run()->m_pWeapon;
+        GHEquipmentAttribute* mercurial = GHMakeTestAttribute(ITEMATTRIBUTE_ARMOR_ABILITY);
+        mercurial->m_eArmorAbility = c.m_bMercurial ? ARMORABILITY_MERCURIAL : ARMORABILITY_NONE;
+        Run()->m_pWeapon = Weapon(
+            {Pattern(m_pSingle), GHMakeTestAttribute(ITEMATTRIBUTE_CHARSPEED_MOD, c.m_fSpeedMod), mercurial}, true);
+        m_pHero->RefreshEquipmentStats();
+        m_pHero->m_fShotSlowTimer = c.m_bShotSlow ? 1.0f : 0.0f;
+        m_pConfig->m_pPlayer->m_fMaximumRunSpeed = c.m_fCeiling;
+        EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), c.m_fExpected)
+            << c.m_fSpeedMod << " mercurial " << c.m_bMercurial << " slowed " << c.m_bShotSlow;
+
+        // A run held long enough tops out at that speed.
+        m_pHero->m_vMoveInput = MXVector2(1.0f, 0.0f);
+        MXVector3 velocity(0.0f, 0.0f, 0.0f);
+        for (int frame = 0; frame < 120; ++frame)
+            m_pHero->UpdateHorizontalVelocity(velocity, 1.0f / 60.0f, false);
+        EXPECT_FLOAT_EQ(velocity.x, c.m_fExpected) << c.m_fSpeedMod;
+    }
+}
+
 TEST_F(HeroArms, ThreeUpgradesWithOnePrefabGiveOneCompanionSpawnedOnce)
 {
     for (int i = 0; i < 3; ++i)
