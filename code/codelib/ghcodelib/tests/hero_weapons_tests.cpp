@@ -629,6 +629,54 @@ TEST_F(HeroArms, TheFramesRunSpeedAndTheMercurialBoostSetTheRunSpeedBeforeSlowAn
     }
 }
 
+TEST_F(HeroArms, AnInputLockedHeroLetsGoOfItsFireEffectsAndTakesNoMove)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    MXProjectData_Core_Raw_Effect fire;
+    fire.m_strName = "ShotPattern_Fire";
+    MXProjectData_Core_Raw_EffectBank bank;
+    auto* instance = new MXProjectData_Core_Raw_EffectInstance; // owned by the bank
+    instance->m_pEffect = &fire;
+    instance->m_pEffectPhase[EFFECTPHASE_SUSTAIN].m_pPrefab = &m_PiecePrefab;
+    bank.m_apEffects.push_back(instance);
+    MXProjectData_Core_Raw_EffectBank_Ref ref;
+    ref.m_pBank = &bank;
+    MXActorComponent_Effects* effects = m_pHero->GetEffects();
+    ASSERT_NE(effects, nullptr);
+    effects->AddEffectBank(&ref);
+    MXCachedXRefLookup::GetInstance()->Clear();
+    const auto burning = [effects, &fire]
+    {
+        for (const MXActorComponent_Effects::tRunningMap& running : effects->GetRunningEffects())
+            if (const auto it = running.find(&fire); it != running.end() && !it->second->m_apEffectActors.empty())
+                return true;
+        return false;
+    };
+
+    tScriptedInputState state;
+    for (const float lock : {0.0f, 0.5f})
+    {
+        effects->PlayEffect(&fire, false, 1.0f, 0.0f, false, false, false);
+        ASSERT_TRUE(burning());
+        m_pHero->m_fInputLockTimer = lock;
+        m_Keys.m_aValues[GHINPUTCOMMAND_MOVERIGHT] = 1.0f;
+        const bool taken = m_pHero->HandleInput(&state);
+        EXPECT_EQ(burning(), lock == 0.0f) << lock;
+        if (lock != 0.0f)
+        {
+            EXPECT_TRUE(taken) << "the lock takes the input";
+            EXPECT_EQ(m_pHero->GetMoveInputX(), 0.0f) << "a locked hero takes no move";
+        }
+        else
+            EXPECT_EQ(m_pHero->GetMoveInputX(), 1.0f);
+        m_Keys.NextFrame();
+    }
+    m_Keys.m_aValues.clear();
+    m_pHero->m_fInputLockTimer = 0.0f;
+    effects->RemoveEffectBank(&ref, false);
+    MXCachedXRefLookup::GetInstance()->Clear();
+}
+
 TEST_F(HeroArms, ThreeUpgradesWithOnePrefabGiveOneCompanionSpawnedOnce)
 {
     for (int i = 0; i < 3; ++i)
