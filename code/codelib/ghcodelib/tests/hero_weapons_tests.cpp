@@ -677,6 +677,39 @@ TEST_F(HeroArms, AnInputLockedHeroLetsGoOfItsFireEffectsAndTakesNoMove)
     MXCachedXRefLookup::GetInstance()->Clear();
 }
 
+TEST_F(HeroArms, TheHerosVibrationsFollowThePlayersSetting)
+{
+    m_pPrefab->m_apComponents.push_back(
+        new MXProjectData_Core_Raw_ActorComponent(*MXActorComponent_ControllerVibration::GetStaticType()));
+    ASSERT_NE(Spawn(), nullptr);
+    auto* vibration = m_pHero->GetActorEntry()->GetComponent<MXActorComponent_ControllerVibration>();
+    ASSERT_NE(vibration, nullptr);
+    MXActorComponent_ControllerVibration::VibrationEffect hurt;
+    hurt.m_strName = "Hero_Hurt";
+    hurt.m_fVibrationTime = 1.0f;
+    MXCachedXRefLookup::GetInstance()->Clear();
+    GHPlayerConfigSettings* settings = m_pSession->GetConfigSettings();
+    ASSERT_NE(settings, nullptr);
+
+    for (const bool enabled : {false, true})
+    {
+        settings->m_bVibration = enabled;
+        vibration->StopAllVibrations();
+        m_pHero->m_fGhostTimer = 0.0f;
+        GHActorTrigger_TakeDamage_Payload damage;
+        damage.m_fAmount = 5.0f;
+        m_pHero->GetActorEntry()->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_TakeDamage>()->Fire(
+            &damage, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+        ASSERT_LT(m_pHero->m_fHealth, m_pHero->GetMaxHealth()) << "the hit landed";
+        EXPECT_EQ(vibration->GetRunningEffects().size(), enabled ? 1u : 0u) << enabled;
+        m_pHero->PlayHeroVibration(GH_VIBRATION_HERO_HURT);
+        EXPECT_EQ(vibration->GetRunningEffects().size(), enabled ? 1u : 0u) << "from the anim states too";
+        m_pHero->ChangeHealth(100.0f);
+    }
+    vibration->StopAllVibrations();
+    MXCachedXRefLookup::GetInstance()->Clear();
+}
+
 TEST_F(HeroArms, ThreeUpgradesWithOnePrefabGiveOneCompanionSpawnedOnce)
 {
     for (int i = 0; i < 3; ++i)

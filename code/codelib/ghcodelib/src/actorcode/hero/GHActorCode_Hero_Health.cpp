@@ -63,7 +63,10 @@ GHPlayerRunData* GHHealthRun(uint32_t slot)
 
 void GHPlayVibration(MXActorComponent_ControllerVibration* vibration, eGHVibration kind)
 {
-    if (vibration)
+    // Without settings (no session yet) the default, vibration on, holds.
+    GHGameSession* session = GHGameSession::GetInstance();
+    const GHPlayerConfigSettings* settings = session ? session->GetConfigSettings() : nullptr;
+    if (vibration && (!settings || settings->m_bVibration))
         if (MXActorComponent_ControllerVibration::VibrationEffect* effect = GHGetVibrationEffect(kind))
             vibration->PlayVibration(effect);
 }
@@ -80,10 +83,7 @@ void GHGainCraftingResource(MXActorComponent_ControllerVibration* vibration,
                   static_cast<int32_t>(resource.m_ePickupType));
         return;
     }
-    GHGameSession* session = GHGameSession::GetInstance();
-    const GHPlayerConfigSettings* settings = session ? session->GetConfigSettings() : nullptr;
-    if (!settings || settings->m_bVibration)
-        GHPlayVibration(vibration, GH_VIBRATION_HERO_PICKUP);
+    GHPlayVibration(vibration, GH_VIBRATION_HERO_PICKUP);
     GHPlayerData* data = GHHealthPlayerData();
     if (!data || !data->m_pInventoryData)
         return;
