@@ -181,6 +181,7 @@ GHActorCode_Hero::~GHActorCode_Hero()
         shield->RemoveDestroyCallback(&m_ShieldWatch);
     if (m_pFlyInPiece)
         m_pFlyInPiece->RemoveDestroyCallback(&m_FlyInWatch);
+    RemoveTaxiTethers();
     // Owned: the data's clone copies each entry.
     for (GHHeroWeaponPickupRef* pickup : m_aDropableWeaponPickups)
         delete pickup;
