@@ -493,6 +493,10 @@ void GHActorCode_Hero::NotifyRejoined()
         return;
     SendPlayerHealthChanged();
     SendPlayerWeaponChanged();
+    // The peers forgot this slot's class when it left: it comes back with the run's class, ready.
+    if (session->GetPlayerData())
+        if (const GHPlayerRunData* run = GetRunData())
+            session->GetCoopSession().SetPlayerHeroClass(m_ulPlayerIndex, run->m_pClass, true);
     if (MXPlatformNetworkSession* network = session->GetCoopSession().GetNetworkSession())
     {
         GHGameSession_Datagram_P2S_OnPlayerRejoigned rejoined;
