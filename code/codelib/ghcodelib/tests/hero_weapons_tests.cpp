@@ -7,9 +7,9 @@
 #include "Input/MXInputTranslator.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
 #include "Platform/MXPlatformController.h"
-#include "ScriptedInputState.h"
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ScriptedInputState.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
@@ -566,7 +566,8 @@ TEST_F(HeroArms, HitsAndHealsLeaveStatsAndShotAloneAndReDressOnlyWhenAFifthIsCro
         float m_fDelta;
         int32_t m_iLevel;
         size_t m_uiChestplates;
-    } const steps[] = {{-5.0f, 5, 1}, {3.0f, 5, 1}, {-60.0f, 2, 1}, {-5.0f, 2, 1}, {-20.0f, 1, 0}, {40.0f, 3, 1}};
+    } const steps[] = {{-5.0f, 5, 1}, {3.0f, 5, 1},   {-60.0f, 2, 1},
+                       {-5.0f, 2, 1}, {-20.0f, 1, 0}, {40.0f, 3, 1}};
     int32_t level = 5;
     for (const auto& step : steps)
     {
@@ -603,9 +604,9 @@ TEST_F(HeroArms, TheFramesRunSpeedAndTheMercurialBoostSetTheRunSpeedBeforeSlowAn
         float m_fCeiling;
         float m_fExpected;
     } const cases[] = {
-        {1.0f, false, false, 20000.0f, 800.0f},  {1.5f, false, false, 20000.0f, 1200.0f},
-        {1.0f, true, false, 20000.0f, 1000.0f},  {1.5f, true, false, 20000.0f, 1500.0f},
-        {1.5f, true, true, 20000.0f, 750.0f},    {1.5f, false, false, 1000.0f, 1000.0f},
+        {1.0f, false, false, 20000.0f, 800.0f}, {1.5f, false, false, 20000.0f, 1200.0f},
+        {1.0f, true, false, 20000.0f, 1000.0f}, {1.5f, true, false, 20000.0f, 1500.0f},
+        {1.5f, true, true, 20000.0f, 750.0f},   {1.5f, false, false, 1000.0f, 1000.0f},
     };
     for (const auto& c : cases)
     {
@@ -613,7 +614,8 @@ TEST_F(HeroArms, TheFramesRunSpeedAndTheMercurialBoostSetTheRunSpeedBeforeSlowAn
         GHEquipmentAttribute* mercurial = GHMakeTestAttribute(ITEMATTRIBUTE_ARMOR_ABILITY);
         mercurial->m_eArmorAbility = c.m_bMercurial ? ARMORABILITY_MERCURIAL : ARMORABILITY_NONE;
         Run()->m_pWeapon = Weapon(
-            {Pattern(m_pSingle), GHMakeTestAttribute(ITEMATTRIBUTE_CHARSPEED_MOD, c.m_fSpeedMod), mercurial}, true);
+            {Pattern(m_pSingle), GHMakeTestAttribute(ITEMATTRIBUTE_CHARSPEED_MOD, c.m_fSpeedMod), mercurial},
+            true);
         m_pHero->RefreshEquipmentStats();
         m_pHero->m_fShotSlowTimer = c.m_bShotSlow ? 1.0f : 0.0f;
         m_pConfig->m_pPlayer->m_fMaximumRunSpeed = c.m_fCeiling;
@@ -648,7 +650,8 @@ TEST_F(HeroArms, AnInputLockedHeroLetsGoOfItsFireEffectsAndTakesNoMove)
     const auto burning = [effects, &fire]
     {
         for (const MXActorComponent_Effects::tRunningMap& running : effects->GetRunningEffects())
-            if (const auto it = running.find(&fire); it != running.end() && !it->second->m_apEffectActors.empty())
+            if (const auto it = running.find(&fire);
+                it != running.end() && !it->second->m_apEffectActors.empty())
                 return true;
         return false;
     };
@@ -698,8 +701,10 @@ TEST_F(HeroArms, TheHerosVibrationsFollowThePlayersSetting)
         m_pHero->m_fGhostTimer = 0.0f;
         GHActorTrigger_TakeDamage_Payload damage;
         damage.m_fAmount = 5.0f;
-        m_pHero->GetActorEntry()->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_TakeDamage>()->Fire(
-            &damage, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+        m_pHero->GetActorEntry()
+            ->GetComponent<MXActorComponent_Trigger>()
+            ->GetTrigger<GHActorTrigger_TakeDamage>()
+            ->Fire(&damage, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
         ASSERT_LT(m_pHero->m_fHealth, m_pHero->GetMaxHealth()) << "the hit landed";
         EXPECT_EQ(vibration->GetRunningEffects().size(), enabled ? 1u : 0u) << enabled;
         m_pHero->PlayHeroVibration(GH_VIBRATION_HERO_HURT);
