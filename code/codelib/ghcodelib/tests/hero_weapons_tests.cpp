@@ -591,6 +591,39 @@ TEST_F(HeroArms, HitsAndHealsLeaveStatsAndShotAloneAndReDressOnlyWhenAFifthIsCro
     Run()->m_pClass = nullptr;
 }
 
+// An upgrade measured on the hero's health is the exception: its numbers follow every health change.
+TEST_F(HeroArms, AnUpgradeMeasuredOnHealthFollowsEveryHealthChange)
+{
+    static GHActorCode_Hero* s_pHero = nullptr;
+    GHSetUpgradeConditionSource({nullptr, [](uint32_t, float& fraction)
+                                 {
+                                     if (!s_pHero)
+                                         return false;
+                                     fraction = s_pHero->m_fHealth / s_pHero->GetMaxHealth();
+                                     return true;
+                                 }});
+    auto& upgrade = *m_apUpgrades.emplace_back(std::make_unique<GHProjectData_MetaUpgrade>());
+    auto* below = new GHProjectData_UpgradeCondition; // owned by the upgrade
+    below->m_eElement = UPGRADECONDITION_HERO_HEALTH_PERCENTAGE;
+    below->m_eCondition = UPGRADECONDITION_LESS;
+    below->m_fCompareValue = 0.5f;
+    upgrade.m_pMinorHero.m_apUpgradeConditions.push_back(below);
+    upgrade.m_pMinorHero.m_fRunSpeed = 2.0f;
+    Run()->m_apMetaUpgrades.push_back(&upgrade);
+    ASSERT_NE(Spawn(), nullptr);
+    s_pHero = m_pHero;
+    m_pHero->m_fMoveSpeed = 800.0f;
+    m_pHero->RefreshEquipmentStats();
+    EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 800.0f);
+    m_pHero->ChangeHealth(-55.0f);
+    EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 1600.0f) << "below half health";
+    m_pHero->ChangeHealth(30.0f);
+    EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 800.0f);
+    s_pHero = nullptr;
+    GHSetUpgradeConditionSource({});
+    Run()->m_apMetaUpgrades.clear();
+}
+
 TEST_F(HeroArms, TheFramesRunSpeedAndTheMercurialBoostSetTheRunSpeedBeforeSlowAndClamp)
 {
     ASSERT_NE(Spawn(), nullptr);

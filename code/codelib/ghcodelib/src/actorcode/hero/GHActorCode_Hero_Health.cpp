@@ -30,6 +30,7 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHShotPattern.h"
 #include "projectdata/GHTags.h"
+#include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorld.h"
@@ -90,6 +91,20 @@ void GHGainCraftingResource(MXActorComponent_ControllerVibration* vibration,
     uint32_t& stock = data->m_pInventoryData->m_ulInventoryMaterial[quality];
     // A count near the top stays there rather than wrapping to nothing.
     stock = resource.m_ulAmount > UINT32_MAX - stock ? UINT32_MAX : stock + resource.m_ulAmount;
+}
+
+// A held upgrade measured on the hero's health makes the equipment's numbers follow health.
+bool GHRunFollowsHealth(const GHPlayerRunData* run)
+{
+    if (!run)
+        return false;
+    for (const GHProjectData_MetaUpgrade* upgrade : run->m_apMetaUpgrades)
+        if (upgrade)
+            for (const GHProjectData_UpgradeCondition* condition :
+                 upgrade->m_pMinorHero.m_apUpgradeConditions)
+                if (condition && condition->m_eElement == UPGRADECONDITION_HERO_HEALTH_PERCENTAGE)
+                    return true;
+    return false;
 }
 
 void GHTriggerHeroPerks(MXActorEntry* actor, eGHPerkTrigger trigger)
@@ -384,9 +399,11 @@ void GHActorCode_Hero::ChangeHealth(float delta)
         TriggerUpgradeProcs(UPGRADEACTION_ONHEALED);
         GHTriggerHeroPerks(m_pActorEntry, GHPERKTRIGGER_ON_HEALED);
     }
-    // Health alone changes no stat or shot record: only the armour pieces shown by health follow it, and
-    // only when a fifth was crossed. Equipment changes refresh through their own path.
-    if (!m_bIsDead && m_iArmorLevel != levelBefore && !config.m_bArmorPiecesToMatchUpgrades)
+    // Health changes no stat or shot record unless an upgrade is measured on it; otherwise only the armour
+    // pieces shown by health follow it, when a fifth was crossed. Equipment changes refresh on their own.
+    if (!m_bIsDead && GHRunFollowsHealth(GHHealthRun(m_ulPlayerIndex)))
+        RefreshEquipmentStats();
+    else if (!m_bIsDead && m_iArmorLevel != levelBefore && !config.m_bArmorPiecesToMatchUpgrades)
     {
         TakeOffArmorPieces();
         PutOnArmorPieces();
