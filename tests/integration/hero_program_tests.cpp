@@ -180,6 +180,8 @@ TEST_F(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
     EXPECT_EQ(m_pHero->GetPlayerIndex(), 0u);
     EXPECT_EQ(m_pHero->m_fMoveSpeed, 800.0f);
     EXPECT_EQ(m_pHero->m_fDefaultMaxHealth, 100.0f);
+    // The starting frame's run-speed attribute of 0.95 slows the hero's run.
+    EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 800.0f * 0.95f);
     EXPECT_TRUE(m_pHero->IsRegisteredForInput());
     ASSERT_NE(m_pHero->m_pMotionComponent, nullptr);
     EXPECT_NEAR(m_pActor->m_vPosition.z, 0.0f, 1.0f) << "standing on the ground at its start";

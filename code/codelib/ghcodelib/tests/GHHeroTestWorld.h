@@ -14,6 +14,7 @@
 #include "process/MXGameLogicProcess.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHGameSession.h"
+#include "worldcomponents/MXWorldComponent_TrailManager.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,8 @@ public:
         m_pConfig = std::make_unique<GHProjectData_GlobalConfig>();
         m_pWorldData = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
         m_pWorldData->m_strName = "hero_test_world";
+        m_pWorldData->m_apWorldCode.push_back(
+            new MXProjectData_Core_Raw_ActorWorldCode(*MXWorldComponent_TrailManager::GetStaticType()));
         m_pPrefab = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
         m_pPrefab->m_strName = "hero_test";
         m_pPrefab->m_bRequiresNetworkReplication = false;

@@ -22,8 +22,10 @@
 #include "gamestates/GHGameStates.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicProcess.h"
+#include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHGameSession.h"
+#include "session/GHGameSessionDatagrams.h"
 #include "world/MXWorld.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +375,42 @@ TEST_F(HeroSpawn, AClientsLevelEntryMakesItsSlotsHeroOnce)
                             [](const MXActorEntry* made) { return made->m_bDestructionQueued; }),
               0);
 
+    m_pSession->DespawnPlayer(1);
+    network.End();
+}
+
+// A rejoining client's hero tells the host once that it is back: its status, its weapon, its run's class
+// (ready), and the rejoin notice; a second frame sends nothing of it again.
+TEST_F(HeroSpawn, ARejoiningHeroSendsItsRunsClassReadyAndTheNoticeOnce)
+{
+    GHCoopTestPeer host("host"), joiner("joiner");
+    GHCoopTestNetwork network(false, {&host, &joiner}, &host);
+    ASSERT_NO_FATAL_FAILURE(JoinInSlotOne(network, host));
+    GHPlayerData* data = m_pSession->GetPlayerData();
+    ASSERT_NE(data, nullptr);
+    if (!data->m_ppRunData[1])
+        data->m_ppRunData[1] = new GHPlayerRunData;
+    GHProjectData_HeroClass heroClass;
+    heroClass.m_strName = "rejoin_class";
+    GHActorCode_Hero* hero = Spawn(1, MXVector3(150.0f, 0.0f, 0.0f));
+    ASSERT_NE(hero, nullptr);
+    data->m_ppRunData[1]->m_pClass = &heroClass;
+    m_pSession->GetCoopSession().SetRejoining(true);
+    network.ClearSent();
+
+    for (int frame = 0; frame < 2; ++frame)
+        hero->NotifyRejoined();
+    const auto classes = network.SentTo<GHGameSession_Datagram_P2S_HeroClassInfo>(&host);
+    ASSERT_EQ(classes.size(), 1u);
+    EXPECT_EQ(classes[0]->m_ulPlayerIndex, 1u);
+    EXPECT_EQ(classes[0]->m_pHeroClass, &heroClass);
+    EXPECT_TRUE(classes[0]->m_bPlayerIsReady);
+    const auto notices = network.SentTo<GHGameSession_Datagram_P2S_OnPlayerRejoigned>(&host);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0]->m_uiPlayerIndex, 1u);
+    EXPECT_FALSE(m_pSession->GetCoopSession().IsRejoining());
+
+    data->m_ppRunData[1]->m_pClass = nullptr;
     m_pSession->DespawnPlayer(1);
     network.End();
 }

@@ -1,6 +1,7 @@
 // What the level hands a hero through its triggers, on a hero the session spawned: salvage into the run's
 // gold and the group's keys, tutorial and story zones, a custom camera zone and the victory at the pod.
 #include "GHHeroTestWorld.h"
+#include "Rendering/MXTrails.h"
 #include "TestLog.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actortrigger/GHActorTriggers.h"
@@ -8,6 +9,7 @@
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHProjectData_Tables.h"
+#include "world/MXWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -223,4 +225,36 @@ TEST_F(HeroSpawn, TheLevelEntryLocksTheHeroesUntilItEnds)
         entry.OnExit();
     }
     EXPECT_FALSE(hero->IsLevelStartLocked());
+}
+
+// A tether's trail belongs to the world's trail manager, which draws it until it is taken away: a hero
+// despawned while tethered takes its trails with it, and the other hero's stays.
+TEST_F(HeroTriggers, AHeroDespawnedWhileTetheredTakesItsTetherTrailsAlong)
+{
+    MXWorld* world = m_pHero->GetActorEntry()->GetWorld();
+    ASSERT_NE(world, nullptr);
+    auto* component = static_cast<MXWorldComponent_TrailManager*>(
+        world->GetWorldCode(*MXWorldComponent_TrailManager::GetStaticType()));
+    ASSERT_NE(component, nullptr);
+    MXTrailManager& trails = *component->GetManager();
+    const size_t before = trails.GetTrails().size();
+    for (const uint16_t taxi : {7, 9})
+    {
+        GHActorTrigger_TaxiTether_Payload tether;
+        tether.m_bTetherActive = true;
+        tether.m_uiTaxiNetworkID = taxi;
+        Fire<GHActorTrigger_TaxiTether>(m_pHero, tether);
+    }
+    GHActorTrigger_TaxiTether_Payload guest;
+    guest.m_bTetherActive = true;
+    guest.m_uiTaxiNetworkID = 11;
+    Fire<GHActorTrigger_TaxiTether>(m_pGuest, guest);
+    ASSERT_EQ(m_pHero->GetTaxiTetherCount(), 2u);
+    ASSERT_EQ(trails.GetTrails().size(), before + 3);
+
+    m_pSession->DespawnPlayer(0);
+    m_pHero = nullptr;
+    world->Update(1.0f / 60.0f);
+    EXPECT_EQ(m_pSession->GetPlayer(0, true), nullptr);
+    EXPECT_EQ(trails.GetTrails().size(), before + 1) << "the guest's tether stays";
 }

@@ -9,12 +9,14 @@
 #include "Platform/MXPlatformController.h"
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ScriptedInputState.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/interactable/GHActorCode_ItemPickup.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcomponents/MXActorComponent_ControllerVibration.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -22,6 +24,7 @@
 #include "actortrigger/MXActorTrigger.h"
 #include "codelib/GHInputCommand.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "process/MXCachedXRefLookup.h"
 #include "process/MXGameLogicProcess.h"
 #include "projectdata/GHEquipmentVariant.h"
 #include "projectdata/GHHeroClass.h"
@@ -538,6 +541,211 @@ TEST_F(HeroArms, ARaisedMaximumAndTheClassHealthHealThroughTheOneWriterALoweredO
     EXPECT_EQ(m_pHero->m_fHealth, 40.0f);
     EXPECT_EQ(m_pHero->m_fHealthRegenDelay, regenDelay);
     Run()->m_pClass = nullptr;
+}
+
+TEST_F(HeroArms, HitsAndHealsLeaveStatsAndShotAloneAndReDressOnlyWhenAFifthIsCrossed)
+{
+    GHProjectData_HeroClass heroClass;
+    heroClass.m_strName = "class_arms";
+    Run()->m_pClass = &heroClass;
+    Run()->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE]->m_ppVariant = &m_HelmetVariant;
+    ASSERT_NE(Spawn(), nullptr);
+    ASSERT_EQ(m_pConfig->m_pPlayer->m_ulHealthPartsForChestplate, 2u);
+    ASSERT_FALSE(m_pConfig->m_pPlayer->m_bArmorPiecesToMatchUpgrades);
+    ASSERT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE).size(), 1u);
+    m_pHero->ChangeHealth(-1.0f);
+    ASSERT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE).size(), 1u);
+    ASSERT_EQ(m_pHero->GetPrimaryShotInfo()->m_pShotPattern, m_pSingle);
+
+    // The run's weapon changes without the change being announced: health changes must not pick it up.
+    delete Run()->m_pWeapon;
+    Run()->m_pWeapon =
+        Weapon({Pattern(m_pBurst), GHMakeTestAttribute(ITEMATTRIBUTE_CHARHEALTH_MOD, 2.0f)}, true);
+    struct
+    {
+        float m_fDelta;
+        int32_t m_iLevel;
+        size_t m_uiChestplates;
+    } const steps[] = {{-5.0f, 5, 1}, {3.0f, 5, 1},   {-60.0f, 2, 1},
+                       {-5.0f, 2, 1}, {-20.0f, 1, 0}, {40.0f, 3, 1}};
+    int32_t level = 5;
+    for (const auto& step : steps)
+    {
+        const std::vector<MXActorEntry*> before = m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE);
+        m_pHero->ChangeHealth(step.m_fDelta);
+        EXPECT_EQ(m_pHero->GetMaxHealth(), 100.0f) << step.m_fDelta;
+        EXPECT_EQ(m_pHero->GetPrimaryShotInfo()->m_pShotPattern, m_pSingle) << step.m_fDelta;
+        EXPECT_EQ(m_pHero->GetArmorLevel(), step.m_iLevel) << step.m_fDelta;
+        EXPECT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE).size(), step.m_uiChestplates)
+            << step.m_fDelta;
+        if (step.m_iLevel == level)
+            EXPECT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE), before)
+                << step.m_fDelta << ": no fifth crossed, the piece shown stays the same actor";
+        level = step.m_iLevel;
+    }
+
+    // The announced change is read.
+    m_pSession->GetPlayerData()->m_bEquipmentChanged = true;
+    m_pHero->UpdateEquipmentChanged();
+    EXPECT_EQ(m_pHero->GetPrimaryShotInfo()->m_pShotPattern, m_pBurst);
+    Run()->m_pClass = nullptr;
+}
+
+// An upgrade measured on the hero's health is the exception: its numbers follow every health change.
+TEST_F(HeroArms, AnUpgradeMeasuredOnHealthFollowsEveryHealthChange)
+{
+    static GHActorCode_Hero* s_pHero = nullptr;
+    GHSetUpgradeConditionSource({nullptr, [](uint32_t, float& fraction)
+                                 {
+                                     if (!s_pHero)
+                                         return false;
+                                     fraction = s_pHero->m_fHealth / s_pHero->GetMaxHealth();
+                                     return true;
+                                 }});
+    auto& upgrade = *m_apUpgrades.emplace_back(std::make_unique<GHProjectData_MetaUpgrade>());
+    auto* below = new GHProjectData_UpgradeCondition; // owned by the upgrade
+    below->m_eElement = UPGRADECONDITION_HERO_HEALTH_PERCENTAGE;
+    below->m_eCondition = UPGRADECONDITION_LESS;
+    below->m_fCompareValue = 0.5f;
+    upgrade.m_pMinorHero.m_apUpgradeConditions.push_back(below);
+    upgrade.m_pMinorHero.m_fRunSpeed = 2.0f;
+    Run()->m_apMetaUpgrades.push_back(&upgrade);
+    ASSERT_NE(Spawn(), nullptr);
+    s_pHero = m_pHero;
+    m_pHero->m_fMoveSpeed = 800.0f;
+    m_pHero->RefreshEquipmentStats();
+    EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 800.0f);
+    m_pHero->ChangeHealth(-55.0f);
+    EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 1600.0f) << "below half health";
+    m_pHero->ChangeHealth(30.0f);
+    EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 800.0f);
+    s_pHero = nullptr;
+    GHSetUpgradeConditionSource({});
+    Run()->m_apMetaUpgrades.clear();
+}
+
+TEST_F(HeroArms, TheFramesRunSpeedAndTheMercurialBoostSetTheRunSpeedBeforeSlowAndClamp)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    m_pHero->m_fMoveSpeed = 800.0f;
+    m_pConfig->m_pMods->m_fMercurial_Move_Boost = 0.25f;
+    struct
+    {
+        float m_fSpeedMod;
+        bool m_bMercurial;
+        bool m_bShotSlow;
+        float m_fCeiling;
+        float m_fExpected;
+    } const cases[] = {
+        {1.0f, false, false, 20000.0f, 800.0f}, {1.5f, false, false, 20000.0f, 1200.0f},
+        {1.0f, true, false, 20000.0f, 1000.0f}, {1.5f, true, false, 20000.0f, 1500.0f},
+        {1.5f, true, true, 20000.0f, 750.0f},   {1.5f, false, false, 1000.0f, 1000.0f},
+    };
+    for (const auto& c : cases)
+    {
+        delete Run()->m_pWeapon;
+        GHEquipmentAttribute* mercurial = GHMakeTestAttribute(ITEMATTRIBUTE_ARMOR_ABILITY);
+        mercurial->m_eArmorAbility = c.m_bMercurial ? ARMORABILITY_MERCURIAL : ARMORABILITY_NONE;
+        Run()->m_pWeapon = Weapon(
+            {Pattern(m_pSingle), GHMakeTestAttribute(ITEMATTRIBUTE_CHARSPEED_MOD, c.m_fSpeedMod), mercurial},
+            true);
+        m_pHero->RefreshEquipmentStats();
+        m_pHero->m_fShotSlowTimer = c.m_bShotSlow ? 1.0f : 0.0f;
+        m_pConfig->m_pPlayer->m_fMaximumRunSpeed = c.m_fCeiling;
+        EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), c.m_fExpected)
+            << c.m_fSpeedMod << " mercurial " << c.m_bMercurial << " slowed " << c.m_bShotSlow;
+
+        // A run held long enough tops out at that speed.
+        m_pHero->m_vMoveInput = MXVector2(1.0f, 0.0f);
+        MXVector3 velocity(0.0f, 0.0f, 0.0f);
+        for (int frame = 0; frame < 120; ++frame)
+            m_pHero->UpdateHorizontalVelocity(velocity, 1.0f / 60.0f, false);
+        EXPECT_FLOAT_EQ(velocity.x, c.m_fExpected) << c.m_fSpeedMod;
+    }
+}
+
+TEST_F(HeroArms, AnInputLockedHeroLetsGoOfItsFireEffectsAndTakesNoMove)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    MXProjectData_Core_Raw_Effect fire;
+    fire.m_strName = "ShotPattern_Fire";
+    MXProjectData_Core_Raw_EffectBank bank;
+    auto* instance = new MXProjectData_Core_Raw_EffectInstance; // owned by the bank
+    instance->m_pEffect = &fire;
+    instance->m_pEffectPhase[EFFECTPHASE_SUSTAIN].m_pPrefab = &m_PiecePrefab;
+    bank.m_apEffects.push_back(instance);
+    MXProjectData_Core_Raw_EffectBank_Ref ref;
+    ref.m_pBank = &bank;
+    MXActorComponent_Effects* effects = m_pHero->GetEffects();
+    ASSERT_NE(effects, nullptr);
+    effects->AddEffectBank(&ref);
+    MXCachedXRefLookup::GetInstance()->Clear();
+    const auto burning = [effects, &fire]
+    {
+        for (const MXActorComponent_Effects::tRunningMap& running : effects->GetRunningEffects())
+            if (const auto it = running.find(&fire);
+                it != running.end() && !it->second->m_apEffectActors.empty())
+                return true;
+        return false;
+    };
+
+    tScriptedInputState state;
+    for (const float lock : {0.0f, 0.5f})
+    {
+        effects->PlayEffect(&fire, false, 1.0f, 0.0f, false, false, false);
+        ASSERT_TRUE(burning());
+        m_pHero->m_fInputLockTimer = lock;
+        m_Keys.m_aValues[GHINPUTCOMMAND_MOVERIGHT] = 1.0f;
+        const bool taken = m_pHero->HandleInput(&state);
+        EXPECT_EQ(burning(), lock == 0.0f) << lock;
+        if (lock != 0.0f)
+        {
+            EXPECT_TRUE(taken) << "the lock takes the input";
+            EXPECT_EQ(m_pHero->GetMoveInputX(), 0.0f) << "a locked hero takes no move";
+        }
+        else
+            EXPECT_EQ(m_pHero->GetMoveInputX(), 1.0f);
+        m_Keys.NextFrame();
+    }
+    m_Keys.m_aValues.clear();
+    m_pHero->m_fInputLockTimer = 0.0f;
+    effects->RemoveEffectBank(&ref, false);
+    MXCachedXRefLookup::GetInstance()->Clear();
+}
+
+TEST_F(HeroArms, TheHerosVibrationsFollowThePlayersSetting)
+{
+    m_pPrefab->m_apComponents.push_back(
+        new MXProjectData_Core_Raw_ActorComponent(*MXActorComponent_ControllerVibration::GetStaticType()));
+    ASSERT_NE(Spawn(), nullptr);
+    auto* vibration = m_pHero->GetActorEntry()->GetComponent<MXActorComponent_ControllerVibration>();
+    ASSERT_NE(vibration, nullptr);
+    MXActorComponent_ControllerVibration::VibrationEffect hurt;
+    hurt.m_strName = "Hero_Hurt";
+    hurt.m_fVibrationTime = 1.0f;
+    MXCachedXRefLookup::GetInstance()->Clear();
+    GHPlayerConfigSettings* settings = m_pSession->GetConfigSettings();
+    ASSERT_NE(settings, nullptr);
+
+    for (const bool enabled : {false, true})
+    {
+        settings->m_bVibration = enabled;
+        vibration->StopAllVibrations();
+        m_pHero->m_fGhostTimer = 0.0f;
+        GHActorTrigger_TakeDamage_Payload damage;
+        damage.m_fAmount = 5.0f;
+        m_pHero->GetActorEntry()
+            ->GetComponent<MXActorComponent_Trigger>()
+            ->GetTrigger<GHActorTrigger_TakeDamage>()
+            ->Fire(&damage, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+        ASSERT_LT(m_pHero->m_fHealth, m_pHero->GetMaxHealth()) << "the hit landed";
+        EXPECT_EQ(vibration->GetRunningEffects().size(), enabled ? 1u : 0u) << enabled;
+        m_pHero->PlayHeroVibration(GH_VIBRATION_HERO_HURT);
+        EXPECT_EQ(vibration->GetRunningEffects().size(), enabled ? 1u : 0u) << "from the anim states too";
+        m_pHero->ChangeHealth(100.0f);
+    }
+    vibration->StopAllVibrations();
+    MXCachedXRefLookup::GetInstance()->Clear();
 }
 
 TEST_F(HeroArms, ThreeUpgradesWithOnePrefabGiveOneCompanionSpawnedOnce)

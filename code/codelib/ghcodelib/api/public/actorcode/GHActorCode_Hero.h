@@ -338,6 +338,7 @@ class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
     // One trail per taxi the hero is tethered to; a repeated message changes nothing.
     void HandleTaxiTether(const GHActorTrigger_TaxiTether_Payload& tether);
     void RedrawTaxiTethers();
+    void RemoveTaxiTethers();
     size_t GetTaxiTetherCount() const { return m_TaxiTethers.size(); }
     int32_t GetDragState() const { return m_iDragState; }
 

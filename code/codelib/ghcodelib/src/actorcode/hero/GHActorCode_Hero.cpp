@@ -181,6 +181,7 @@ GHActorCode_Hero::~GHActorCode_Hero()
         shield->RemoveDestroyCallback(&m_ShieldWatch);
     if (m_pFlyInPiece)
         m_pFlyInPiece->RemoveDestroyCallback(&m_FlyInWatch);
+    RemoveTaxiTethers();
     // Owned: the data's clone copies each entry.
     for (GHHeroWeaponPickupRef* pickup : m_aDropableWeaponPickups)
         delete pickup;
@@ -492,6 +493,10 @@ void GHActorCode_Hero::NotifyRejoined()
         return;
     SendPlayerHealthChanged();
     SendPlayerWeaponChanged();
+    // The peers forgot this slot's class when it left: it comes back with the run's class, ready.
+    if (session->GetPlayerData())
+        if (const GHPlayerRunData* run = GetRunData())
+            session->GetCoopSession().SetPlayerHeroClass(m_ulPlayerIndex, run->m_pClass, true);
     if (MXPlatformNetworkSession* network = session->GetCoopSession().GetNetworkSession())
     {
         GHGameSession_Datagram_P2S_OnPlayerRejoigned rejoined;

@@ -172,6 +172,18 @@ void GHActorCode_Hero::HandleTaxiTether(const GHActorTrigger_TaxiTether_Payload&
     }
 }
 
+void GHActorCode_Hero::RemoveTaxiTethers()
+{
+    // The manager draws a trail until its creator takes it away: a hero gone while tethered must.
+    if (m_TaxiTethers.empty())
+        return;
+    MXTrailManager* trails = GHTrailManagerOf(m_pActorEntry);
+    for (const auto& [taxiId, trail] : m_TaxiTethers)
+        if (trails && trail)
+            trails->RemoveTrailEffect(trail);
+    m_TaxiTethers.clear();
+}
+
 void GHActorCode_Hero::RedrawTaxiTethers()
 {
     MXWorld* world = m_pActorEntry ? GHGetActorWorld(m_pActorEntry) : nullptr;

@@ -30,6 +30,7 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHShotPattern.h"
 #include "projectdata/GHTags.h"
+#include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorld.h"
@@ -63,7 +64,10 @@ GHPlayerRunData* GHHealthRun(uint32_t slot)
 
 void GHPlayVibration(MXActorComponent_ControllerVibration* vibration, eGHVibration kind)
 {
-    if (vibration)
+    // Without settings (no session yet) the default, vibration on, holds.
+    GHGameSession* session = GHGameSession::GetInstance();
+    const GHPlayerConfigSettings* settings = session ? session->GetConfigSettings() : nullptr;
+    if (vibration && (!settings || settings->m_bVibration))
         if (MXActorComponent_ControllerVibration::VibrationEffect* effect = GHGetVibrationEffect(kind))
             vibration->PlayVibration(effect);
 }
@@ -80,16 +84,27 @@ void GHGainCraftingResource(MXActorComponent_ControllerVibration* vibration,
                   static_cast<int32_t>(resource.m_ePickupType));
         return;
     }
-    GHGameSession* session = GHGameSession::GetInstance();
-    const GHPlayerConfigSettings* settings = session ? session->GetConfigSettings() : nullptr;
-    if (!settings || settings->m_bVibration)
-        GHPlayVibration(vibration, GH_VIBRATION_HERO_PICKUP);
+    GHPlayVibration(vibration, GH_VIBRATION_HERO_PICKUP);
     GHPlayerData* data = GHHealthPlayerData();
     if (!data || !data->m_pInventoryData)
         return;
     uint32_t& stock = data->m_pInventoryData->m_ulInventoryMaterial[quality];
     // A count near the top stays there rather than wrapping to nothing.
     stock = resource.m_ulAmount > UINT32_MAX - stock ? UINT32_MAX : stock + resource.m_ulAmount;
+}
+
+// A held upgrade measured on the hero's health makes the equipment's numbers follow health.
+bool GHRunFollowsHealth(const GHPlayerRunData* run)
+{
+    if (!run)
+        return false;
+    for (const GHProjectData_MetaUpgrade* upgrade : run->m_apMetaUpgrades)
+        if (upgrade)
+            for (const GHProjectData_UpgradeCondition* condition :
+                 upgrade->m_pMinorHero.m_apUpgradeConditions)
+                if (condition && condition->m_eElement == UPGRADECONDITION_HERO_HEALTH_PERCENTAGE)
+                    return true;
+    return false;
 }
 
 void GHTriggerHeroPerks(MXActorEntry* actor, eGHPerkTrigger trigger)
@@ -288,6 +303,7 @@ void GHActorCode_Hero::ChangeHealth(float delta)
     if (delta < 0.0f && data && data->m_pUnlockables)
         data->m_pUnlockables->GetCurrentMissionStat().m_fDamageReceived += -delta;
     const bool wasDead = m_bIsDead != 0;
+    const int32_t levelBefore = m_iArmorLevel;
     const float maxHealth = GetMaxHealth();
     m_fHealth += delta;
     if (m_fHealth < 1.0f)
@@ -383,9 +399,15 @@ void GHActorCode_Hero::ChangeHealth(float delta)
         TriggerUpgradeProcs(UPGRADEACTION_ONHEALED);
         GHTriggerHeroPerks(m_pActorEntry, GHPERKTRIGGER_ON_HEALED);
     }
-    // Armour shown by health follows it; a changed maximum comes back here once.
-    if (!m_bIsDead)
+    // Health changes no stat or shot record unless an upgrade is measured on it; otherwise only the armour
+    // pieces shown by health follow it, when a fifth was crossed. Equipment changes refresh on their own.
+    if (!m_bIsDead && GHRunFollowsHealth(GHHealthRun(m_ulPlayerIndex)))
         RefreshEquipmentStats();
+    else if (!m_bIsDead && m_iArmorLevel != levelBefore && !config.m_bArmorPiecesToMatchUpgrades)
+    {
+        TakeOffArmorPieces();
+        PutOnArmorPieces();
+    }
     SendPlayerHealthChanged();
 }
 

@@ -147,7 +147,9 @@ bool GHActorCode_Hero::HandleInput(MXInputState* input)
     }
     if (m_fInputLockTimer != 0.0f)
     {
+        // A held trigger would otherwise keep the muzzle effects burning through the lock.
         m_vMoveInput = MXVector2(0.0f, 0.0f);
+        ReleaseFireEffects();
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include "Framework/MXSimulationTime.h"
 #include "Input/MXInputTranslator.h"
 #include "Physics/MXPhysicsInterface.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "codelib/GHInputCommand.h"
@@ -28,6 +29,17 @@ float GHMoveTowards(float value, float target, float step)
 float GHActorCode_Hero::GetMaxRunSpeed() const
 {
     float speed = m_fMoveSpeed;
+    const GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    if (const GHEquipmentStats* stats = equipment ? equipment->GetStats() : nullptr)
+    {
+        // The boost raises the speed factor the equipment then scales.
+        float factor = 1.0f;
+        if (stats->m_abArmorAbilities[ARMORABILITY_MERCURIAL])
+            if (const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+                config && config->m_pMods)
+                factor += config->m_pMods->m_fMercurial_Move_Boost;
+        speed *= factor * stats->m_fRunSpeedMultiplier;
+    }
     if (m_fShotSlowTimer > 0.0f)
         speed *= 0.5f;
     speed *= m_fPerkSpeedMultiplier;
