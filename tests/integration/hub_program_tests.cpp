@@ -283,7 +283,7 @@ TEST_F(HubTest, TheCraftingBenchAndTheArmoryOpenByKeyboardAndTheProfileKeepsTheT
 
     // The armory stands past the bench on the line the hero walks.
     PushKey(SDL_SCANCODE_A, true);
-    const bool atArmory = RunUntil([this] { return Hero() && Hero()->m_vPosition.x < -940.0f; }, 10.0f);
+    const bool atArmory = RunUntil([this] { return Hero() && Hero()->m_vPosition.x < -1000.0f; }, 10.0f);
     PushKey(SDL_SCANCODE_A, false);
     ASSERT_TRUE(atArmory) << "the hero walks on to the armory";
     Frames(10);

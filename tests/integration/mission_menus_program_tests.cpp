@@ -758,12 +758,17 @@ TEST_F(MissionMenusTest, ThePadsBackOpensTheTutorialInTheMission)
 {
     Boot();
     PlayUntilTheHeroIsIn();
-    GHGameSession::GetInstance()->GetPlayerData()->m_uiTutorialIndex = 1;
+    // Page 1 reached and nothing pending: a page that came up by itself would take the press as its close.
+    GHGameSession* session = GHGameSession::GetInstance();
+    session->GetPlayerData()->m_uiTutorialIndex = 1;
+    session->ClearPendingTutorialUnlock();
+    session->ResetTutorialTimer();
     const int32_t device = AttachVirtualGamepad("Virtual Tutorial Pad", 0x577A);
     ASSERT_GE(device, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(device);
     ASSERT_NE(pad, nullptr) << SDL_GetError();
     Frames(5);
+    ASSERT_EQ(Top<GHGameStateInterface_Tutorial>(), nullptr) << "no page up before the press";
     for (const Uint8 state : {Uint8(1), Uint8(0)})
     {
         ASSERT_EQ(SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_BACK, state), 0) << SDL_GetError();
