@@ -101,7 +101,9 @@ inline bool EnterGameDataFolder(const std::filesystem::path& data)
 // EnterGameDataFolder for a scope, back in the built game's data folder however the test leaves it.
 struct tEnteredGameDataFolder
 {
-    explicit tEnteredGameDataFolder(const std::filesystem::path& data) : m_bEntered(EnterGameDataFolder(data)) {}
+    explicit tEnteredGameDataFolder(const std::filesystem::path& data) : m_bEntered(EnterGameDataFolder(data))
+    {
+    }
     ~tEnteredGameDataFolder() { EnterGameDataFolder(MX_DATA_DIR); }
     tEnteredGameDataFolder(const tEnteredGameDataFolder&) = delete;
     tEnteredGameDataFolder& operator=(const tEnteredGameDataFolder&) = delete;
