@@ -87,7 +87,8 @@ struct tProgramReaper
 // A discovery port (KELVARAN_LAN_PORT) for a test's own programs, `tag` keeping two tests of one binary
 // apart. ctest gives each suite a block of ports, the first of them in KELVARAN_LAN_PORT for every program
 // the suite starts: the port is then another of that block, so suites that run side by side never hear each
-// other's lobbies. Run by hand, it is picked by the process id.
+// other's lobbies. Run by hand, the binary's entry finds a free block; only when none is free is the port
+// picked by the process id.
 std::string LanPortFor(const char* tag);
 
 // Two programs on loopback, with a discovery port and a user folder of this test's own (so that parallel

@@ -2,6 +2,7 @@
 // caller changes into the game's data folder first.
 #pragma once
 
+#include "FileManager/MXFileSystemInterface.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
@@ -20,7 +21,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 // The suites' environment draws a small picture (KELVARAN_RENDER_SIZE) on the software rasteriser's calling
 // thread (LP_NUM_THREADS), for its time goes with the pixels. A test that looks at the picture holds one of
@@ -68,6 +72,44 @@ inline bool DrawPictureAt(MXFramework* framework, tPictureSize size, int32_t win
     }
     return false;
 }
+
+// Makes `data` the folder the next boot starts in. The process's file system is made by the first boot and
+// keeps that boot's folder as its start-up root, searched with the packs found there: a test that boots
+// from another game folder (a damaged copy, a packed folder) enters it with this and leaves it with
+// EnterGameDataFolder(MX_DATA_DIR), so that neither it nor the tests after it load the game another test
+// left behind. False when the folder cannot be entered.
+inline bool EnterGameDataFolder(const std::filesystem::path& data)
+{
+    if (chdir(data.c_str()) != 0)
+        return false;
+    if (MXFileSystemInterface* files = MXFileSystemInterface::GetInstance())
+    {
+        // As a boot finds a file system it made itself: the old root's search entry goes with the packs
+        // mounted from it. That entry's path is the root itself, which a removal names only against an
+        // empty root (a removed path always gains a separator).
+        std::string root;
+        files->GetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, root);
+        files->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, "");
+        if (!root.empty())
+            static_cast<void>(files->RemoveSearchPath(root.c_str(), MXFileSystemInterface::FLAG_ALL));
+        files->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, data.c_str());
+        static_cast<void>(files->AddSearchPath(".\\", MXFileSystemInterface::FLAG_ALL));
+    }
+    return true;
+}
+
+// EnterGameDataFolder for a scope, back in the built game's data folder however the test leaves it.
+struct tEnteredGameDataFolder
+{
+    explicit tEnteredGameDataFolder(const std::filesystem::path& data) : m_bEntered(EnterGameDataFolder(data))
+    {
+    }
+    ~tEnteredGameDataFolder() { EnterGameDataFolder(MX_DATA_DIR); }
+    tEnteredGameDataFolder(const tEnteredGameDataFolder&) = delete;
+    tEnteredGameDataFolder& operator=(const tEnteredGameDataFolder&) = delete;
+
+    bool m_bEntered;
+};
 
 struct tSampleEngine
 {

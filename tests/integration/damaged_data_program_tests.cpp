@@ -47,8 +47,7 @@ struct tDataDamage
     bool m_bZeroed = false;             // its last two thirds zeroed rather than cut off
 };
 
-// Where this process's copy of the game folder goes: one place for every test of the file, since the
-// engine keeps the game folder a process first booted on.
+// Where this process's copy of the game folder goes, one place for every test of the file.
 std::filesystem::path GameCopyRoot()
 {
     return std::filesystem::temp_directory_path() / ("kelvaran-damaged-data-" + std::to_string(getpid()));
@@ -102,7 +101,7 @@ protected:
             else
                 std::filesystem::resize_file(damaged, size / 3);
         }
-        ASSERT_EQ(chdir((copy / "data").c_str()), 0);
+        ASSERT_TRUE(EnterGameDataFolder(copy / "data"));
         m_pEngine = std::make_unique<tSampleSessionEngine>();
         m_pFramework = m_pEngine->m_Engine.m_pFramework;
         m_pStates = MXGameLogicInterface::GetInstance()->GetGameStateManager();
@@ -118,7 +117,7 @@ protected:
     void TearDown() override
     {
         m_pEngine.reset();
-        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        ASSERT_TRUE(EnterGameDataFolder(MX_DATA_DIR));
         std::filesystem::remove_all(GameCopyRoot());
     }
     static std::string Translated(const std::string& key)
@@ -234,7 +233,7 @@ protected:
     DamagedSavesTest() : tStateSteps("damaged saves", kDamagedDataStep) {}
     void SetUp() override
     {
-        ASSERT_EQ(chdir((CopyGameFolder() / "data").c_str()), 0);
+        ASSERT_TRUE(EnterGameDataFolder(CopyGameFolder() / "data"));
         m_pEngine = std::make_unique<tSampleSessionEngine>();
         m_pFramework = m_pEngine->m_Engine.m_pFramework;
         m_pStates = MXGameLogicInterface::GetInstance()->GetGameStateManager();
@@ -246,7 +245,7 @@ protected:
     void TearDown() override
     {
         m_pEngine.reset();
-        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        ASSERT_TRUE(EnterGameDataFolder(MX_DATA_DIR));
         std::filesystem::remove_all(GameCopyRoot());
     }
 

@@ -62,7 +62,8 @@ TEST_P(PackedGameTest, AFolderHoldingOnlyThePackLoadsTheSameResourcesAndDrawsThe
         ASSERT_EQ(RunPackTool(MX_DATA_DIR, (folder.Path() / "data" / "data.pak").string()), 0);
     else
         fs::copy_file(MX_GAME_DIR "/pack/data.pak", folder.Path() / "data" / "data.pak");
-    ASSERT_EQ(chdir((folder.Path() / "data").c_str()), 0);
+    const tEnteredGameDataFolder entered(folder.Path() / "data");
+    ASSERT_TRUE(entered.m_bEntered);
 
     tSampleEngine engine = BootSampleEngine();
     MXResourceSystem_Impl* resources = engine.m_pResources;
@@ -87,5 +88,4 @@ TEST_P(PackedGameTest, AFolderHoldingOnlyThePackLoadsTheSameResourcesAndDrawsThe
     EXPECT_FALSE(fs::exists(folder.Path() / "data" / "cooked"));
     framework->Shutdown();
     delete resources;
-    ASSERT_EQ(chdir("/"), 0);
 }

@@ -563,3 +563,23 @@ TEST_F(MessageSystemDeathTest, DestructionReleasesQueuedMessagesAndTheRegistry)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+TEST_F(MessageSystemDeathTest, ASystemMadeAfterADeletedOneDeliversByTheStaticRegistrations)
+{
+    // In a child: the process keeps one system. Without the registrations a recipient's construction is
+    // fatal, and its messages would find no delegate.
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            delete MXMessageInterface::GetInterface();
+            MXMessageInterface::CreateMessageSystem();
+            std::vector<tReceipt> log;
+            {
+                MXTestRecipient recipient(&log);
+                BroadcastTest(7);
+                BroadcastTest(8);
+            }
+            _exit(log.size() == 2 && log[0].m_iValue == 7 && log[1].m_iValue == 8 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

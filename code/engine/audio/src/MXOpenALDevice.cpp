@@ -48,6 +48,9 @@ std::unique_ptr<MXOpenALDevice> MXOpenALDevice::Open(const tOpenALDeviceSettings
     // The caller reports a failure once, whatever the reason.
     if (settings.m_bFailOpen)
         return nullptr;
+    // OpenAL takes its log level at its first call of any kind, the loopback's too: quieted before it, or a
+    // device searched for later in the process logs every back end it could not open.
+    QuietTheDeviceSearch();
     std::unique_ptr<MXOpenALDevice> device(new MXOpenALDevice);
     device->m_bLoopback = settings.m_bLoopback;
     std::vector<ALCint> attributes;
@@ -66,7 +69,6 @@ std::unique_ptr<MXOpenALDevice> MXOpenALDevice::Open(const tOpenALDeviceSettings
     }
     else
     {
-        QuietTheDeviceSearch();
         device->m_pDevice = alcOpenDevice(nullptr);
         if (device->m_pDevice)
         {

@@ -17,8 +17,8 @@ public:
     // Null when no device opens. It warns of nothing (the caller reports a failure, or a device without
     // EFX), so it may run on any thread: OpenAL's current context is process-wide.
     static std::unique_ptr<MXOpenALDevice> Open(const tOpenALDeviceSettings& settings);
-    // Once per process, before the first search for a device: it sets an environment variable, which no
-    // other thread may be reading meanwhile.
+    // Once per process, before OpenAL's first call: it sets an environment variable, which no other thread
+    // may be reading meanwhile.
     static void QuietTheDeviceSearch();
     ~MXOpenALDevice();
     MXOpenALDevice(const MXOpenALDevice&) = delete;

@@ -53,6 +53,28 @@ tLiveSystems& GetLiveSystems()
 
 std::atomic<uint64_t> g_uqNextSerial{1};
 
+struct tRegistration
+{
+    const MXTypeInfo* m_pRecipientClass;
+    MXMessageDelegateBase* m_pDelegate;
+};
+
+// Every registration of the process, in order; owns the delegates. Static initialisation registers once,
+// while a registry goes with each message system: one made after an earlier system was deleted is filled
+// from here again. Never destroyed: systems may be deleted during the static destructors.
+std::vector<tRegistration>& GetRegistrations()
+{
+    static auto* s_pRegistrations = new std::vector<tRegistration>;
+    return *s_pRegistrations;
+}
+
+void AddToRegistry(MXMessageSystem::tStaticData& registry, const tRegistration& registration)
+{
+    MXMessageSystem::tCallbackEntry& entry = registry.m_Entries[registration.m_pRecipientClass];
+    entry.m_pRecipientClass = registration.m_pRecipientClass;
+    entry.m_apDelegates.push_back(registration.m_pDelegate);
+}
+
 struct tThreadSlot
 {
     MXMessageSystem::tThreadData* m_pData = nullptr;
@@ -88,23 +110,20 @@ const MXMessageSystem::tCallbackEntry& FindCallbackEntry(const MXTypeInfo* recip
 MXMessageSystem::tStaticData::tStaticData()
 {
     m_Entries.max_load_factor(1.0f);
+    for (const tRegistration& registration : GetRegistrations())
+        AddToRegistry(*this, registration);
 }
 
-MXMessageSystem::tStaticData::~tStaticData()
-{
-    for (auto& [recipientClass, entry] : m_Entries)
-        for (MXMessageDelegateBase* delegate : entry.m_apDelegates)
-            delete delegate;
-}
+MXMessageSystem::tStaticData::~tStaticData() = default;
 
 bool MXMessageSystem::RegisterMessageCallback(const MXTypeInfo* recipientClass,
                                               MXMessageDelegateBase* delegate)
 {
-    if (!tStaticData::GetInstance())
-        new tStaticData; // publishes itself
-    tCallbackEntry& entry = tStaticData::GetInstance()->m_Entries[recipientClass];
-    entry.m_pRecipientClass = recipientClass;
-    entry.m_apDelegates.push_back(delegate);
+    tStaticData* registry = tStaticData::GetInstance();
+    if (!registry)
+        registry = new tStaticData; // publishes itself
+    GetRegistrations().push_back({recipientClass, delegate});
+    AddToRegistry(*registry, GetRegistrations().back());
     return true;
 }
 

@@ -25,8 +25,9 @@ public:
         std::vector<MXMessageDelegateBase*> m_apDelegates;
     };
 
-    // Recipient class → its delegates, in registration order. Filled during static initialisation,
-    // deleted with the message system; owns the delegates.
+    // Recipient class → its delegates, in registration order. Filled during static initialisation and
+    // again whenever a message system is made without one; deleted with the message system. The delegates
+    // live as long as the process.
     class tStaticData : public MXAutoSingleton_ProcessShared<tStaticData>
     {
     public:
