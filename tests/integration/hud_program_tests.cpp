@@ -16,6 +16,7 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/GHActorComponents.h"
+#include "actorcomponents/GHMissionComponents.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
@@ -194,6 +195,67 @@ TEST_F(HudInTheMission, TheHudJobShowsTheHerosHealthAndGoldOverTheWorld)
     }
 
     SaveFrame("hud_in_the_mission.png");
+}
+
+// The minimap lays out the level's chunks and shows the hero; the exit, once in view, is placed as its own
+// mark, and a grid rebuilt on "minimap_created" has it placed again.
+TEST_F(HudInTheMission, TheMinimapShowsTheChunksTheHeroAndTheExitAndPlacesThemAgainOnANewGrid)
+{
+    GHGameSession* session = m_pEngine->Session();
+    auto* hud = dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD());
+    ASSERT_NE(hud, nullptr);
+    MXMovieInstance* minimap = FindMovie("interface_minimap.gfx");
+    ASSERT_NE(minimap, nullptr);
+    ASSERT_TRUE(hud->IsMinimapSetUp());
+    const uint32_t chunks = hud->GetMinimapColumns() * hud->GetMinimapRows();
+    for (uint32_t chunk = 0; chunk < chunks; ++chunk)
+        EXPECT_TRUE(Visible(minimap, ("frame.map.c" + std::to_string(chunk) + ".unknown").c_str())) << chunk;
+    EXPECT_TRUE(Visible(minimap, "frame.players.p0")) << "the hero's marker";
+
+    // The minimap keeps clear of the middle of the frame, where the heroes are.
+    tMovieDisplayInfo frame;
+    ASSERT_TRUE(minimap->FindMovie()->GetDisplayInfo("frame", frame));
+    EXPECT_GE(frame.m_dY, 720.0 * 0.7);
+
+    MXWorld* world = MXGameLogicInterface::GetInstance()->GetWorld();
+    ASSERT_NE(world, nullptr);
+    GHActorComponent_ShowOnMinimap* exit = nullptr;
+    for (MXActorEntry* actor : world->GetAllActors())
+        if (auto* marker = actor->GetComponent<GHActorComponent_ShowOnMinimap>())
+            if (marker->m_eDisplayOnMapAs == GHInterfaceCode_HUD::MAPOBJECT_FLAG)
+                exit = marker;
+    ASSERT_NE(exit, nullptr) << "the level exit carries its minimap marker";
+    auto held = [hud, exit]
+    {
+        const auto& owners = hud->GetMinimapObjectOwners();
+        return std::find(owners.begin(), owners.end(), exit) != owners.end();
+    };
+    // The hero set down short of the exit, clear of its trigger: the camera brings the exit into view.
+    MXActorEntry* heroActor = session->GetPlayer(-1, false);
+    ASSERT_NE(heroActor, nullptr);
+    EXPECT_FALSE(exit->IsOnMinimap()) << "the exit lies out of view at the start";
+    const MXVector3 door = exit->GetActorEntry()->m_vPosition;
+    GHGameSession::PlaceHeroAt(heroActor, MXVector3(door.x - 500.0f, door.y, door.z));
+    auto placeWithin = [&](int frames)
+    {
+        for (int frame = 0; frame < frames && !exit->IsOnMinimap(); ++frame)
+            RunProgramFrame(Framework());
+        return exit->IsOnMinimap();
+    };
+    ASSERT_TRUE(placeWithin(150));
+    EXPECT_TRUE(held());
+    const std::string object = "frame.map.o" + std::to_string(exit->GetActorEntry()->m_usNetworkId);
+    RunProgramFrame(Framework());
+    EXPECT_TRUE(Visible(minimap, (object + ".Flag").c_str())) << "the exit's own mark";
+    EXPECT_FALSE(Visible(minimap, (object + ".other").c_str()));
+    SaveFrame("minimap_hero_and_exit.png");
+
+    hud->SetupMinimap(true);
+    EXPECT_FALSE(exit->IsOnMinimap()) << "a new grid: every owner places its object again";
+    EXPECT_TRUE(hud->GetMinimapObjectOwners().empty());
+    ASSERT_TRUE(placeWithin(5));
+    EXPECT_TRUE(held());
+    EXPECT_TRUE(Visible(minimap, (object + ".Flag").c_str()));
 }
 
 TEST_F(HudInTheMission, ShotsIntoTheDummyPutAHealthBarOverItThatFollowsItsHealth)

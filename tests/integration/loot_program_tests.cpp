@@ -12,6 +12,8 @@
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/interactable/GHActorCode_BonusPickup.h"
 #include "actorcode/interactable/GHActorCode_ItemPickup.h"
+#include "actorcomponents/GHMissionComponents.h"
+#include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
 #include "projectdata/GHEquipmentVariant.h"
@@ -248,6 +250,19 @@ TEST(LootInTheMission, AHeroAtTheDispenserBuysFromItAndAKeyFreesAPrisoner)
     };
 
     ASSERT_TRUE(standAt(dispenser)) << "the hero touched the dispenser";
+    auto* hud = dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD());
+    ASSERT_NE(hud, nullptr);
+    auto* marker = dispenser->GetComponent<GHActorComponent_ShowOnMinimap>();
+    ASSERT_NE(marker, nullptr) << "the dispenser is on the minimap";
+    auto held = [hud, marker]
+    {
+        const auto& owners = hud->GetMinimapObjectOwners();
+        return std::find(owners.begin(), owners.end(), marker) != owners.end();
+    };
+    for (int frame = 0; frame < 30 && !marker->IsOnMinimap(); ++frame)
+        framework->RunFrame();
+    ASSERT_TRUE(marker->IsOnMinimap()) << "in view beside the hero";
+    EXPECT_TRUE(held());
     run->m_iGold = 20;
     const size_t beforeDispenser = loot();
     holdInteract();
@@ -255,6 +270,8 @@ TEST(LootInTheMission, AHeroAtTheDispenserBuysFromItAndAKeyFreesAPrisoner)
     EXPECT_EQ(hero->m_usPickupNetworkId, 0) << "the contact ended with the purchase";
     EXPECT_EQ(ActorsOfPrefab("pickup_dispenser").size(), 1u) << "it opens and stays";
     frames(45);
+    EXPECT_FALSE(marker->IsOnMinimap()) << "used up, it left the minimap and stays off while in view";
+    EXPECT_FALSE(held());
     EXPECT_EQ(loot(), beforeDispenser + 1) << "the dispenser's loot, after its timer";
 
     MXActorEntry* prisoner = prisoners.front();

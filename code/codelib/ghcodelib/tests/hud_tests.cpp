@@ -7,6 +7,7 @@
 #include "Interface/MXInterfaceProcess.h"
 #include "JobSystem/MXJobSystem.h"
 #include "StandaloneFramework.h"
+#include "actorcomponents/GHMissionComponents.h"
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -276,6 +277,26 @@ TEST_F(HudTest, ATinyLevelStillHasOneChunkAndNoGridWaitsForAreas)
     EXPECT_EQ(m_Hud.GetMinimapColumns(), 1u);
     EXPECT_EQ(m_Hud.GetMinimapRows(), 1u);
     EXPECT_EQ(m_Hud.GetChunkIndex(5000, -5000), 0u);
+}
+
+// The owners the HUD keeps are exactly those whose object it took: a refusal before the grid keeps none, a
+// second placing is not a second entry, and a removal forgets the owner even without an object to remove.
+TEST_F(HudTest, TheMinimapKeepsTheOwnersOfThePlacedObjectsOnly)
+{
+    Listen();
+    GHActorComponent_ShowOnMinimap exit, chest;
+    EXPECT_FALSE(m_Hud.AddMinimapObject(&exit, 3, GHInterfaceCode_HUD::MAPOBJECT_FLAG, 100, -100));
+    EXPECT_TRUE(m_Hud.GetMinimapObjectOwners().empty()) << "refused: the owner tries again";
+    ASSERT_TRUE(m_Hud.SetupMinimapFromAreas({MXAABB({0, 0, -4000}, {7500, 0, 0})}, {{0, 0, 0, 0}}));
+    EXPECT_TRUE(m_Hud.AddMinimapObject(&exit, 3, GHInterfaceCode_HUD::MAPOBJECT_FLAG, 100, -100));
+    EXPECT_TRUE(m_Hud.AddMinimapObject(&exit, 3, GHInterfaceCode_HUD::MAPOBJECT_FLAG, 100, -100));
+    EXPECT_TRUE(m_Hud.AddMinimapObject(&chest, 4, GHInterfaceCode_HUD::MAPOBJECT_VAULT, 200, -100));
+    using tOwners = std::vector<GHActorComponent_ShowOnMinimap*>;
+    EXPECT_EQ(m_Hud.GetMinimapObjectOwners(), (tOwners{&exit, &chest}));
+    m_Hud.RemoveMinimapObject(&chest, -1);
+    EXPECT_EQ(m_Hud.GetMinimapObjectOwners(), (tOwners{&exit}));
+    m_Hud.RemoveMinimapObject(&exit, 3);
+    EXPECT_TRUE(m_Hud.GetMinimapObjectOwners().empty());
 }
 
 TEST_F(HudTest, DynamicDisplaysKeepTheBarListAndNameTheColours)

@@ -75,9 +75,11 @@ void GHActorComponent_ShowOnMinimap::Update(float)
             return;
     GHGameSession* session = GHGameSession::GetInstance();
     auto* hud = session ? dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()) : nullptr;
-    if (m_eDisplayOnMapAs != GHInterfaceCode_HUD::MAPOBJECT_NONE && hud)
-        hud->CreateMapObject(m_pActorEntry->m_usNetworkId, static_cast<uint32_t>(m_eDisplayOnMapAs), p.x,
-                             p.z);
+    // A HUD whose grid is not set up yet refuses the object: try again next frame.
+    if (m_eDisplayOnMapAs != GHInterfaceCode_HUD::MAPOBJECT_NONE && hud &&
+        !hud->AddMinimapObject(this, m_pActorEntry->m_usNetworkId, static_cast<uint32_t>(m_eDisplayOnMapAs),
+                               p.x, p.z))
+        return;
     m_bOnMinimap = true;
 }
 
@@ -85,8 +87,11 @@ void GHActorComponent_ShowOnMinimap::RemoveFromMinimap()
 {
     GHGameSession* session = GHGameSession::GetInstance();
     auto* hud = session ? dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()) : nullptr;
-    if (m_eDisplayOnMapAs != GHInterfaceCode_HUD::MAPOBJECT_NONE && hud && m_pActorEntry)
-        hud->RemoveMapObject(m_pActorEntry->m_usNetworkId);
+    // The HUD forgets the owner in any case: it must never hold a component that is gone.
+    if (hud)
+        hud->RemoveMinimapObject(this, m_eDisplayOnMapAs != GHInterfaceCode_HUD::MAPOBJECT_NONE && m_pActorEntry
+                                           ? static_cast<int32_t>(m_pActorEntry->m_usNetworkId)
+                                           : -1);
     m_bOnMinimap = false;
 }
 

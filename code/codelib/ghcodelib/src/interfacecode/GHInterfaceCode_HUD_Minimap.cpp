@@ -5,6 +5,7 @@
 #include "Interface/MXInterfaceProcess.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/GHMissionComponents.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "codelib/GHInputCommand.h"
 #include "codelib/GHWorldAccess.h"
@@ -95,6 +96,10 @@ void GHInterfaceCode_HUD::SetupMinimap(bool force)
     MXWorld* world = GHGetActiveWorld();
     if (!world)
         return;
+    // The movie's objects are gone with a new grid: every owner places its object again.
+    for (GHActorComponent_ShowOnMinimap* owner : m_apMinimapOwners)
+        owner->OnMinimapReset();
+    m_apMinimapOwners.clear();
     std::vector<MXAABB> areas;
     world->GetAreaBoxes(areas);
     std::vector<std::array<uint8_t, 4>> flags(areas.size());
@@ -192,6 +197,23 @@ void GHInterfaceCode_HUD::RemoveMapObject(int32_t id)
     std::snprintf(text, sizeof(text), "%d", id);
     const MXInterfaceValue value = StringValue(text);
     Send(m_pMinimapMovie, "RemoveObject", &value, 1);
+}
+
+bool GHInterfaceCode_HUD::AddMinimapObject(GHActorComponent_ShowOnMinimap* owner, int32_t id, uint32_t kind,
+                                           float x, float z)
+{
+    if (!CreateMapObject(id, kind, x, z))
+        return false;
+    if (owner && std::find(m_apMinimapOwners.begin(), m_apMinimapOwners.end(), owner) == m_apMinimapOwners.end())
+        m_apMinimapOwners.push_back(owner);
+    return true;
+}
+
+void GHInterfaceCode_HUD::RemoveMinimapObject(GHActorComponent_ShowOnMinimap* owner, int32_t id)
+{
+    if (id >= 0)
+        RemoveMapObject(id);
+    std::erase(m_apMinimapOwners, owner);
 }
 
 void GHInterfaceCode_HUD::SetKeyCountSuper(int32_t count)

@@ -54,6 +54,8 @@ class GHActorComponent_ShowOnMinimap final : public MXActorComponentCode
 
     void RemoveFromMinimap();
     bool IsOnMinimap() const { return m_bOnMinimap; }
+    // The HUD rebuilt its grid: offer the object again when next in view.
+    void OnMinimapReset() { m_bOnMinimap = false; }
 
     MXActorComponent_Object3D* m_pPositionComponent = nullptr;
     GHInterfaceCode_HUD::tMapObject m_eDisplayOnMapAs = GHInterfaceCode_HUD::MAPOBJECT_NONE;

@@ -22,6 +22,7 @@ class GHGameSession;
 struct GHGameSession_Datagram_P2S_PlayerHealthChanged;
 struct GHActorTrigger_ItemPickupContact_Payload;
 class GHInterfaceHudUpdateJob;
+class GHActorComponent_ShowOnMinimap;
 
 class GHInterfaceCode_HUD final : public GHInterfaceCode_MovieScreen
 {
@@ -148,6 +149,14 @@ class GHInterfaceCode_HUD final : public GHInterfaceCode_MovieScreen
     // False until the grid is set up: owners retry.
     bool CreateMapObject(int32_t id, uint32_t kind, float x, float z);
     void RemoveMapObject(int32_t id);
+    // What a marker calls: placed objects' owners are kept, so that a rebuilt grid has them place again.
+    bool AddMinimapObject(GHActorComponent_ShowOnMinimap* owner, int32_t id, uint32_t kind, float x, float z);
+    // A negative id only forgets the owner.
+    void RemoveMinimapObject(GHActorComponent_ShowOnMinimap* owner, int32_t id);
+    const std::vector<GHActorComponent_ShowOnMinimap*>& GetMinimapObjectOwners() const
+    {
+        return m_apMinimapOwners;
+    }
     void SetKeyCountSuper(int32_t count);
     void UpdateSmallKeys();
 
@@ -204,6 +213,7 @@ private:
     std::array<uint32_t, kSlots> m_aulPlayerChunk{kNoChunk, kNoChunk, kNoChunk, kNoChunk};
     std::map<uint32_t, bool> m_ChunkFlags; // chunk -> the movie draws its visits
     bool m_bMinimapSetUp = false;
+    std::vector<GHActorComponent_ShowOnMinimap*> m_apMinimapOwners;
     int32_t m_iLastSmallKeys = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "Reflection/MXReflectedClassType.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/interactable/GHActorCode_ItemPickup.h"
+#include "actorcomponents/GHMissionComponents.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
@@ -77,6 +78,14 @@ MXAnimTask* GHAnimStateCode_Dispensor_Active::OnEnter(MXAnimState*, MXAnimTask*)
     if (m_pPickup->m_bDisablePhysicsWhenPicked && actor)
         if (auto* physics = actor->GetComponent<MXActorComponent_Physics>())
             physics->RemovePhysicsActor();
+    // A used-up dispenser that stays in the level offers nothing more: hidden, its marker is not shown
+    // again the next time it is in view.
+    if (auto* marker = actor ? actor->GetComponent<GHActorComponent_ShowOnMinimap>() : nullptr)
+        if (marker->IsOnMinimap())
+        {
+            marker->m_bVisible = false;
+            marker->RemoveFromMinimap();
+        }
     return SpawnSecondTask();
 }
 
