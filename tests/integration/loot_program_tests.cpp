@@ -366,6 +366,7 @@ TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
     // A brawler of the host's, well left of the heroes, killed at once by the host's player.
     // The sample's mob table drops something six times in ten: brawlers until one does.
     long drop = -1;
+    float fellAt = 0.0f; // where the last brawler was moved to, as the host said
     for (int attempt = 0; attempt < 10 && drop < 0; ++attempt)
     {
         const size_t seen = joiner.m_strOutput.size();
@@ -374,20 +375,27 @@ TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
             NumberSaid(host, "LAN play: spawned mob_brawler as actor ", deadline, host.m_strOutput.size());
         ASSERT_GT(brawler, 0) << host.m_strOutput;
         ASSERT_LT(brawler, 0xFFFF) << "a networked brawler\n" << host.m_strOutput;
+        const size_t moveFrom = host.m_strOutput.size();
         SendLine(host, "move " + std::to_string(brawler) + " 250 0 0");
-        ASSERT_TRUE(WaitForOutput(host, "LAN play: moved authority " + std::to_string(brawler), deadline))
-            << host.m_strOutput;
+        const std::string moved = "LAN play: moved authority " + std::to_string(brawler) + " to (";
+        ASSERT_TRUE(WaitForOutput(host, moved, deadline, moveFrom)) << host.m_strOutput;
+        fellAt = std::strtof(host.m_strOutput.c_str() + host.m_strOutput.find(moved, moveFrom) + moved.size(),
+                             nullptr);
         SendLine(host, "hit " + std::to_string(brawler) + " 100000");
         ASSERT_TRUE(WaitForOutput(host, "LAN play: hit actor " + std::to_string(brawler), deadline))
             << host.m_strOutput;
         drop = LootReplicaOf(host, joiner, {"pickup_salvage", "pickup_health"}, seen, 600, deadline);
+        // The level's own mobs leave loot too, as they fall elsewhere: only a drop where ours fell is ours.
+        float at[3] = {};
+        if (drop > 0 && (!PlaceSaid(host, drop, "actor", at, deadline) || std::fabs(at[0] - fellAt) >= 200.0f))
+            drop = -1;
     }
     ASSERT_GT(drop, 0) << "no brawler dropped loot the joiner saw\n" << joiner.m_strOutput;
     float onHost[3] = {}, onJoiner[3] = {};
     ASSERT_TRUE(PlaceSaid(host, drop, "actor", onHost, deadline)) << "the host's own drop\n"
                                                                   << host.m_strOutput;
     ASSERT_TRUE(PlaceSaid(joiner, drop, "replica", onJoiner, deadline)) << joiner.m_strOutput;
-    EXPECT_LT(std::fabs(onHost[0] - 250.0f), 200.0f) << "where the brawler fell";
+    EXPECT_LT(std::fabs(onHost[0] - fellAt), 200.0f) << "where the brawler fell, at " << fellAt;
     EXPECT_EQ(onHost[1], 0.0f) << "loot lands at depth 0";
     EXPECT_NEAR(onJoiner[0], onHost[0], 20.0f);
 

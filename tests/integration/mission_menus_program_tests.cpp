@@ -733,8 +733,9 @@ TEST_F(MissionMenusTest, ATutorialTakenOffTheStackTakesItsPagesDown)
     GHInterfaceCode_TutorialMessages* pages = GHInterfaceTutorialMessages::GetActiveScreen();
     ASSERT_NE(pages, nullptr);
     ASSERT_NE(pages->GetTutorialMovie(), nullptr);
-    MXInterfaceUIElement* sheet = pages->GetTutorialMovie()->GetRootElement()->GetChildElement("pages");
-    ASSERT_NE(sheet, nullptr);
+    const MXRefPtr<MXInterfaceUIElement> sheet(
+        pages->GetTutorialMovie()->GetRootElement()->GetChildElement("pages"));
+    ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->GetVisible());
 
     m_pStates->PopUntil(play);
