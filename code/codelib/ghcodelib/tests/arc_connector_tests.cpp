@@ -6,6 +6,8 @@
 #include "GHNetworkTestSupport.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/GHActorComponent_FollowCamera.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
@@ -135,7 +137,7 @@ TEST_F(ArcConnectorTest, TheCentreBoundsAndClosestPlayerCountOnlyLivingPlayersOf
     ASSERT_TRUE(m_Arc.GetClosestPlayer(closest));
     ExpectNear(closest, {0.0f, 0.0f, 0.0f}); // a tie keeps the first
     MXVector3 midpoint;
-    ExpectNear(m_Arc.GetLeaderMidpoint(midpoint), {250.0f, 0.0f, 0.0f}, "halfway to the leader in slot 0");
+    ExpectNear(m_Arc.GetCameraCentre(midpoint), {250.0f, 0.0f, 0.0f}, "halfway to the leader in slot 0");
 
     // Everyone dead: the leader's place is the centre.
     Kill(0, first);
@@ -143,6 +145,48 @@ TEST_F(ArcConnectorTest, TheCentreBoundsAndClosestPlayerCountOnlyLivingPlayersOf
     Step(0.0f);
     ExpectNear(m_Arc.GetTrueCenter(centre), {0.0f, 0.0f, 0.0f});
     ExpectNear(m_Arc.GetPlayerBounds().m_vMax, {500.0f, 500.0f, 500.0f});
+}
+
+// The follow camera of a group centres on the group through the connector, not on the leader: four heroes
+// spread over a chunk, the leader at one end, and the camera settles halfway between their centre and the
+// leader, however the leader moves.
+TEST_F(ArcConnectorTest, TheFollowCameraOfAGroupSettlesOnTheConnectorsCameraCentre)
+{
+    struct tOpen final : MXCameraRegistrationInterface
+    {
+        void UnregisterCamera(MXGameLogicCamera* camera, float) override
+        {
+            camera->SetRegistrationInterface(nullptr);
+        }
+        void GetCameraBounds(MXVector4& bounds) override { bounds = {-1e30f, 1e30f, 1e30f, -1e30f}; }
+    } open;
+    MXActorEntry* leader = NewPlayer({0.0f, 0.0f, 0.0f});
+    for (const float x : {1000.0f, 2000.0f, 3000.0f})
+        NewPlayer({x, 0.0f, 0.0f});
+    GHActorComponent_FollowCamera camera;
+    camera.Init(nullptr, nullptr, nullptr, nullptr);
+    camera.SetRegistrationInterface(&open);
+    const auto settle = [&] {
+        for (int frame = 0; frame < 240; ++frame)
+        {
+            Step(1.0f / 60.0f);
+            camera.Update(1.0f / 60.0f);
+            MXVector3 position;
+            MXMatrix3x3 rotation;
+            float horizontal = 90.0f, vertical = 0.0f, nearPlane = 5.0f, farPlane = 40000.0f;
+            camera.GetCameraState(position, rotation, horizontal, vertical, nearPlane, farPlane);
+        }
+    };
+    for (const auto& [leaderX, centreX] : {std::pair{0.0f, 750.0f}, {6000.0f, 4500.0f}})
+    {
+        leader->m_vPosition.x = leaderX;
+        leader->GetComponent<MXActorComponent_Object3D>()->m_vPosition.x = leaderX;
+        settle();
+        MXVector3 centre;
+        EXPECT_NEAR(m_Arc.GetCameraCentre(centre).x, centreX, 1e-2f);
+        EXPECT_NEAR(camera.GetFocus().x, centreX, 5.0f) << "leader at " << leaderX;
+    }
+    camera.SetRegistrationInterface(nullptr);
 }
 
 // From rest the point gains its acceleration each frame up to its top speed, arrives when the next step

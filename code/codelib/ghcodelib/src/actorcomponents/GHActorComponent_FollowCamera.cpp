@@ -12,6 +12,7 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldUpdateRegions.h"
 #include "world/MXWorld.h"
 
@@ -298,12 +299,17 @@ void GHActorComponent_FollowCamera::Update(float dt)
         m_fCameraCapTop = 0.0f;
     }
     MXVector3 centre{0.0f, 0.0f, 0.0f};
+    const GHWorldCode_ArcConnector* arc = GHWorldCode_ArcConnector::Find(GHGetActorWorld(GetActorEntry()));
     if (!(g_pCentreSource && g_pCentreSource(centre)))
     {
         GHGameSession* session = GHGameSession::GetInstance();
         const MXVector3* leader = session ? PositionOf(session->GetLeaderPlayer()) : nullptr;
         const MXVector3* own = PositionOf(GetActorEntry());
-        centre = leader ? *leader : own ? *own : m_vFocus;
+        // A group is framed as a group, not just its leader; a single hero is followed directly.
+        if (arc && players > 1)
+            arc->GetCameraCentre(centre);
+        else
+            centre = leader ? *leader : own ? *own : m_vFocus;
     }
     MXVector3 target{centre.x + shiftX, -m_fCameraDistance, centre.z + m_fZOffset + shiftZ};
 

@@ -352,7 +352,7 @@ void GHWorldCode_ArcConnector::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* 
     m_bHasClosestPlayer = datagram.m_bHasClosestPlayer;
 }
 
-MXVector3& GHWorldCode_ArcConnector::GetLeaderMidpoint(MXVector3& out) const
+MXVector3& GHWorldCode_ArcConnector::GetCameraCentre(MXVector3& out) const
 {
     GHGameSession* session = GHGameSession::GetInstance();
     const MXVector3* leader = session ? GHArcPositionOf(session->GetLeaderPlayer()) : nullptr;

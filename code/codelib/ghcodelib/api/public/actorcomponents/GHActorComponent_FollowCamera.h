@@ -39,8 +39,8 @@ class GHActorComponent_FollowCamera final : public MXActorComponentCode, public 
     // The hero fills the view of itself; without a source the camera sees a pad player facing right.
     using tHeroViewSource = void (*)(const GHActorCode_Hero* hero, tHeroView& view);
     static void SetHeroViewSource(tHeroViewSource source);
-    // The co-op centre the target follows; without a source the leader player's position, else the
-    // camera actor's own.
+    // The co-op centre the target follows; without a source the world's arc connector's camera centre,
+    // without one the leader player's position, else the camera actor's own.
     using tCentreSource = bool (*)(MXVector3& centre);
     static void SetCentreSource(tCentreSource source);
 

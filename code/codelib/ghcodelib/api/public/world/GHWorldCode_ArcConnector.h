@@ -82,8 +82,9 @@ class GHWorldCode_ArcConnector final : public MXWorldCode,
     void HandleTrigger(void*, MXReflectedDataType*) override {}
 
     MXVector3& GetTrueCenter(MXVector3& out) const { return out = m_vTrueCenter; }
-    // Halfway between the true centre and the leader player; the true centre without a placed leader.
-    MXVector3& GetLeaderMidpoint(MXVector3& out) const;
+    // What the follow camera centres on: halfway between the true centre and the leader player; the true
+    // centre without a placed leader.
+    MXVector3& GetCameraCentre(MXVector3& out) const;
     MXVector3& GetPosition(MXVector3& out) const { return out = m_vPosition; }
     MXVector3& GetTargetPosition(MXVector3& out) const { return out = m_vTargetPosition; }
     // The point m_fPlayerPullDist beyond the connector, seen from `from`; the connector itself when they
