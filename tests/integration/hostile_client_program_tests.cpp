@@ -211,7 +211,7 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
     EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
                                 "Peer 2222 fired 'MXActorTrigger_TriggerShapeContact' on actor " + pickup +
                                     ", which is touched by an actor far outside its trigger: refused",
-                                soon()))
+                                host, deadline))
         << HostileFileText(pair.m_strHostErrors);
     // A hit naming the host's player is the joiner's all the same; the triggers come in order, so once it
     // is told every forgery before it was judged.
@@ -263,7 +263,7 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
     EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
                                 "Peer 2222 claimed 999999 gold for slot 1, more than the " +
                                     std::to_string(gold) + " the host counts: held to the count",
-                                soon()))
+                                host, deadline))
         << HostileFileText(pair.m_strHostErrors);
     EXPECT_EQ(GoldOfSlot(HostLedger(host, deadline), 1), gold);
 
@@ -399,7 +399,7 @@ TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRul
     // worth at most, and says so once.
     SendLine(joiner, "forge shots 200");
     EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
-                                "Peer 2222 fired shots faster than any weapon does: dropped", soon()))
+                                "Peer 2222 fired shots faster than any weapon does: dropped", host, deadline))
         << HostileFileText(pair.m_strHostErrors);
     EXPECT_LE(counted("projectile_hero"), 240) << host.m_strOutput;
 
@@ -415,9 +415,7 @@ TEST(HostileClientPrograms, ABuzzsawFloodAndForgedHealthBarsMakeNoMoreThanTheRul
 // of it once, naming the peer.
 TEST(HostileClientPrograms, BrokenPropsWhereTheSenderHasNoPropMakeNoPiecesOnAnotherJoiner)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
-    const auto soon = [&]
-    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(60)); };
+    const auto deadline = ProgramDeadline();
     tLanPair pair;
     std::string failure;
     ASSERT_TRUE(StartLanPair(pair, "hostiledebris", {"KELVARAN_LAN_COMMANDS=1"}, {"KELVARAN_LAN_COMMANDS=1"},
@@ -449,7 +447,7 @@ TEST(HostileClientPrograms, BrokenPropsWhereTheSenderHasNoPropMakeNoPiecesOnAnot
     ASSERT_TRUE(WaitForOutput(joiner, "LAN play: forged 20 broken props", deadline)) << joiner.m_strOutput;
     EXPECT_TRUE(HostileFileSays(
         thirdErrors, "Peer 2222 told of a broken prop where none of its props stands unbroken: ignored",
-        soon()))
+        third, deadline))
         << HostileFileText(thirdErrors);
     EXPECT_EQ(pieces(), 0) << third.m_strOutput;
     EXPECT_EQ(HostileCount(HostileFileText(thirdErrors), "Peer 2222 told of a broken prop"), 1u)
