@@ -48,3 +48,81 @@ TEST(TwoPrograms, OneHostsTheOtherJoinsTheyExchangeHeartbeatsAndTheHostsRoverIsA
     ASSERT_NE(velocity, std::string::npos) << joiner.m_strOutput;
     EXPECT_GT(std::atof(joiner.m_strOutput.c_str() + velocity + 11), 0.0) << joiner.m_strOutput;
 }
+
+namespace
+{
+// The columns of the last "lobby" line the program printed at or after `from`.
+std::string LastLobby(const tProcess& side, size_t from)
+{
+    const std::string prefix = "LAN play: lobby ";
+    const size_t at = side.m_strOutput.rfind(prefix);
+    if (at == std::string::npos || at < from)
+        return {};
+    const size_t end = side.m_strOutput.find('\n', at);
+    return end == std::string::npos ? std::string() : side.m_strOutput.substr(at + prefix.size(), end - at - prefix.size());
+}
+
+// Both the host's column and the joiner's hold a hero.
+bool BothColumnsFilled(const std::string& columns)
+{
+    return columns.find("0=") != std::string::npos && columns.find("0=-") == std::string::npos &&
+           columns.find("1=") != std::string::npos && columns.find("1=-") == std::string::npos;
+}
+} // namespace
+
+// Started at the front end (the logo video plays) to host, or to join as an accepted invitation does, each
+// program goes past the logo and title into the co-op lobby and keeps its session: the main menu, which
+// leaves any session on entry, is never on the stack, and each lobby shows both players.
+TEST(TwoProgramsAtTheFrontEnd, HostAndInvitedJoinerPassTheLogoIntoTheLobbyWithTheSessionKept)
+{
+    const tDeadline deadline = ProgramDeadline();
+    const std::vector<std::string> frontEnd = {"KELVARAN_PREVIEW=0", "KELVARAN_LAN_COMMANDS=1"};
+    tLanPair pair;
+    std::string failure;
+    ASSERT_TRUE(StartLanPair(pair, "frontlobby", frontEnd, frontEnd, true, deadline, failure)) << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    const std::string lobbyState = "LAN play: state GHGameStateInterface_MultiplayerCharSelection";
+    for (tProcess* side : {&host, &joiner})
+    {
+        ASSERT_TRUE(WaitForOutput(*side, "LAN play: state GHGameState_BumperVideo", deadline)) << side->m_strOutput;
+        const size_t logo = side->m_strOutput.find("LAN play: state GHGameState_BumperVideo");
+        // The main menu would leave the session at once: reaching it is the failure, not a long wait.
+        ASSERT_EQ(WaitForAnyOutput(*side, {lobbyState, "LAN play: state GHGameStateInterface_MainMenu"}, deadline,
+                                   logo),
+                  0)
+            << side->m_strOutput;
+    }
+    EXPECT_TRUE(WaitForOutput(joiner, "LAN play: joined lobby ", deadline)) << joiner.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(host, "LAN play: player 2222 completed the handshake", deadline))
+        << host.m_strOutput;
+
+    // Each lobby comes to show both columns filled; the report is told again on every change.
+    for (tProcess* side : {&host, &joiner})
+    {
+        const size_t entered = side->m_strOutput.find(lobbyState);
+        bool both = false;
+        while (!both && WaitFrames(*side, 30, deadline))
+            both = BothColumnsFilled(LastLobby(*side, entered));
+        EXPECT_TRUE(both) << side->m_strOutput;
+    }
+
+    // The stack is the lobby's, with neither the main menu nor the logo under it, after the lobby had frames
+    // in which a lost session would have shown.
+    for (tProcess* side : {&host, &joiner})
+    {
+        ASSERT_TRUE(WaitFrames(*side, 60, deadline));
+        const size_t from = side->m_strOutput.size();
+        SendLine(*side, "states");
+        ASSERT_TRUE(WaitForOutput(*side, "LAN play: states ", deadline, from)) << side->m_strOutput;
+        ASSERT_TRUE(WaitForOutput(*side, "\n", deadline, side->m_strOutput.find("LAN play: states ", from)));
+        const size_t at = side->m_strOutput.find("LAN play: states ", from);
+        const std::string stack = side->m_strOutput.substr(at, side->m_strOutput.find('\n', at) - at);
+        EXPECT_NE(stack.find("GHGameStateInterface_MultiplayerCharSelection"), std::string::npos) << stack;
+        EXPECT_EQ(stack.find("MainMenu"), std::string::npos) << stack;
+        EXPECT_EQ(stack.find("BumperVideo"), std::string::npos) << stack;
+        for (const char* lost : {"LAN play: left the session", "the main menu shows", "state GHGameStateInterface_MainMenu"})
+            EXPECT_EQ(side->m_strOutput.find(lost), std::string::npos) << lost << "\n" << side->m_strOutput;
+    }
+    ExpectCommandedPairStops(host, joiner, deadline);
+}

@@ -317,8 +317,11 @@ namespace
 // At the title the player engages a controller by pressing start there. A program started past the title
 // (a mission, the preview, a hosted lobby) or driven by its command input has no one to press it: its local
 // player engages the first controller at once.
-bool StartsPastTheTitle()
+bool StartsPastTheTitle(const MXPlatformServiceLan* services)
 {
+    // An invitation accepted at start binds the invited player without a press.
+    if (services->GetLobbyToJoin() != 0)
+        return true;
     for (const char* setting :
          {"KELVARAN_LAN_COMMANDS", "KELVARAN_HOST_LOBBY", "KELVARAN_MISSION", "KELVARAN_PREVIEW"})
         if (MXIsSettingOn(setting))
@@ -335,8 +338,11 @@ void MXStartLanPlay(MXPlatformServiceLan* services)
     g_pLanPlay = new MXLanPlay(matchmaking, MXIsSettingOn("KELVARAN_LAN_COMMANDS"));
     if (MXFramework* framework = MXFramework::GetInstance())
         framework->AddEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, g_pLanPlay);
-    if (StartsPastTheTitle())
+    if (StartsPastTheTitle(services))
         g_pLanPlay->EngageLocalPlayer(services);
+    const bool frontEnd = !MXIsSettingOn("KELVARAN_MISSION") && !MXIsSettingOn("KELVARAN_PREVIEW");
+    if (frontEnd && (MXIsSettingOn("KELVARAN_HOST_LOBBY") || services->GetLobbyToJoin() != 0))
+        g_pLanPlay->LeadStartUpToLobby();
     if (MXGameStateManager* states = MXLanPlay::States())
         states->AddListener(g_pLanPlay);
     if (MXIsSettingOn("KELVARAN_HOST_LOBBY"))

@@ -112,6 +112,8 @@ public:
     void Leave(MXPlatformServiceLan* services);
     void EngageLocalPlayer(MXPlatformServiceLan* services);
     void OnGameStateChanged(MXGameState* top) override;
+    // Started to host or to join at the front end: the logo leads to the co-op lobby, not the main menu.
+    void LeadStartUpToLobby() { m_bToLobby = true; }
     void OnActorDestroyed(MXActorEntry* entry) override;
     void HandleTrigger(void* payload, MXReflectedDataType* type) override;
 
@@ -233,6 +235,7 @@ private:
     bool m_bSlotReported = false;
     std::string m_strLastNames;
     bool m_bJoining = false;
+    bool m_bToLobby = false;
     bool m_bReadsCommands;
     std::string m_strCommand;
     std::vector<MXPlatformNetworkPlayerHandle*> m_aWorldStates;

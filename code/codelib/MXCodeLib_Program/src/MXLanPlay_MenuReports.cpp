@@ -3,6 +3,7 @@
 #include "Foundation/MXStringUtils.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCodes.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
 #include "projectdata/GHHeroClass.h"
 
 #include <cmath>
@@ -11,6 +12,18 @@
 // A session that ended without this player's choice returns to the main menu with its reason.
 void MXLanPlay::OnGameStateChanged(MXGameState* top)
 {
+    // The main menu leaves any session on entry, so the start-up chain's end is moved past it. Only the
+    // bumper that would lead to the main menu is redirected: earlier ones of a chain still play.
+    if (auto* bumper = dynamic_cast<GHGameState_BumperVideo*>(top);
+        bumper && m_bToLobby && bumper->m_pNextState && bumper->m_pNextState->m_strName == "interface_mainmenu")
+    {
+        if (const MXProjectData_Core_GameState* lobby =
+                MXProjectData_Core_GameState::FindByName("interface_multiplayercharselection"))
+        {
+            bumper->m_pNextState = const_cast<MXProjectData_Core_GameState*>(lobby);
+            m_bToLobby = false;
+        }
+    }
     const auto* menu = dynamic_cast<const GHGameStateInterface_MainMenu*>(top);
     if (menu && !menu->m_strPendingErrorText.empty())
         Say("the main menu shows \"%s\"", menu->m_strPendingErrorText.c_str());
