@@ -106,18 +106,26 @@ void MXLanPlay::RunKeysCommand(const std::string& line)
     coop.AddTreasureKeys(static_cast<uint32_t>(kind), static_cast<int32_t>(amount));
 }
 
-void MXLanPlay::PlaceOwnHero(MXWorld* world, unsigned id)
+// Our hero and the actor of that network id, or false (said) when either is missing.
+bool MXLanPlay::OwnHeroAndTarget(MXWorld* world, unsigned id, MXActorEntry*& hero,
+                                 const MXActorEntry*& target)
 {
     GHGameSession* game = GHGameSession::GetInstance();
-    MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
-    const MXActorEntry* target = world && id < MXActorEntry::kNoNetworkId
-                                     ? world->GetActorByNetworkId(static_cast<uint16_t>(id))
-                                     : nullptr;
-    if (!hero || !target)
-    {
-        Say("cannot place the hero: %s", hero ? "no such actor" : "no hero");
+    hero = game ? game->GetPlayer(-1, false) : nullptr;
+    target = world && id < MXActorEntry::kNoNetworkId ? world->GetActorByNetworkId(static_cast<uint16_t>(id))
+                                                      : nullptr;
+    if (hero && target)
+        return true;
+    Say("cannot place the hero: %s", hero ? "no such actor" : "no hero");
+    return false;
+}
+
+void MXLanPlay::PlaceOwnHero(MXWorld* world, unsigned id)
+{
+    MXActorEntry* hero = nullptr;
+    const MXActorEntry* target = nullptr;
+    if (!OwnHeroAndTarget(world, id, hero, target))
         return;
-    }
     const MXVector3 at = target->m_vPosition;
     GHGameSession::PlaceHeroAt(hero, at);
     Say("the hero stands at (%.0f, %.0f, %.0f)", at.x, at.y, at.z);
@@ -126,16 +134,10 @@ void MXLanPlay::PlaceOwnHero(MXWorld* world, unsigned id)
 // Our hero standing on top of the actor's box, over its middle.
 void MXLanPlay::PlaceOwnHeroOn(MXWorld* world, unsigned id)
 {
-    GHGameSession* game = GHGameSession::GetInstance();
-    MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
-    const MXActorEntry* target = world && id < MXActorEntry::kNoNetworkId
-                                     ? world->GetActorByNetworkId(static_cast<uint16_t>(id))
-                                     : nullptr;
-    if (!hero || !target)
-    {
-        Say("cannot place the hero: %s", hero ? "no such actor" : "no hero");
+    MXActorEntry* hero = nullptr;
+    const MXActorEntry* target = nullptr;
+    if (!OwnHeroAndTarget(world, id, hero, target))
         return;
-    }
     const MXAABB& box = target->GetBounds();
     const MXVector3 at((box.m_vMin.x + box.m_vMax.x) * 0.5f, 0.0f, box.m_vMax.z + 2.0f);
     GHGameSession::PlaceHeroAt(hero, at);

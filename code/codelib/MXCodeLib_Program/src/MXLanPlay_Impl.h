@@ -213,6 +213,8 @@ private:
     void TakePerk(const char* name);
     void RunHitCommand(MXWorld* world, const std::string& line);
     void RunKeysCommand(const std::string& line);
+    static bool OwnHeroAndTarget(MXWorld* world, unsigned id, MXActorEntry*& hero,
+                                 const MXActorEntry*& target);
     void PlaceOwnHero(MXWorld* world, unsigned id);
     void PlaceOwnHeroOn(MXWorld* world, unsigned id);
     void KillOwnHero();
