@@ -98,6 +98,8 @@ inline bool EnterGameDataFolder(const std::filesystem::path& data)
     return true;
 }
 
+// Only builds beside the game folder know where it is; the fuzz targets name theirs otherwise.
+#ifdef MX_DATA_DIR
 // EnterGameDataFolder for a scope, back in the built game's data folder however the test leaves it.
 struct tEnteredGameDataFolder
 {
@@ -110,6 +112,7 @@ struct tEnteredGameDataFolder
 
     bool m_bEntered;
 };
+#endif
 
 struct tSampleEngine
 {
