@@ -113,7 +113,9 @@ TEST(BossInTheMission, TheHeroWakesTheSampleBossAndFightsItToItsDeath)
                 states.count("BossChargeAttack") || states.count("BossMove"))
         << "it attacked or moved: " << seen;
     if (states.count("BossRangedAttack"))
+    {
         EXPECT_GT(aimedShots, 0) << "its ranged attack aimed its three-directional shot";
+    }
 
     framework->RunFrame();
     framework->RunFrame();
