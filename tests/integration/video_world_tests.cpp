@@ -62,6 +62,8 @@ TEST(VideoWorldTest, TheSampleMovieIsDrawnOverTheScreenToItsEndAndItsPlayerGoes)
     MXRenderPipeline* pipeline = InitializeRendering();
     ASSERT_NE(pipeline, nullptr);
     framework->SetFrameLimit(1);
+    // The movie's clock starts with the game's first frame: time it from before that.
+    const auto started = std::chrono::steady_clock::now();
     StartGame(engine.m_pResources, framework);
 
     auto* video = static_cast<MXVideoProcess*>(MXVideoInterface::GetInstance());
@@ -87,7 +89,6 @@ TEST(VideoWorldTest, TheSampleMovieIsDrawnOverTheScreenToItsEndAndItsPlayerGoes)
     std::vector<uint8_t> expected(128u * 96u * 3u);
     bool compared = false;
     uint32_t frames = 0, shownMost = 0;
-    const auto started = std::chrono::steady_clock::now();
     for (; frames < 600 && video->GetPlayerCount() != 0; ++frames)
     {
         RunSampleFrames(*framework, 1);
