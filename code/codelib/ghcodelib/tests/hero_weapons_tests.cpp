@@ -579,8 +579,10 @@ TEST_F(HeroArms, HitsAndHealsLeaveStatsAndShotAloneAndReDressOnlyWhenAFifthIsCro
         EXPECT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE).size(), step.m_uiChestplates)
             << step.m_fDelta;
         if (step.m_iLevel == level)
+        {
             EXPECT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE), before)
                 << step.m_fDelta << ": no fifth crossed, the piece shown stays the same actor";
+        }
         level = step.m_iLevel;
     }
 

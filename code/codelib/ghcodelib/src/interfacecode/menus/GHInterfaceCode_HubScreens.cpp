@@ -89,6 +89,13 @@ GHPlayerRunData* GHHubFirstRunData()
     return data ? data->m_ppRunData[0] : nullptr;
 }
 
+// The weapon the crafting bench works on: the first run's temporary weapon while it holds one.
+const GHProjectData_EquipmentWeaponInstance* GHHubFirstRunWeapon()
+{
+    GHPlayerRunData* run = GHHubFirstRunData();
+    return run ? (run->m_pTemporaryWeapon ? run->m_pTemporaryWeapon : run->m_pWeapon) : nullptr;
+}
+
 bool GHHubIsListType(int32_t itemType)
 {
     return itemType >= 0 && itemType < ITEMTYPE_COUNT;
@@ -366,9 +373,7 @@ void GHInterfaceCode_CraftingMenu::UpdateMaterialFigures()
     std::fill(std::begin(inventory->m_ulMaterialInWeapon), std::end(inventory->m_ulMaterialInWeapon), 0u);
     std::fill(std::begin(inventory->m_ulMaterialWithSelection),
               std::end(inventory->m_ulMaterialWithSelection), 0u);
-    GHPlayerRunData* run = GHHubFirstRunData();
-    const GHProjectData_EquipmentWeaponInstance* weapon =
-        run ? (run->m_pTemporaryWeapon ? run->m_pTemporaryWeapon : run->m_pWeapon) : nullptr;
+    const GHProjectData_EquipmentWeaponInstance* weapon = GHHubFirstRunWeapon();
     const GHProjectData_EquipmentInstance* parts[3] = {weapon ? weapon->m_pFrame : nullptr,
                                                        weapon ? weapon->m_pEngine : nullptr,
                                                        weapon ? weapon->m_pBarrel : nullptr};
@@ -423,9 +428,7 @@ void GHInterfaceCode_CraftingMenu::ShowWeaponData(bool asIs)
 {
     m_iAction = ACTION_OPEN;
     GHPlayerData* data = GetSessionPlayerData();
-    GHPlayerRunData* run = GHHubFirstRunData();
-    const GHProjectData_EquipmentWeaponInstance* weapon =
-        run ? (run->m_pTemporaryWeapon ? run->m_pTemporaryWeapon : run->m_pWeapon) : nullptr;
+    const GHProjectData_EquipmentWeaponInstance* weapon = GHHubFirstRunWeapon();
     const GHProjectData_EquipmentInstance* parts[3] = {weapon ? weapon->m_pFrame : nullptr,
                                                        weapon ? weapon->m_pEngine : nullptr,
                                                        weapon ? weapon->m_pBarrel : nullptr};
