@@ -326,6 +326,48 @@ TEST_F(CharacterPerksTest, AnActivationSpawnsFiresGrantsAndHealsThroughTheHerosT
     delete upgrade;
 }
 
+// Events read lists kept per trigger: each firing must see the record as it is after every change.
+TEST_F(CharacterPerksTest, FiringsFollowTheRecordAsItsPerksChangeBetweenEvents)
+{
+    auto gold = GenericPerk("kill_gold", GHPERKTRIGGER_ON_ENEMY_DEAD, GHPERKACTION_GIVEGOLD, 2.0f);
+    gold->m_fLevelValue = 1.0f;
+    auto more = GenericPerk("kill_more_gold", GHPERKTRIGGER_ON_ENEMY_DEAD, GHPERKACTION_GIVEGOLD, 10.0f);
+    auto other = GenericPerk("heal_gold", GHPERKTRIGGER_ON_HEALED, GHPERKACTION_GIVEGOLD, 100.0f);
+    const auto killGold = [this]
+    {
+        const uint32_t before = Run().m_iGold;
+        m_Profile.TriggerPerks(GHPERKTRIGGER_ON_ENEMY_DEAD, m_Hero);
+        return Run().m_iGold - before;
+    };
+    EXPECT_EQ(killGold(), 0u);
+    Hold(*gold, 1);
+    Hold(*other, 1);
+    EXPECT_EQ(killGold(), 3u) << "one stack: base plus one level";
+    Hold(*gold, 1);
+    EXPECT_EQ(killGold(), 4u) << "the second stack counts";
+    Record().ReplacePerk(gold.get(), more.get());
+    EXPECT_EQ(killGold(), 13u) << "one stack each after the swap";
+    // Entries changed by hand are seen as well: one replaced in its place, then one taken out.
+    GHDestroyOwned(Record().m_apPerks.front(), "GHProjectData_Perk");
+    Record().m_apPerks.front() =
+        GenericPerk("by_hand", GHPERKTRIGGER_ON_ENEMY_DEAD, GHPERKACTION_GIVEGOLD, 50.0f).release();
+    EXPECT_EQ(killGold(), 53u);
+    GHDestroyOwned(Record().m_apPerks.front(), "GHProjectData_Perk");
+    Record().m_apPerks.erase(Record().m_apPerks.begin());
+    EXPECT_EQ(killGold(), 3u);
+    // A purchase also fires money perks, in record order with its own.
+    auto spend =
+        GenericPerk("spend_gold", GHPERKTRIGGER_ON_SPEND_AMOUNT_OF_MONEY, GHPERKACTION_GIVEGOLD, 5.0f);
+    auto bought = GenericPerk("bought_gold", GHPERKTRIGGER_ON_PURCHASE, GHPERKACTION_GIVEGOLD, 1.0f);
+    Hold(*spend, 1);
+    Hold(*bought, 1);
+    const auto& fired = Record().GetGenericPerksFiredBy(GHPERKTRIGGER_ON_PURCHASE);
+    ASSERT_EQ(fired.size(), 2u);
+    EXPECT_TRUE(GHProjectData_Perk::IsSamePerk(fired[0].m_pPerk, spend.get()));
+    EXPECT_TRUE(GHProjectData_Perk::IsSamePerk(fired[1].m_pPerk, bought.get()));
+    EXPECT_EQ(Record().GetGenericPerksFiredBy(GHPERKTRIGGER_ON_SPEND_AMOUNT_OF_MONEY).size(), 1u);
+}
+
 TEST_F(CharacterPerksTest, ACooldownPerkStaysActiveUntilItsTriggerEndsAndThenTakesItsUpgradesBack)
 {
     GHProjectData_MetaUpgrade* upgrade = GHMakeTestMetaUpgrade("cooldown_upgrade", 8);

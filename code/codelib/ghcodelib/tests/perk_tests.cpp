@@ -2,12 +2,14 @@
 // offer, the chance of a firing and the money count kept per player.
 #include "Foundation/MXRandom.h"
 #include "GHNetworkTestSupport.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHPerks.h"
 #include "resources/GHResourcePlugin_GameData.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,7 +102,8 @@ TEST(Perks, ValuesFollowThePicksAndTheDescriptionShowsThem)
     perk.m_fBaseValue = 2.1f;
     perk.m_fOtherValue = 0.53f;
     perk.m_fSecondValue = 2.05f;
-    EXPECT_EQ(perk.ReplaceValueTokens("%BASE|%OTHERPERCENT|%SECOND|%BASEPERCENT", 0, false), "2.1|53.0|2|210.0");
+    EXPECT_EQ(perk.ReplaceValueTokens("%BASE|%OTHERPERCENT|%SECOND|%BASEPERCENT", 0, false),
+              "2.1|53.0|2|210.0");
 }
 
 TEST(Perks, PicksCountTheSamePerkAndTheOfferLeavesOutFullAndExcludedOnes)
@@ -236,4 +239,48 @@ TEST(Perks, ASavedProfilesCopiesAreNeitherFoundNorOffered)
     // Freeing the profile frees the copy once and leaves the project's perk where it was.
     profileType->GetObjectConstructor()->Destroy(loaded);
     EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_HARBINGER), &project);
+}
+
+// The lookup by id keeps an index over the table: it must answer like a scan of the registered perks
+// (the first in the table's order) when perks come and go or change their id after a lookup.
+TEST(Perks, FindByIdFollowsTheTableAsPerksComeGoAndChangeTheirId)
+{
+    PerkTestTypes();
+    const auto scan = [](eGHPerk id) -> GHProjectData_Perk*
+    {
+        std::vector<void*> perks;
+        MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
+            perks, GHProjectData_Perk::GetReflectedDataType(), false);
+        for (void* object : perks)
+            if (static_cast<GHProjectData_Perk*>(object)->m_ePerk == id)
+                return static_cast<GHProjectData_Perk*>(object);
+        return nullptr;
+    };
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_UBERDRIVE), nullptr);
+    auto first = std::make_unique<GHProjectData_Perk>();
+    first->m_ePerk = GHPERK_UBERDRIVE;
+    auto second = std::make_unique<GHProjectData_Perk>();
+    second->m_ePerk = GHPERK_UBERDRIVE;
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_UBERDRIVE), scan(GHPERK_UBERDRIVE));
+
+    // An archive sets the id after the perk registered: a later id is found, a changed one is not.
+    auto late = std::make_unique<GHProjectData_Perk>();
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_EVASION), nullptr);
+    late->m_ePerk = GHPERK_EVASION;
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_EVASION), late.get());
+    GHProjectData_Perk* found = GHProjectData_Perk::FindById(GHPERK_UBERDRIVE);
+    GHProjectData_Perk* other = found == first.get() ? second.get() : first.get();
+    found->m_ePerk = GHPERK_FIRESTARTER;
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_UBERDRIVE), other);
+
+    // A freed perk is never answered, even when another takes its place in the table.
+    (other == first.get() ? first : second).reset();
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_UBERDRIVE), nullptr);
+    auto again = std::make_unique<GHProjectData_Perk>();
+    again->m_ePerk = GHPERK_UBERDRIVE;
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_UBERDRIVE), again.get());
+
+    // Ids outside the table scan as before.
+    late->m_ePerk = GHPERK_COUNT;
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_COUNT), scan(GHPERK_COUNT));
 }

@@ -15,9 +15,11 @@
 #include "session/GHGameSession.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -60,6 +62,33 @@ GHPlayerRunData* GHCharacterPerksRun(GHPlayerData& owner, uint32_t slot)
 {
     return slot < GHPlayerData::kPlayerSlots ? owner.m_ppRunData[slot] : nullptr;
 }
+
+// Whether a generic perk of trigger `fires` fires on the event `trigger`.
+bool GHPerkFiresOn(eGHPerkTrigger fires, eGHPerkTrigger trigger)
+{
+    return fires == trigger ||
+           (trigger == GHPERKTRIGGER_ON_PURCHASE && fires == GHPERKTRIGGER_ON_SPEND_AMOUNT_OF_MONEY);
+}
+
+// One walk over the record: every stack of a perk shares its trigger, so the stacks of the matching
+// perks are counted in the same pass that finds them.
+void GHCollectGenericPerks(const MXArray<GHProjectData_Perk*>& record, eGHPerkTrigger trigger,
+                           std::vector<GHPlayerCharacterPerks::tHeldPerk>& out)
+{
+    out.clear();
+    for (GHProjectData_Perk* perk : record)
+    {
+        if (!perk || perk->m_ePerk != GHPERK_OTHERS || !GHPerkFiresOn(perk->m_ePerkTigger, trigger))
+            continue;
+        const auto held = std::find_if(out.begin(), out.end(),
+                                       [perk](const GHPlayerCharacterPerks::tHeldPerk& entry)
+                                       { return GHProjectData_Perk::IsSamePerk(entry.m_pPerk, perk); });
+        if (held != out.end())
+            ++held->m_uiStacks;
+        else
+            out.push_back({perk, 1u});
+    }
+}
 } // namespace
 
 // --- The record of a hero class
@@ -76,6 +105,30 @@ void GHPlayerCharacterPerks::GetPerks(std::vector<GHProjectData_Perk*>& out, eGH
                          { return GHProjectData_Perk::IsSamePerk(perk, listed); }))
             out.push_back(perk);
     }
+}
+
+const std::vector<GHPlayerCharacterPerks::tHeldPerk>&
+GHPlayerCharacterPerks::GetGenericPerksFiredBy(eGHPerkTrigger trigger) const
+{
+    if (trigger < 0 || trigger >= GHPERKTRIGGER_COUNT)
+    {
+        // No event of the game is outside the table; data may still name such a trigger.
+        thread_local std::vector<tHeldPerk> s_aOutside;
+        GHCollectGenericPerks(m_apPerks, trigger, s_aOutside);
+        return s_aOutside;
+    }
+    // Events fire far more often than the record changes: the lists are kept until the held perk
+    // objects differ from the ones they were built from.
+    if (!m_bIndexBuilt ||
+        !std::equal(m_apPerks.begin(), m_apPerks.end(), m_apIndexedPerks.begin(), m_apIndexedPerks.end()))
+    {
+        m_apIndexedPerks.assign(m_apPerks.begin(), m_apPerks.end());
+        for (int32_t fired = 0; fired < GHPERKTRIGGER_COUNT; ++fired)
+            GHCollectGenericPerks(m_apPerks, static_cast<eGHPerkTrigger>(fired),
+                                  m_aGenericPerksByTrigger[fired]);
+        m_bIndexBuilt = true;
+    }
+    return m_aGenericPerksByTrigger[trigger];
 }
 
 void GHPlayerCharacterPerks::AddPerk(const GHProjectData_Perk* perk, bool claimLevel)
@@ -177,23 +230,18 @@ GHProjectData_Perk* GHPlayerData::PickRandomPerk(const GHProjectData_Perk* exclu
 
 void GHPlayerData::TriggerPerks(eGHPerkTrigger trigger, GHPerkHero& hero)
 {
-    GHPlayerCharacterPerks* perks = GetCharacterPerks(hero.GetPlayerSlot(), nullptr);
-    std::vector<GHProjectData_Perk*> generic;
-    perks->GetPerks(generic, GHPERK_OTHERS);
-    for (GHProjectData_Perk* perk : generic)
-        if (perk->m_ePerkTigger == trigger || (trigger == GHPERKTRIGGER_ON_PURCHASE &&
-                                               perk->m_ePerkTigger == GHPERKTRIGGER_ON_SPEND_AMOUNT_OF_MONEY))
-            perk->Activate(*this, hero, perks->GetPerkStackCount(perk));
+    // By position: a firing may grant experience, which fires perks again and may rebuild the lists.
+    const auto& fired = GetCharacterPerks(hero.GetPlayerSlot(), nullptr)->GetGenericPerksFiredBy(trigger);
+    for (std::size_t i = 0; i < fired.size(); ++i)
+        fired[i].m_pPerk->Activate(*this, hero, fired[i].m_uiStacks);
 }
 
 void GHPlayerData::EndPerkTrigger(eGHPerkTrigger trigger, GHPerkHero& hero)
 {
-    GHPlayerCharacterPerks* perks = GetCharacterPerks(hero.GetPlayerSlot(), nullptr);
-    std::vector<GHProjectData_Perk*> generic;
-    perks->GetPerks(generic, GHPERK_OTHERS);
-    for (GHProjectData_Perk* perk : generic)
-        if (perk->m_ePerkTigger == trigger)
-            perk->End(*this, hero, perks->GetPerkStackCount(perk));
+    const auto& ended = GetCharacterPerks(hero.GetPlayerSlot(), nullptr)->GetGenericPerksFiredBy(trigger);
+    for (std::size_t i = 0; i < ended.size(); ++i)
+        if (ended[i].m_pPerk->m_ePerkTigger == trigger)
+            ended[i].m_pPerk->End(*this, hero, ended[i].m_uiStacks);
 }
 
 void GHPlayerData::AddConfiguredStartPerks()
@@ -261,7 +309,7 @@ void GHProjectData_Perk::Activate(GHPlayerData& owner, GHPerkHero& hero, uint32_
             return;
         given = stacks - counter.m_TriggerCount;
     }
-    if (!TakesEffect(stacks, MXRandomGeneratorCRT::GetProgramInstance()))
+    if (!TakesEffect(stacks))
         return;
     uint32_t repeats = 1;
     if (m_ePerkTigger == GHPERKTRIGGER_ON_SPEND_AMOUNT_OF_MONEY)
@@ -285,7 +333,8 @@ void GHProjectData_Perk::Activate(GHPlayerData& owner, GHPerkHero& hero, uint32_
                 run->AddMetaUpgrade(m_pMetaUpgrade);
             hero.RefreshEquipmentStats();
         }
-        const float value = owner.GetCharacterPerks(slot, nullptr)->GetPerkValue(this, false);
+        // The stacks are this perk's picks in the slot's record, counted by the caller.
+        const float value = GetValue(stacks);
         switch (m_ePerkAction)
         {
         case GHPERKACTION_GIVEGOLD:

@@ -6,6 +6,7 @@
 #include "projectdata/GHUpgrades.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -99,10 +100,41 @@ void MXEnumDeclaration<eGHPerkAction>::Declare(MXEnumConverterBase& table)
 
 GHProjectData_Perk* GHProjectData_Perk::FindById(eGHPerk id)
 {
-    for (void* object : GHRegisteredPerks())
-        if (auto* perk = static_cast<GHProjectData_Perk*>(object); perk->m_ePerk == id)
-            return perk;
-    return nullptr;
+    const auto scan = [id]() -> GHProjectData_Perk*
+    {
+        for (void* object : GHRegisteredPerks())
+            if (auto* perk = static_cast<GHProjectData_Perk*>(object); perk->m_ePerk == id)
+                return perk;
+        return nullptr;
+    };
+    if (id < 0 || id >= GHPERK_COUNT)
+        return scan();
+    // The first perk of each id, rebuilt once the perk table changes (a load registers the perks). An
+    // archive or the editor sets the id after registration, so an entry is checked on use and a miss
+    // scans again: the index only ever saves the scan.
+    struct tIndex
+    {
+        const MXReflectedDataType* m_pType = nullptr;
+        uint32_t m_uiGeneration = 0;
+        std::array<GHProjectData_Perk*, GHPERK_COUNT> m_apFirst{};
+    };
+    thread_local tIndex s_Index;
+    const MXReflectedDataType* type = GetReflectedDataType();
+    const uint32_t generation = type->GetXRefGeneration();
+    if (s_Index.m_pType != type || s_Index.m_uiGeneration != generation)
+    {
+        s_Index.m_pType = type;
+        s_Index.m_uiGeneration = generation;
+        s_Index.m_apFirst.fill(nullptr);
+        for (void* object : GHRegisteredPerks())
+            if (auto* perk = static_cast<GHProjectData_Perk*>(object);
+                perk->m_ePerk >= 0 && perk->m_ePerk < GHPERK_COUNT && !s_Index.m_apFirst[perk->m_ePerk])
+                s_Index.m_apFirst[perk->m_ePerk] = perk;
+    }
+    GHProjectData_Perk*& first = s_Index.m_apFirst[id];
+    if (!first || first->m_ePerk != id)
+        first = scan();
+    return first;
 }
 
 void GHProjectData_Perk::WithdrawCopy(GHProjectData_Perk* copy)
@@ -186,6 +218,18 @@ std::string GHProjectData_Perk::ReplaceValueTokens(std::string text, uint32_t pi
 
 bool GHProjectData_Perk::TakesEffect(uint32_t picks, MXRandomGeneratorCRT& random) const
 {
+    return TakesEffect(picks, [&random]() -> MXRandomGeneratorCRT& { return random; });
+}
+
+bool GHProjectData_Perk::TakesEffect(uint32_t picks) const
+{
+    // Most perks always take effect: the program's generator is looked up only for a draw.
+    return TakesEffect(picks,
+                       []() -> MXRandomGeneratorCRT& { return MXRandomGeneratorCRT::GetProgramInstance(); });
+}
+
+template <typename GetRandom> bool GHProjectData_Perk::TakesEffect(uint32_t picks, GetRandom getRandom) const
+{
     const float chance =
         m_bChanceIncreasesPerLevel ? m_fChanceInPercent * static_cast<float>(picks) : m_fChanceInPercent;
     if (chance >= 1.0f)
@@ -193,7 +237,7 @@ bool GHProjectData_Perk::TakesEffect(uint32_t picks, MXRandomGeneratorCRT& rando
     // A draw of exactly 0 must not let a chance of 0 fire.
     if (!(chance > 0.0f))
         return false;
-    return random.GetRandom(0.0f, 1.0f) <= chance;
+    return getRandom().GetRandom(0.0f, 1.0f) <= chance;
 }
 
 uint32_t GHProjectData_Perk::TakeMoneyFirings(tGHPerkPlayerState& state, int64_t moneySpent) const

@@ -11,6 +11,7 @@
 #include "projectdata/GHEquipment.h"
 #include "projectdata/GHPerks.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -391,6 +392,22 @@ struct GHPlayerCharacterPerks
     uint32_t GetKillCount(uint32_t category, bool family) const;
     // Appends the upgrade unless null or listed.
     void AddPickedupUpgrade(GHProjectData_MetaUpgrade* upgrade);
+
+    // A distinct generic perk of the record with its stacks.
+    struct tHeldPerk
+    {
+        GHProjectData_Perk* m_pPerk;
+        uint32_t m_uiStacks;
+    };
+    // The distinct generic perks that fire on `trigger` (money perks on a purchase too), first entries
+    // in record order. Valid until the record changes; never null for a trigger of the table.
+    const std::vector<tHeldPerk>& GetGenericPerksFiredBy(eGHPerkTrigger trigger) const;
+
+private:
+    // Rebuilt on the first event after the list of perk objects changes (the copy of that list tells).
+    mutable std::vector<GHProjectData_Perk*> m_apIndexedPerks;
+    mutable std::array<std::vector<tHeldPerk>, GHPERKTRIGGER_COUNT> m_aGenericPerksByTrigger;
+    mutable bool m_bIndexBuilt = false;
 };
 
 struct GHPlayerBossData_BossStat

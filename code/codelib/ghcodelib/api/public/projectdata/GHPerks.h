@@ -146,6 +146,8 @@ class GHProjectData_Perk : public MXXRefObject<GHProjectData_Perk>
     // Whether one firing with that many picks takes effect: the chance (times the picks when it grows per
     // level) against one draw; a chance of 1 or more always does, 0 or less never.
     bool TakesEffect(uint32_t picks, MXRandomGeneratorCRT& random) const;
+    // The same with the program's generator.
+    bool TakesEffect(uint32_t picks) const;
     // How many times a money perk takes effect now that the run's spent money is `moneySpent`: once per whole
     // step (`m_fOtherValue`, 1 when that is below 1) since its last firing. A firing moves the mark to
     // `moneySpent`, so a remainder below a step is not carried over; less money than remembered (a new run)
@@ -179,6 +181,9 @@ class GHProjectData_Perk : public MXXRefObject<GHProjectData_Perk>
     GHProjectData_ShotPattern* m_pShotPattern = nullptr;          // not owned
     GHProjectData_MetaUpgrade* m_pMetaUpgrade = nullptr;          // not owned
     MXProjectData_Core_Raw_ActorPrefab* m_pSpawnPrefab = nullptr; // not owned
+
+private:
+    template <typename GetRandom> bool TakesEffect(uint32_t picks, GetRandom getRandom) const;
 };
 
 // What a perk's activation asks of the hero that holds it. The hero's actor code implements it; the perk

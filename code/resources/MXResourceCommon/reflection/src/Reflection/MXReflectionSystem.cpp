@@ -253,6 +253,7 @@ void MXReflectionSystem::RegisterXRefObject(void* object, MXReflectedDataType* t
         container->m_apObjects[index] = object;
     }
     type->SetXRefIndex(object, static_cast<int32_t>(index));
+    type->m_uiXRefGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void MXReflectionSystem::UnregisterXRefObject(void* object, MXReflectedDataType* type)
@@ -278,6 +279,7 @@ void MXReflectionSystem::UnregisterXRefObject(void* object, MXReflectedDataType*
     {
         container->m_aulFreeIndices.push_back(static_cast<uint32_t>(index));
         container->m_apObjects[static_cast<std::size_t>(index)] = nullptr;
+        type->m_uiXRefGeneration.fetch_add(1, std::memory_order_acq_rel);
     }
 }
 

@@ -227,6 +227,9 @@ public:
     uint32_t GetAlwaysSentMask() const { return m_ulAlwaysSentMask; }
     int32_t GetLocalIndexOffset() const { return m_iLocalIndexOffset; }
     int32_t GetXRefTableIndex() const { return m_iXRefTableIndex; }
+    // Changes whenever an object of this type registers or leaves the XRef table, so an index a caller
+    // builds over the registered objects knows when to rebuild (any thread).
+    uint32_t GetXRefGeneration() const { return m_uiXRefGeneration.load(std::memory_order_acquire); }
     uint16_t GetNetworkTypeIndex() const { return m_usNetworkTypeIndex; }
 
 protected:
@@ -253,4 +256,5 @@ private:
     // Built by the first clone of the sealed type, owned here (MXClone.cpp).
     friend const MXCloneSteps& MXGetCloneSteps(const MXReflectedDataType& type, MXCloneSteps& unsealed);
     mutable std::atomic<MXCloneSteps*> m_pCloneSteps{nullptr};
+    mutable std::atomic<uint32_t> m_uiXRefGeneration{0};
 };
