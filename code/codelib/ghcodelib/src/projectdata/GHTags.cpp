@@ -7,6 +7,7 @@
 #include "Reflection/MXAttributes.h"
 #include "process/MXCachedXRefLookup.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -55,9 +56,32 @@ void MXEnumDeclaration<eGHTags>::Declare(MXEnumConverterBase& table)
 MXProjectData_ContactTag* GHGetContactTag(eGHTags tag)
 {
     // The lookup resolves all names on its first use after a clear and warns for a value out of range.
-    return static_cast<MXProjectData_ContactTag*>(MXCachedXRefLookup::GetInstance()->Lookup(
-        &MXEnumConverter<eGHTags>::Get(), MXProjectData_ContactTag::GetReflectedDataType(),
-        static_cast<uint32_t>(tag)));
+    const auto lookup = [](uint32_t value)
+    {
+        return static_cast<MXProjectData_ContactTag*>(MXCachedXRefLookup::GetInstance()->Lookup(
+            &MXEnumConverter<eGHTags>::Get(), MXProjectData_ContactTag::GetReflectedDataType(), value));
+    };
+    const auto value = static_cast<uint32_t>(tag);
+    if (value >= GH_TAG_COUNT)
+        return lookup(value);
+    // Hits and contacts ask for tags all the time: once resolved they are read by pointer until the
+    // lookup clears (the game-logic process clears it on attach and detach).
+    struct tResolved
+    {
+        uint32_t m_uiGeneration = 0;
+        bool m_bFilled = false;
+        std::array<MXProjectData_ContactTag*, GH_TAG_COUNT> m_apTags{};
+    };
+    thread_local tResolved s_Resolved;
+    const uint32_t generation = MXCachedXRefLookup::GetGeneration();
+    if (!s_Resolved.m_bFilled || s_Resolved.m_uiGeneration != generation)
+    {
+        for (uint32_t i = 0; i < GH_TAG_COUNT; ++i)
+            s_Resolved.m_apTags[i] = lookup(i);
+        s_Resolved.m_uiGeneration = generation;
+        s_Resolved.m_bFilled = true;
+    }
+    return s_Resolved.m_apTags[value];
 }
 
 GHProjectData_Tag::~GHProjectData_Tag()

@@ -6,6 +6,7 @@
 
 #include "Foundation/MXAutoSingleton_ProcessShared.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -25,9 +26,17 @@ public:
     // The object of the type named like the enum value; null when none has the name, or (with a
     // warning) when the index is not a value of the enum.
     void* Lookup(const MXEnumConverterBase* enumTable, MXReflectedDataType* type, uint32_t index);
-    void Clear() { m_Entries.clear(); }
+    void Clear()
+    {
+        m_Entries.clear();
+        s_uiGeneration.fetch_add(1, std::memory_order_relaxed);
+    }
+    // Changes with every Clear (and so when the instance goes): a caller that keeps resolved objects of
+    // its own, to read them by pointer, refills them when this differs from what it saw.
+    static uint32_t GetGeneration() { return s_uiGeneration.load(std::memory_order_relaxed); }
 
 private:
+    static inline std::atomic<uint32_t> s_uiGeneration{0};
     // Ordered by the table's address, then the type's.
     std::map<std::pair<const MXEnumConverterBase*, MXReflectedDataType*>, std::vector<void*>> m_Entries;
 };
