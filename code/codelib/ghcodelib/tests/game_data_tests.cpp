@@ -326,6 +326,45 @@ TEST(Projectiles, CurvesEvaluateByTheirTypeAndTheLaunchSpeedIsCapped)
     EXPECT_STREQ(MXEnumConverter<eProjectileEffect>::Get().GetString(13), "[NONE]");
 }
 
+// The wrap of Repeat and PingPong is computed without the library's floor; it must agree to the bit with
+// the rule written with it, for times before the start, around whole durations and far out.
+TEST(Projectiles, RepeatAndPingPongWrapTimeExactlyAsTheFloorRuleDoes)
+{
+    GHTestReflection();
+    GHResourceDescriptor_ShotPatterns::GetInstance();
+    GHProjectData_ProjectileCurve curve;
+    curve.m_pCurve->m_avPoints[0].m_vPoint = MXVector2(0.0f, 0.0f);
+    curve.m_pCurve->m_avPoints[0].m_vTangentOut = MXVector2(0.3f, 0.9f);
+    curve.m_fMinValue = -3.0f;
+    curve.m_fDuration = 0.7f;
+    const auto byRule = [&curve](float seconds)
+    {
+        float x = seconds / curve.m_fDuration;
+        if (curve.m_eCurveType == GH_CURVE_REPEAT)
+            x -= std::floor(x);
+        else
+        {
+            x = 2.0f * (x * 0.5f - std::floor(x * 0.5f));
+            if (x >= 1.0f)
+                x = 2.0f - x;
+        }
+        return curve.m_fMinValue + (curve.m_fMaxValue - curve.m_fMinValue) * curve.m_pCurve->Evaluate(x).y;
+    };
+    const float times[] = {0.0f,  -0.0f,  0.35f,   0.7f,    1.4f, -0.35f, -0.7f, -2.1f,
+                           1e-8f, -1e-8f, 123.45f, -987.6f, 5e6f, -5e6f,  3e7f,  -3e7f};
+    for (const eGHProjectileCurveType type : {GH_CURVE_REPEAT, GH_CURVE_PINGPONG})
+    {
+        curve.m_eCurveType = type;
+        for (const float t : times)
+        {
+            const float expected = byRule(t);
+            const float got = curve.Evaluate(t);
+            EXPECT_EQ(std::memcmp(&expected, &got, sizeof(float)), 0) << type << " at " << t << ": " << got;
+        }
+        EXPECT_TRUE(std::isnan(curve.Evaluate(std::numeric_limits<float>::quiet_NaN()))) << type;
+    }
+}
+
 TEST(Projectiles, PatternsProjectilesEventsAndCurvesLoadWithTheirCrossLinksResolved)
 {
     GHTestReflection();

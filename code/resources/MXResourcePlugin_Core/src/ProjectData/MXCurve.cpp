@@ -66,38 +66,6 @@ void MXCurve::UpdateLargestKeyX()
     m_fLargestKeyX = largest;
 }
 
-MXVector2 MXCurve::Evaluate(float x) const
-{
-    const size_t count = m_avPoints.size();
-    if (count == 0)
-        return MXVector2(0.0f, 0.0f);
-    if (count == 1)
-        return m_avPoints[0].m_vPoint;
-    float largest = m_fLargestKeyX;
-    if (largest < 0.0f)
-        for (const MXCurvePoint& key : m_avPoints)
-            largest = std::max(largest < 0.0f ? 0.0f : largest, key.m_vPoint.x);
-    x = std::clamp(x, 0.0f, largest);
-    size_t i = 1;
-    while (x > m_avPoints[i].m_vPoint.x && i + 1 < count)
-        ++i;
-    const MXCurvePoint& a = m_avPoints[i - 1];
-    const MXCurvePoint& b = m_avPoints[i];
-    const MXVector2 p0 = a.m_vPoint;
-    const MXVector2 p1 = a.m_vPoint + a.m_vTangentOut;
-    const MXVector2 p3 = b.m_vPoint;
-    const MXVector2 p2 = b.m_vPoint + b.m_vTangentIn;
-    // Two keys at one x make a step: the later key's value, never a division by zero.
-    const float t = p3.x > p0.x ? std::clamp((x - p0.x) / (p3.x - p0.x), 0.0f, 1.0f) : 1.0f;
-    const float s = 1.0f - t;
-    const float w0 = s * s * s;
-    const float w1 = 3.0f * t * s * s;
-    const float w2 = 3.0f * t * t * s;
-    const float w3 = t * t * t;
-    return MXVector2(w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x,
-                     w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y);
-}
-
 void MXCurve::Bake(uint32_t entryCount, const float* pMultiplierSource)
 {
     if (pMultiplierSource)
