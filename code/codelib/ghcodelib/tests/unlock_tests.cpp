@@ -296,6 +296,64 @@ TEST(Unlockables, TheResourceRoundTripsAndAnEntryOfAnotherTypeOrNoneNeverHolds)
     EXPECT_EQ(GHProjectData_TopLevelUnlockable::FindByName("rt_unlock"), nullptr);
 }
 
+// A pending unlockable is re-tested after every kill, starting with the condition that failed last:
+// whichever conditions fail in turn, the answer is that of all of them together, under both rules for an
+// entry without a condition.
+TEST(Unlockables, EveryConditionDecidesWhicheverFailedLastAndEmptyEntriesFollowTheirRule)
+{
+    tUnlockTestProfile profile;
+    MXTestLogInterface log;
+    GHProjectData_TopLevelUnlockable top;
+    top.m_strName = "order_unlock";
+    auto add = [&top]<typename T>(T* condition)
+    {
+        auto* entry = new GHProjectData_UnlockCondition;
+        entry->m_pDataType = T::GetReflectedDataType();
+        entry->m_pData = condition;
+        top.m_apUnlockConditions.push_back(entry);
+        return condition;
+    };
+    auto* gold = add(new GHProjectData_UnlockCondition_Pickup);
+    gold->m_ePickupType = GHUNLOCKPICKUP_GOLD;
+    gold->m_uiPickupCount = 100;
+    auto* runs = add(new GHProjectData_UnlockCondition_RunsCompleted);
+    runs->m_ulRequireAnyRuns = 3;
+    auto* keys = add(new GHProjectData_UnlockCondition_Pickup);
+    keys->m_ePickupType = GHUNLOCKPICKUP_KEY_NORMAL;
+    keys->m_uiPickupCount = 2;
+
+    const struct
+    {
+        uint32_t m_uiGold;
+        uint64_t m_ulRuns;
+        uint32_t m_uiKeys;
+    } steps[] = {{0, 0, 0}, {150, 0, 0}, {150, 5, 0}, {50, 5, 9}, {150, 1, 9}, {150, 5, 9}, {150, 5, 1}};
+    for (const auto& step : steps)
+    {
+        profile.Unlocks().m_uiGoldPickedup = step.m_uiGold;
+        profile.Unlocks().m_ulNumRunsSuccess = step.m_ulRuns;
+        profile.Unlocks().m_uiKeysPickedup_Normal = step.m_uiKeys;
+        const bool all = step.m_uiGold >= 100 && step.m_ulRuns >= 3 && step.m_uiKeys >= 2;
+        EXPECT_EQ(top.AllConditionsHold(), all)
+            << step.m_uiGold << " " << step.m_ulRuns << " " << step.m_uiKeys;
+        EXPECT_EQ(top.ConditionsWithDataHold(), all);
+    }
+    // The runs condition held in the last steps but was not asked again once the keys failed first.
+    const int logged = log.Count("unlockcondition_runscompleted succeeded");
+    profile.Unlocks().m_uiKeysPickedup_Normal = 0;
+    for (int kill = 0; kill < 5; ++kill)
+        EXPECT_FALSE(top.AllConditionsHold());
+    EXPECT_EQ(log.Count("unlockcondition_runscompleted succeeded"), logged) << "no success line per kill";
+
+    // An empty entry never holds for the unlockable itself and does not count for the world code.
+    profile.Unlocks().m_uiKeysPickedup_Normal = 2;
+    top.m_apUnlockConditions.push_back(new GHProjectData_UnlockCondition);
+    EXPECT_FALSE(top.AllConditionsHold());
+    EXPECT_TRUE(top.ConditionsWithDataHold());
+    profile.Unlocks().m_uiGoldPickedup = 0;
+    EXPECT_FALSE(top.ConditionsWithDataHold());
+}
+
 TEST(Unlockables, ApplyingARecordUnlocksItsAchievementThroughThePlatformEveryTime)
 {
     MXStandaloneFramework();

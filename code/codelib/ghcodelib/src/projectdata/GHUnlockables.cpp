@@ -49,10 +49,8 @@ const char* GHUnlockClassName(const GHProjectData_HeroClass* heroClass)
 
 // The profile's unlock statistics, or null (then nothing holds). Not const: the upgrade query keeps its
 // flag lists in step with the unlocked list.
-GHPlayerUnlockableData* GHUnlockData(const GHPlayerData*& data)
+GHPlayerUnlockableData* GHUnlockData(GHPlayerData* profile)
 {
-    GHPlayerData* profile = GHGetConditionPlayerData();
-    data = profile;
     return profile ? profile->m_pUnlockables : nullptr;
 }
 
@@ -122,6 +120,11 @@ GHUnlockCondition::~GHUnlockCondition()
         delete record;
 }
 
+bool GHUnlockCondition::Test(float* progress) const
+{
+    return TestFor(GHGetConditionPlayerData(), progress);
+}
+
 bool GHUnlockCondition::Unlocks(const void* object) const
 {
     for (const GHProjectData_Unlockable* record : m_apUnlocks)
@@ -145,12 +148,12 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_RunsCompleted, declara
     GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
 }
 
-bool GHProjectData_UnlockCondition_RunsCompleted::Test(float* progress) const
+bool GHProjectData_UnlockCondition_RunsCompleted::TestFor(GHPlayerData* profile, float* progress) const
 {
     if (progress)
         *progress = 0.0f;
-    const GHPlayerData* data = nullptr;
-    const GHPlayerUnlockableData* unlocks = GHUnlockData(data);
+    const GHPlayerData* data = profile;
+    const GHPlayerUnlockableData* unlocks = GHUnlockData(profile);
     if (!unlocks)
         return false;
     const uint64_t success = unlocks->m_ulNumRunsSuccess;
@@ -198,15 +201,14 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_Kill, declaration)
     GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
 }
 
-bool GHProjectData_UnlockCondition_Kill::Test(float* progress) const
+bool GHProjectData_UnlockCondition_Kill::TestFor(GHPlayerData* profile, float* progress) const
 {
     if (progress)
         *progress = 0.0f;
     // Category "none" and values past the table never hold.
     if (m_eKillCategory < 1 || m_eKillCategory > KILLCATEGORY_BATTLE_GATE_4)
         return false;
-    const GHPlayerData* data = nullptr;
-    const GHPlayerUnlockableData* unlocks = GHUnlockData(data);
+    const GHPlayerUnlockableData* unlocks = GHUnlockData(profile);
     if (!unlocks)
         return false;
     // A family head counts its whole family.
@@ -229,12 +231,12 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_Pickup, declaration)
     GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
 }
 
-bool GHProjectData_UnlockCondition_Pickup::Test(float* progress) const
+bool GHProjectData_UnlockCondition_Pickup::TestFor(GHPlayerData* profile, float* progress) const
 {
     if (progress)
         *progress = 0.0f;
-    const GHPlayerData* data = nullptr;
-    const GHPlayerUnlockableData* unlocks = GHUnlockData(data);
+    const GHPlayerData* data = profile;
+    const GHPlayerUnlockableData* unlocks = GHUnlockData(profile);
     if (!unlocks)
         return false;
     uint32_t counter = 0;
@@ -273,12 +275,12 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_UnlockedUpgrades, decl
                                 {&T::m_pMeta0, &T::m_pMeta1, &T::m_pMeta2, &T::m_pMeta3, &T::m_pMeta4});
 }
 
-bool GHProjectData_UnlockCondition_UnlockedUpgrades::Test(float* progress) const
+bool GHProjectData_UnlockCondition_UnlockedUpgrades::TestFor(GHPlayerData* profile, float* progress) const
 {
     if (progress)
         *progress = 0.0f;
-    const GHPlayerData* data = nullptr;
-    GHPlayerUnlockableData* unlocks = GHUnlockData(data);
+    const GHPlayerData* data = profile;
+    GHPlayerUnlockableData* unlocks = GHUnlockData(profile);
     if (!unlocks)
         return false;
     // An upgrade that needs no unlocking can never be earned here, so it never counts as met.
@@ -309,12 +311,11 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_PickedupUpgrades, decl
                                  &T::m_pMeta5, &T::m_pMeta6, &T::m_pMeta7, &T::m_pMeta8, &T::m_pMeta9});
 }
 
-bool GHProjectData_UnlockCondition_PickedupUpgrades::Test(float* progress) const
+bool GHProjectData_UnlockCondition_PickedupUpgrades::TestFor(GHPlayerData* profile, float* progress) const
 {
     if (progress)
         *progress = 0.0f;
-    const GHPlayerData* data = nullptr;
-    const GHPlayerUnlockableData* unlocks = GHUnlockData(data);
+    const GHPlayerUnlockableData* unlocks = GHUnlockData(profile);
     if (!unlocks)
         return false;
     // The class only chooses whose pickups count; the class in play does not matter.
@@ -534,9 +535,25 @@ GHProjectData_TopLevelUnlockable::~GHProjectData_TopLevelUnlockable()
 
 bool GHProjectData_TopLevelUnlockable::AllConditionsHold() const
 {
-    for (const GHProjectData_UnlockCondition* entry : m_apUnlockConditions)
+    return ConditionsHold(false);
+}
+
+bool GHProjectData_TopLevelUnlockable::ConditionsWithDataHold() const
+{
+    return ConditionsHold(true);
+}
+
+bool GHProjectData_TopLevelUnlockable::ConditionsHold(bool emptyHolds) const
+{
+    // Re-tested after every kill, while almost always some condition still fails: the one that failed
+    // last time goes first, so a pending unlockable usually costs one test. The answer does not depend
+    // on the order.
+    GHPlayerData* profile = GHGetConditionPlayerData();
+    const auto holds = [this, profile, emptyHolds](const GHProjectData_UnlockCondition* entry)
     {
         const GHUnlockCondition* condition = entry ? entry->GetCondition() : nullptr;
+        if (!condition && emptyHolds)
+            return true;
         if (!condition)
         {
             // An empty entry would otherwise unlock at once.
@@ -546,9 +563,18 @@ bool GHProjectData_TopLevelUnlockable::AllConditionsHold() const
             m_bWarnedEmptyCondition = true;
             return false;
         }
-        if (!condition->Test(nullptr))
+        return condition->TestFor(profile, nullptr);
+    };
+    const std::size_t count = m_apUnlockConditions.size();
+    const std::size_t first = m_uiLastFailedCondition < count ? m_uiLastFailedCondition : 0;
+    if (count != 0 && !holds(m_apUnlockConditions[first]))
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (i != first && !holds(m_apUnlockConditions[i]))
+        {
+            m_uiLastFailedCondition = static_cast<uint32_t>(i);
             return false;
-    }
+        }
     return true;
 }
 

@@ -51,18 +51,8 @@ void GHWorldCode_Unlockables::Reevaluate()
     for (auto it = m_apPendingUnlockables.begin(); it != m_apPendingUnlockables.end();)
     {
         const GHProjectData_TopLevelUnlockable* unlockable = *it;
-        bool met = true;
         // Conditions without data do not count; the first failing one ends the test.
-        for (const GHProjectData_UnlockCondition* condition : unlockable->m_apUnlockConditions)
-        {
-            const GHUnlockCondition* test = condition ? condition->GetCondition() : nullptr;
-            if (test && !test->Test(nullptr))
-            {
-                met = false;
-                break;
-            }
-        }
-        if (!met)
+        if (!unlockable->ConditionsWithDataHold())
         {
             ++it;
             continue;

@@ -16,6 +16,7 @@
 class GHProjectData_Achievement;
 class GHProjectData_EquipmentVariant;
 class GHProjectData_HeroClass;
+class GHPlayerData;
 class GHProjectData_MetaUpgrade;
 class MXProjectData_Core_Raw_ActorPrefab;
 struct GHProjectData_Unlockable;
@@ -34,7 +35,9 @@ class GHUnlockCondition : public MXTypedObject
     bool Unlocks(const void* object) const;
     // Whether the condition holds for the session's profile now. `progress`, when given, is always written:
     // 0, then where the kind defines one the progress in [0, 1]. Without a profile nothing holds.
-    virtual bool Test(float* progress) const = 0;
+    bool Test(float* progress) const;
+    // The same test against a profile the caller already has (null: nothing holds).
+    virtual bool TestFor(GHPlayerData* profile, float* progress) const = 0;
 
     MXArray<GHProjectData_Unlockable*> m_apUnlocks; // owned
 };
@@ -43,7 +46,7 @@ class GHProjectData_UnlockCondition_RunsCompleted final : public GHUnlockConditi
 {
     MX_DECLARE_REFLECTED_TYPE(GHProjectData_UnlockCondition_RunsCompleted)
     MX_DECLARE_TYPE(GHProjectData_UnlockCondition_RunsCompleted)
-    bool Test(float* progress) const override;
+    bool TestFor(GHPlayerData* profile, float* progress) const override;
 
     uint64_t m_ulRequireSuccessRuns = 0;
     uint64_t m_ulRequireFailureRuns = 0;
@@ -55,7 +58,7 @@ class GHProjectData_UnlockCondition_Kill final : public GHUnlockCondition
 {
     MX_DECLARE_REFLECTED_TYPE(GHProjectData_UnlockCondition_Kill)
     MX_DECLARE_TYPE(GHProjectData_UnlockCondition_Kill)
-    bool Test(float* progress) const override;
+    bool TestFor(GHPlayerData* profile, float* progress) const override;
 
     eKillCategory m_eKillCategory = KILLCATEGORY_NONE;
     uint32_t m_ulKillCount = 0;
@@ -81,7 +84,7 @@ class GHProjectData_UnlockCondition_Pickup final : public GHUnlockCondition
 {
     MX_DECLARE_REFLECTED_TYPE(GHProjectData_UnlockCondition_Pickup)
     MX_DECLARE_TYPE(GHProjectData_UnlockCondition_Pickup)
-    bool Test(float* progress) const override;
+    bool TestFor(GHPlayerData* profile, float* progress) const override;
 
     eGHProjectData_UnlockCondition_PickupType m_ePickupType = GHUNLOCKPICKUP_NONE;
     uint32_t m_uiPickupCount = 0;                    // compared with the all-time total
@@ -92,7 +95,7 @@ class GHProjectData_UnlockCondition_UnlockedUpgrades final : public GHUnlockCond
 {
     MX_DECLARE_REFLECTED_TYPE(GHProjectData_UnlockCondition_UnlockedUpgrades)
     MX_DECLARE_TYPE(GHProjectData_UnlockCondition_UnlockedUpgrades)
-    bool Test(float* progress) const override;
+    bool TestFor(GHPlayerData* profile, float* progress) const override;
 
     GHProjectData_HeroClass* m_pHeroClass = nullptr; // not owned
     // Not owned; null slots are ignored.
@@ -107,7 +110,7 @@ class GHProjectData_UnlockCondition_PickedupUpgrades final : public GHUnlockCond
 {
     MX_DECLARE_REFLECTED_TYPE(GHProjectData_UnlockCondition_PickedupUpgrades)
     MX_DECLARE_TYPE(GHProjectData_UnlockCondition_PickedupUpgrades)
-    bool Test(float* progress) const override;
+    bool TestFor(GHPlayerData* profile, float* progress) const override;
 
     GHProjectData_HeroClass* m_pHeroClass = nullptr; // not owned; whose pickups count, null: anyone's
     // Not owned; null slots are ignored.
@@ -190,10 +193,15 @@ class GHProjectData_TopLevelUnlockable : public MXXRefObject<GHProjectData_TopLe
     // Whether every condition holds; an entry without a condition does not (warned), so a broken entry
     // never unlocks anything.
     bool AllConditionsHold() const;
+    // The unlockables world code's rule: entries without a condition do not count.
+    bool ConditionsWithDataHold() const;
 
     std::string m_strName;
     MXArray<GHProjectData_UnlockCondition*> m_apUnlockConditions; // owned
 
 private:
+    bool ConditionsHold(bool emptyHolds) const;
+
     mutable bool m_bWarnedEmptyCondition = false; // one warning per broken entry, not one per test
+    mutable uint32_t m_uiLastFailedCondition = 0; // tested first next time; never saved
 };
