@@ -696,14 +696,18 @@ void GHCountMetaUpgradeStacks(const MXArray<GHProjectData_MetaUpgrade*>& run,
 
 namespace
 {
+// The four upgrades of each meta upgrade in GetUpgrades order. They are held by value, so each one's kind
+// is its declared type: `apply` names the kind's operation, which binds directly and inlines instead of
+// four virtual calls per meta upgrade and fold.
 template <typename F> void GHFoldEachUpgrade(const std::vector<tGHMetaUpgradeStack>& stacks, F&& apply)
 {
     for (const tGHMetaUpgradeStack& stack : stacks)
     {
-        GHPlayerUpgrade* upgrades[4];
-        stack.m_pMetaUpgrade->GetUpgrades(upgrades);
-        for (GHPlayerUpgrade* upgrade : upgrades)
-            apply(*upgrade, stack.m_ulStacks);
+        GHProjectData_MetaUpgrade& meta = *stack.m_pMetaUpgrade;
+        apply(meta.m_pMajorPrimaryWeapon, stack.m_ulStacks);
+        apply(meta.m_pMajorSecondaryWeapon, stack.m_ulStacks);
+        apply(meta.m_pMajorHero, stack.m_ulStacks);
+        apply(meta.m_pMinorHero, stack.m_ulStacks);
     }
 }
 } // namespace
@@ -712,32 +716,31 @@ void GHFoldAttributeMultiplicative(const std::vector<tGHMetaUpgradeStack>& stack
                                    float& value, eGHItemAttributeType attribute,
                                    const GHProjectData_EquipmentWeaponInstance* weapon)
 {
-    GHFoldEachUpgrade(stacks,
-                      [&](GHPlayerUpgrade& upgrade, uint32_t count) {
-                          upgrade.ModifyAttributeMultiplicative(playerIndex, count, value, attribute, weapon);
-                      });
+    GHFoldEachUpgrade(
+        stacks, [&]<typename U>(U& upgrade, uint32_t count)
+        { upgrade.U::ModifyAttributeMultiplicative(playerIndex, count, value, attribute, weapon); });
 }
 
 void GHFoldAttributeAdditive(const std::vector<tGHMetaUpgradeStack>& stacks, uint32_t playerIndex,
                              float& value, eGHItemAttributeType attribute,
                              const GHProjectData_EquipmentWeaponInstance* weapon)
 {
-    GHFoldEachUpgrade(stacks, [&](GHPlayerUpgrade& upgrade, uint32_t count)
-                      { upgrade.ModifyAttributeAdditive(playerIndex, count, value, attribute, weapon); });
+    GHFoldEachUpgrade(stacks, [&]<typename U>(U& upgrade, uint32_t count)
+                      { upgrade.U::ModifyAttributeAdditive(playerIndex, count, value, attribute, weapon); });
 }
 
 void GHFoldEquipmentStats(const std::vector<tGHMetaUpgradeStack>& stacks, uint32_t playerIndex,
                           GHEquipmentStats& stats)
 {
-    GHFoldEachUpgrade(stacks, [&](GHPlayerUpgrade& upgrade, uint32_t count)
-                      { upgrade.ApplyEquipmentStats(playerIndex, count, stats); });
+    GHFoldEachUpgrade(stacks, [&]<typename U>(U& upgrade, uint32_t count)
+                      { upgrade.U::ApplyEquipmentStats(playerIndex, count, stats); });
 }
 
 void GHFoldShotEffects(const std::vector<tGHMetaUpgradeStack>& stacks, uint32_t playerIndex,
                        GHWorld_ProjectileShotInfo& shot, bool proc)
 {
-    GHFoldEachUpgrade(stacks, [&](GHPlayerUpgrade& upgrade, uint32_t count)
-                      { upgrade.AddShotEffects(playerIndex, count, shot, proc); });
+    GHFoldEachUpgrade(stacks, [&]<typename U>(U& upgrade, uint32_t count)
+                      { upgrade.U::AddShotEffects(playerIndex, count, shot, proc); });
 }
 
 bool GHFoldHasProcShotEffects(const std::vector<tGHMetaUpgradeStack>& stacks, bool primaryWeapon)
