@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// The heap allocation count of the binary (its counter lives in game_data_bench.cpp).
+uint64_t MXBenchHeapAllocations();
+
 namespace
 {
 constexpr uint32_t kPerkBenchDeaths = 100;
@@ -72,6 +75,10 @@ tPerkBenchProfile& PerkBenchProfile()
 void BM_PerkTriggersOnMobDeaths(benchmark::State& state)
 {
     tPerkBenchProfile& data = PerkBenchProfile();
+    // One warm pass: the run's perk counters are made on a perk's first firing.
+    for (GHPerkBenchHero& hero : data.heroes)
+        data.profile.TriggerPerks(GHPERKTRIGGER_ON_ENEMY_DEAD, hero);
+    const uint64_t before = MXBenchHeapAllocations();
     for (auto _ : state)
     {
         for (uint32_t death = 0; death < kPerkBenchDeaths; ++death)
@@ -79,6 +86,9 @@ void BM_PerkTriggersOnMobDeaths(benchmark::State& state)
                 data.profile.TriggerPerks(GHPERKTRIGGER_ON_ENEMY_DEAD, hero);
         benchmark::DoNotOptimize(data.profile.m_ppRunData[0]->m_iGold);
     }
+    state.counters["allocs/event"] =
+        benchmark::Counter(static_cast<double>(MXBenchHeapAllocations() - before) /
+                           static_cast<double>(state.iterations() * kPerkBenchDeaths * data.heroes.size()));
 }
 BENCHMARK(BM_PerkTriggersOnMobDeaths)->Unit(benchmark::kMicrosecond);
 

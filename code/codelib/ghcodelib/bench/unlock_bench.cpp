@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+// The heap allocation count of the binary (its counter lives in game_data_bench.cpp).
+uint64_t MXBenchHeapAllocations();
+
 namespace
 {
 constexpr int kUnlockBenchUnlockables = 50;
@@ -63,6 +66,7 @@ struct tUnlockBenchWorld
 void BM_UnlockReevaluation50PerKill(benchmark::State& state)
 {
     tUnlockBenchWorld world;
+    const uint64_t before = MXBenchHeapAllocations();
     for (auto _ : state)
     {
         int holding = 0;
@@ -70,6 +74,8 @@ void BM_UnlockReevaluation50PerKill(benchmark::State& state)
             holding += unlockable->AllConditionsHold() ? 1 : 0;
         benchmark::DoNotOptimize(holding);
     }
+    state.counters["allocs/kill"] = benchmark::Counter(
+        static_cast<double>(MXBenchHeapAllocations() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_UnlockReevaluation50PerKill);
 

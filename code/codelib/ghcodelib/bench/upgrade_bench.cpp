@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+// The heap allocation count of the binary (its counter lives in game_data_bench.cpp).
+uint64_t MXBenchHeapAllocations();
+
 namespace
 {
 constexpr int kUpgradeBenchMetas = 30;
@@ -70,7 +73,7 @@ void BM_UpgradeFold30x3(benchmark::State& state)
     tUpgradeBenchRun& data = UpgradeBenchRun();
     std::vector<tGHMetaUpgradeStack> stacks;
     GHWorld_ProjectileShotInfo shot;
-    for (auto _ : state)
+    const auto fold = [&]
     {
         GHCountMetaUpgradeStacks(data.run, stacks);
         float dps = 10.0f;
@@ -87,7 +90,14 @@ void BM_UpgradeFold30x3(benchmark::State& state)
         GHFoldShotEffects(stacks, 0, shot, false);
         benchmark::DoNotOptimize(dps + rate + pause + stats.m_fRunSpeedMultiplier);
         benchmark::DoNotOptimize(shot.m_ulEffectMask);
-    }
+    };
+    // The first fold sizes the reused lists; the count starts after it.
+    fold();
+    const uint64_t before = MXBenchHeapAllocations();
+    for (auto _ : state)
+        fold();
+    state.counters["allocs/fold"] = benchmark::Counter(
+        static_cast<double>(MXBenchHeapAllocations() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_UpgradeFold30x3);
 
