@@ -23,6 +23,7 @@
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/hazards/GHActorCode_FireHazard.h"
+#include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
@@ -302,6 +303,55 @@ TEST_F(HeroInTheMission, TheFollowCameraKeepsTheHeroPlainlyInTheMiddleOfTheView)
     PushKey(SDL_SCANCODE_A, false);
     RunFrames(m_pFramework, 45);
     expectFramed("after running left");
+}
+
+// The camera's actor stays where the level placed it, at the start, while the view moves on: taken to the
+// far end of the level and back again, the hero is in the middle of the view each time, and the camera's
+// actor never hibernates with the start's update window.
+TEST_F(HeroInTheMission, TheFollowCameraFollowsTheHeroToTheLevelsFarEndAndBack)
+{
+    auto* world = dynamic_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    MXActorEntry* camera = nullptr;
+    MXActorEntry* exit = nullptr;
+    MXActorEntry* item = nullptr;
+    for (MXActorEntry* actor : world->GetAllActors())
+    {
+        if (actor->GetComponent<GHActorComponent_FollowCamera>())
+            camera = actor;
+        if (actor->GetActorCode<GHActorCode_LevelExit>())
+            exit = actor;
+        if (actor->GetActorCode<GHActorCode_QuestItem>())
+            item = actor;
+    }
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(exit, nullptr);
+    ASSERT_NE(item, nullptr);
+    const MXVector3 placed = camera->m_vPosition;
+    ASSERT_GT(exit->m_vPosition.x - placed.x, 5000.0f) << "the exit lies far outside the start's window";
+
+    const struct
+    {
+        const char* m_szWhere;
+        MXVector3 m_vAt;
+    } places[] = {{"at the exit", exit->m_vPosition},
+                  {"at the quest item by the start", item->m_vPosition},
+                  {"at the exit again", exit->m_vPosition}};
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE(place.m_szWhere);
+        m_pSession->PlaceHeroesAt(place.m_vAt);
+        RunFrames(m_pFramework, 60);
+        const MXVector3& at = m_pActor->m_vPosition;
+        ASSERT_NEAR(at.x, place.m_vAt.x, 300.0f) << "the hero stayed where it was taken";
+        const MXVector3 middle = OnScreen(MXVector3(at.x, at.y, at.z + 75.0f));
+        EXPECT_GT(middle.x, 0.1f);
+        EXPECT_LT(middle.x, 0.9f);
+        EXPECT_GT(middle.y, 0.1f);
+        EXPECT_LT(middle.y, 0.9f);
+        EXPECT_FALSE(camera->m_bHibernating);
+        EXPECT_EQ(camera->m_vPosition.x, placed.x) << "the camera's actor itself does not move";
+    }
 }
 
 // A second player's hero that the camera does not see counts down the configured time, then comes to the

@@ -398,15 +398,15 @@ private:
     // stay within the middle 80 % of the frame. A "go" puts the hero far off in one frame, and the camera
     // follows in its own time: the two seconds after such a jump are not judged, nor a dead hero, nor a
     // camera that a camera zone holds on its own place, nor a hero the script's jumps put outside the camera
-    // area that holds the camera. Once the boss's introduction has played, the camera stays on the boss's
-    // arena however far the script's jumps from mob to mob take the hero: from there on nothing is judged.
+    // area that holds the camera. The boss's arena lies far from where the camera's actor was placed: the
+    // frames after its introduction are judged like any other.
     void NoteFraming()
     {
         GHActorCode_Hero* hero = Hero();
         auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState());
-        if (!hero || hero->IsDead() || hero->m_bCameraOverride || Entered("GHGameStateInterface_BossIntro") ||
-            !play || !play->IsLevelEntryFinished() || Top<GHGameState_LoadingScreen>() ||
-            Top<GHGameStateInterface_SuccessfulMissionMenu>() || Top<GHGameStateInterface_LostMissionMenu>())
+        if (!hero || hero->IsDead() || hero->m_bCameraOverride || !play || !play->IsLevelEntryFinished() ||
+            Top<GHGameState_LoadingScreen>() || Top<GHGameStateInterface_SuccessfulMissionMenu>() ||
+            Top<GHGameStateInterface_LostMissionMenu>())
         {
             m_iFramingGrace = kFramingGrace;
             return;

@@ -164,6 +164,14 @@ void GHActorComponent_FollowCamera::Init(MXProjectData_Core_Raw_ActorComponent*,
     // Placed data cannot name the sibling: the camera actor's own transform is the one.
     if (!m_pPositionComponent && GetActorEntry())
         m_pPositionComponent = GetActorEntry()->GetComponent<MXActorComponent_Object3D>();
+    // The actor stays where it was placed while the view moves on: far from the view it would update only
+    // every few frames, and once the view leaves that chunk's update window it would hibernate and the
+    // camera stop following for good. Like the heroes, it belongs to no update region.
+    if (MXActorEntry* actor = GetActorEntry())
+    {
+        actor->m_bNoUpdateRegion = true;
+        actor->m_ulUpdateRegionMask = ~uint64_t(0);
+    }
     if (m_pPositionComponent)
         m_vFocus = m_pPositionComponent->m_vPosition;
     m_vFocus.z += m_fZOffset;
