@@ -1072,6 +1072,27 @@ public:
         }
         if (verb == "tap" && words == 2)
             return Tap(*side, mark, step.Word(1));
+        if (verb == "stack" && words >= 2)
+        {
+            // The whole stack, asked for again until it matches: a state uncovered by a pop at once (a
+            // fade's end) tells no listener, so no "state" line says so.
+            const std::regex pattern("^LAN play: states " + Rest(step, 1) + "$");
+            const long first = FramesDrawn(*side, ProgramDeadline());
+            std::string last;
+            for (long now = first; first >= 0 && now >= 0 && now - first <= long(seconds * kPacedFrames);
+                 now = FramesDrawn(*side, ProgramDeadline()))
+            {
+                mark = side->m_strOutput.size();
+                SendLine(*side, "states");
+                if (!Until(*side, [&] { return Seen(*side, mark, std::regex("^LAN play: states ")); }, 5.0f))
+                    continue;
+                if (Seen(*side, mark, pattern))
+                    return {};
+                const size_t at = side->m_strOutput.find("LAN play: states ", mark);
+                last = side->m_strOutput.substr(at, side->m_strOutput.find('\n', at) - at);
+            }
+            return "the stack never matched; the last was '" + last + "'";
+        }
         if (verb == "press" && words >= 5 && step.Word(2) == "until" && step.Word(3) == "see")
         {
             const std::regex pattern(Rest(step, 4));
