@@ -161,6 +161,25 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
     const std::string before = HostLedger(host, deadline);
     ASSERT_NE(before.find("invulnerable 0"), std::string::npos) << before;
 
+    // The joiner's hero coming into the far pickup: no gold for anyone. Forged at once: where the pickup
+    // stands, nothing holds it up, and it falls out of the level in the game's time, which a loaded machine
+    // runs through in fewer frames.
+    const size_t contactFrom = joiner.m_strOutput.size();
+    SendLine(joiner, "forge contact " + pickup);
+    SendLine(joiner, "forge contact " + pickup);
+    // The forgery leaves the joiner only while its copy of the pickup is there.
+    EXPECT_EQ(WaitForAnyOutput(joiner,
+                               {"LAN play: forged a contact at actor " + pickup + "\n",
+                                "LAN play: no actor " + pickup + " to forge a contact at\n"},
+                               deadline, contactFrom),
+              0)
+        << joiner.m_strOutput.substr(contactFrom);
+    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
+                                "Peer 2222 fired 'MXActorTrigger_TriggerShapeContact' on actor " + pickup +
+                                    ", which is touched by an actor far outside its trigger: refused",
+                                host, deadline))
+        << HostileFileText(pair.m_strHostErrors);
+
     // Each forgery twice: the second must not be told again.
     struct tForgery
     {
@@ -205,14 +224,6 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
                 << HostileFileText(pair.m_strHostErrors);
         }
     }
-    // The joiner's hero coming into the far pickup: no gold for anyone.
-    SendLine(joiner, "forge contact " + pickup);
-    SendLine(joiner, "forge contact " + pickup);
-    EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
-                                "Peer 2222 fired 'MXActorTrigger_TriggerShapeContact' on actor " + pickup +
-                                    ", which is touched by an actor far outside its trigger: refused",
-                                host, deadline))
-        << HostileFileText(pair.m_strHostErrors);
     // A hit naming the host's player is the joiner's all the same; the triggers come in order, so once it
     // is told every forgery before it was judged.
     const size_t named = host.m_strOutput.size();

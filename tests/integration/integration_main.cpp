@@ -2,6 +2,8 @@
 // nothing, so that the programs it starts neither share the developer's own user folder nor hear the lobbies
 // of other programs on the machine: a user folder of this run's own, removed at the end, and the first of a
 // block of discovery ports no socket holds.
+#include "ResourceSystem/MXResourceSystem.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -51,6 +53,18 @@ int FreePortBlock()
     return 0;
 }
 
+// A test that leaves its resource system behind leaves every object it loaded registered: later tests find
+// those by name before their own (another test's font, upgrades, meshes), so the fault shows far from its
+// cause. This names the test that left it.
+class tLeftResourceSystemCheck final : public testing::EmptyTestEventListener
+{
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        if (MXResourceSystem_RefImpl::GetInstance())
+            ADD_FAILURE() << "the test left its resource system, with the data it loaded, behind";
+    }
+};
+
 bool Given(const char* name)
 {
     const char* value = std::getenv(name);
@@ -61,6 +75,7 @@ bool Given(const char* name)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new tLeftResourceSystemCheck);
     std::filesystem::path ownUserFolder;
     if (!Given("XDG_DATA_HOME"))
     {

@@ -33,6 +33,7 @@ TEST(PrefabTooling, OutsideMadePlacementsLoadWithTheSampleMeshesAndAnExportComes
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tSampleEngine engine = BootSampleEngine();
+    tSampleEngineShutdown shutdown(engine);
 
     auto* prefab = Loaded<MXProjectData_Core_Raw_ActorPrefab>("outside_props");
     ASSERT_NE(prefab, nullptr) << "the builder did not import the sample's outside prefab";
@@ -96,6 +97,4 @@ TEST(PrefabTooling, OutsideMadePlacementsLoadWithTheSampleMeshesAndAnExportComes
     back.reset();
     for (auto& [object, type] : references)
         type->GetObjectConstructor()->Destroy(object);
-
-    engine.m_pFramework->Shutdown();
 }

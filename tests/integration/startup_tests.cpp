@@ -188,16 +188,28 @@ public:
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
-        // An ignored signal stays ignored across exec.
+        // The stop signals start at their defaults whatever this process inherited (a shell's background
+        // job has SIGINT ignored), but for an interrupt the test ignores: an ignored signal stays ignored
+        // across exec.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGTERM);
+        if (!options.m_bIgnoreInterrupt)
+            sigaddset(&defaults, SIGINT);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         struct sigaction ignore = {};
         ignore.sa_handler = SIG_IGN;
         struct sigaction previous = {};
         if (options.m_bIgnoreInterrupt)
             sigaction(SIGINT, &ignore, &previous);
-        if (posix_spawn(&m_iPid, program, &actions, nullptr, argv.data(), envp.data()) != 0)
+        if (posix_spawn(&m_iPid, program, &actions, &attributes, argv.data(), envp.data()) != 0)
             m_iPid = -1;
         if (options.m_bIgnoreInterrupt)
             sigaction(SIGINT, &previous, nullptr);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         close(output[1]);
         close(errors[1]);

@@ -692,13 +692,15 @@ TEST(DataBuilderTest, AKeyTheDataNamesThatAStringTableLacksFailsTheBuild)
     const std::string variants = "<GHProjectData_EquipmentVariationTopLevel><m_apVariants>\n"
                                  "<GHProjectData_EquipmentVariant m_strName=\"probe_frame\"\n"
                                  "    m_strNameInterface=\"probe_frame_name\"/>\n"
+                                 "<GHProjectData_EquipmentVariant m_strName=\"probe_barrel\"\n"
+                                 "\tm_strNameInterface_Keyword=\"probe_barrel_word\"/>\n"
                                  "</m_apVariants></GHProjectData_EquipmentVariationTopLevel>\n";
     const std::string upgrades = "<GHProjectData_UpgradesTopLevel><m_apMetaUpgrades>\n"
                                  "<GHProjectData_MetaUpgrade m_strName=\"probe_upgrade\"\n"
                                  "    m_strIcon=\"probe_icon.dds\" m_strHowToUnlock=\"str_probe_how\"/>\n"
                                  "</m_apMetaUpgrades></GHProjectData_UpgradesTopLevel>\n";
     const std::string allKeys = "\xEF\xBB\xBFprobe_frame_name=Frame\nprobe_upgrade=Upgrade\nprobe_icon=Icon\n"
-                                "str_probe_how=How\n";
+                                "str_probe_how=How\nprobe_barrel_word=Barrel\n";
     const struct
     {
         const char* m_szLacking; // the line the German table lacks
@@ -707,6 +709,7 @@ TEST(DataBuilderTest, AKeyTheDataNamesThatAStringTableLacksFailsTheBuild)
         const char* m_szKey;
     } cases[] = {
         {"probe_frame_name=Frame\n", "objects/gh_ghequipvariants/probe.xml", ":3: ", "probe_frame_name"},
+        {"probe_barrel_word=Barrel\n", "objects/gh_ghequipvariants/probe.xml", ":5: ", "probe_barrel_word"},
         {"probe_upgrade=Upgrade\n", "objects/gh_upgrades/probe.xml", ":2: ", "probe_upgrade"},
         {"probe_icon=Icon\n", "objects/gh_upgrades/probe.xml", ":3: ", "probe_icon"},
         {"str_probe_how=How\n", "objects/gh_upgrades/probe.xml", ":3: ", "str_probe_how"},

@@ -15,10 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -128,16 +129,52 @@ std::map<fs::path, std::set<std::string>> ReadStringTableKeys(const fs::path& so
     return tables;
 }
 
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// The quoted value that starts at `open` (just past its opening quote), up to the next quote; false where no
+// quote closes it or it is empty.
+bool QuotedValueAt(std::string_view text, size_t open, std::string_view& value)
+{
+    const size_t close = text.find('"', open);
+    if (close == std::string_view::npos || close == open)
+        return false;
+    value = text.substr(open, close - open);
+    return true;
+}
+
+// Every value of an attribute with one of these names that follows white space (name="value"), with the
+// value's offset in the text.
+void AttributeValues(std::string_view text, std::initializer_list<std::string_view> names, size_t base,
+                     std::vector<std::pair<size_t, std::string>>& out)
+{
+    for (size_t at = 1; at < text.size(); ++at)
+    {
+        if (!IsXmlSpace(text[at - 1]))
+            continue;
+        for (const std::string_view name : names)
+        {
+            const std::string_view rest = text.substr(at);
+            std::string_view value;
+            if (rest.size() > name.size() + 2 && rest.compare(0, name.size(), name) == 0 &&
+                rest.compare(name.size(), 2, "=\"") == 0 && QuotedValueAt(text, at + name.size() + 2, value))
+            {
+                out.emplace_back(base + at + name.size() + 2, std::string(value));
+                break;
+            }
+        }
+    }
+}
+
 // A name the screens show through the string tables must be in every table: a missing one would be shown
 // to the player as the bare key. The keys are the members the screens translate (equipment and loot
 // names, a meta upgrade's name and icon) and any value that reads "str_...".
 bool CheckStringTableKeys(const fs::path& sources, std::string& error)
 {
     const std::map<fs::path, std::set<std::string>> tables = ReadStringTableKeys(sources);
-    static const std::regex kNamed(R"re(\s(m_strNameInterface(?:_Keyword)?)="([^"]+)")re");
-    static const std::regex kPrefixed(R"re(="(str_[^"\s]+)")re");
-    static const std::regex kUpgrade(R"re(<GHProjectData_MetaUpgrade\s[^>]*>)re");
-    static const std::regex kUpgradeKey(R"re(\s(?:m_strName|m_strIcon)="([^"]+)")re");
+    constexpr std::string_view kUpgradeElement = "<GHProjectData_MetaUpgrade";
     for (const fs::path& source : SortedFilesBelow(sources / "objects"))
     {
         if (source.extension() != ".xml")
@@ -146,24 +183,33 @@ bool CheckStringTableKeys(const fs::path& sources, std::string& error)
         if (!ReadWholeFile(source, text))
             continue;
         std::vector<std::pair<size_t, std::string>> keys; // offset in the file, key
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), kNamed); it != std::sregex_iterator();
-             ++it)
-            keys.emplace_back((*it).position(2), (*it)[2].str());
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), kPrefixed);
-             it != std::sregex_iterator(); ++it)
-            keys.emplace_back((*it).position(1), (*it)[1].str());
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), kUpgrade); it != std::sregex_iterator();
-             ++it)
+        AttributeValues(text, {"m_strNameInterface_Keyword", "m_strNameInterface"}, 0, keys);
+        for (size_t at = text.find("=\""); at != std::string::npos; at = text.find("=\"", at + 1))
         {
-            const std::string element = (*it).str();
-            for (auto key = std::sregex_iterator(element.begin(), element.end(), kUpgradeKey);
-                 key != std::sregex_iterator(); ++key)
+            std::string_view value;
+            if (QuotedValueAt(text, at + 2, value) && value.size() > 4 && value.rfind("str_", 0) == 0 &&
+                std::none_of(value.begin(), value.end(), IsXmlSpace))
             {
-                std::string name = (*key)[1].str();
+                keys.emplace_back(at + 2, std::string(value));
+                at += 2 + value.size();
+            }
+        }
+        for (size_t at = text.find(kUpgradeElement); at != std::string::npos;
+             at = text.find(kUpgradeElement, at + 1))
+        {
+            const size_t after = at + kUpgradeElement.size();
+            const size_t end = text.find('>', after);
+            if (after >= text.size() || !IsXmlSpace(text[after]) || end == std::string::npos)
+                continue;
+            std::vector<std::pair<size_t, std::string>> upgradeKeys;
+            AttributeValues(std::string_view(text).substr(at, end - at), {"m_strName", "m_strIcon"}, at,
+                            upgradeKeys);
+            for (auto& [offset, name] : upgradeKeys)
+            {
                 // The icon is a texture's file name; the HUD shows its stem.
                 if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dds") == 0)
                     name.resize(name.size() - 4);
-                keys.emplace_back(size_t((*it).position()) + size_t((*key).position(1)), name);
+                keys.emplace_back(offset, std::move(name));
             }
         }
         std::sort(keys.begin(), keys.end());

@@ -15,7 +15,7 @@ constexpr uint32_t kUnmapped = 0xFFFFFFFF;
 
 MXInputTranslatorImpl::MXInputTranslatorImpl(MXProjectData_Core_Raw_InputTranslator* config,
                                              const MXEnumConverterBase* commandEnum)
-    : m_pConfig(config), m_pCommandEnum(commandEnum)
+    : m_pConfig(config)
 {
     if (!config)
         MXFatal("No config asset provided!");

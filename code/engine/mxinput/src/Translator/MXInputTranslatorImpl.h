@@ -74,7 +74,6 @@ private:
     size_t GetCommandCount() const;
 
     MXProjectData_Core_Raw_InputTranslator* m_pConfig; // not owned; null once it was destroyed
-    const MXEnumConverterBase* m_pCommandEnum;         // not owned
     std::vector<uint32_t> m_aCommandMap;               // one per command id
     std::vector<tControllerEntry> m_aControllers;
     bool m_bSticksSwapped = false;
