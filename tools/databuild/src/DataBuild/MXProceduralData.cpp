@@ -257,7 +257,8 @@ bool ReadChainAttributes(tAttributes& attributes, tSwayingChain& chain, std::str
         !attributes.Unsigned("framerate", 1, 1000, chain.m_ulFramerate, error) ||
         !attributes.Float("degrees", -180.0f, 180.0f, false, chain.m_fDegrees, error) ||
         (attributes.Has("bob") && !attributes.Float("bob", 0.0f, 1000.0f, false, chain.m_fBob, error)) ||
-        (attributes.Has("spin") && !attributes.Float("spin", -3600.0f, 3600.0f, false, chain.m_fSpinDegrees, error)))
+        (attributes.Has("spin") &&
+         !attributes.Float("spin", -3600.0f, 3600.0f, false, chain.m_fSpinDegrees, error)))
         return false;
     return true;
 }
