@@ -92,6 +92,7 @@ TEST(GameTagsAtStartup, ContactTagsAreFoundByValueTagTreesLinkAndMobsAndRagdolls
                                                 "Tag: forest",
                                                 "Tag: lava_cave",
                                                 "Tag: mood_calm",
+                                                "Tag: mood_deep",
                                                 "Tag: mood_tense",
                                                 "Tag: open_Left_TRUE",
                                                 "Tag: open_Right_TRUE"}));

@@ -21,12 +21,14 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/GHHeroEffects.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/hazards/GHActorCode_FireHazard.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Ragdoll.h"
@@ -173,6 +175,17 @@ protected:
     MXActorEntry* m_pActor = nullptr;
     GHActorCode_Hero* m_pHero = nullptr;
 };
+// Whether the effect shows on the component: played and one of its actors still there.
+bool EffectShows(const MXActorComponent_Effects* effects, const MXProjectData_Core_Raw_Effect* effect)
+{
+    if (!effects || !effect)
+        return false;
+    for (const MXActorComponent_Effects::tRunningMap& running : effects->GetRunningEffects())
+        if (const auto it = running.find(effect);
+            it != running.end() && !it->second->m_apEffectActors.empty())
+            return true;
+    return false;
+}
 } // namespace
 
 TEST_F(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
@@ -454,6 +467,7 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     };
     hit(40.0f);
     EXPECT_FLOAT_EQ(hero->m_fHealth, hero->GetMaxHealth() - 40.0f);
+    EXPECT_TRUE(EffectShows(hero->GetEffects(), GHGetHeroEffect(GHHEROEFFECT_HIT))) << "the hit flashes";
     hit(40.0f);
     EXPECT_FLOAT_EQ(hero->m_fHealth, hero->GetMaxHealth() - 40.0f) << "the ghost time blocks the second";
     for (int frame = 0; frame < 300 && !hero->IsDead(); ++frame)
@@ -465,6 +479,7 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     ASSERT_TRUE(hero->IsDead());
     EXPECT_EQ(hero->m_fHealth, 0.0f);
     EXPECT_EQ(StateOf(*hero), "Die");
+    EXPECT_TRUE(EffectShows(hero->GetEffects(), GHGetHeroEffect(GHHEROEFFECT_DEATH))) << "the down shows";
     EXPECT_TRUE(session->GetCoopSession().GetPlayerStatus(1).m_bIsDead) << "the status says so";
     EXPECT_TRUE(equipment->GetSlotActors(ITEMTYPE_WEAPON_FRAME).empty()) << "the weapon goes with the body";
     EXPECT_GE(static_cast<size_t>(debris()), debrisBefore + weaponPieces) << "its pieces fly off as debris";
@@ -504,6 +519,8 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     FireAt<GHActorTrigger_GetHealed>(second, heal);
     EXPECT_TRUE(hero->IsDead());
     EXPECT_EQ(StateOf(*hero), "Die");
+    EXPECT_TRUE(EffectShows(hero->GetEffects(), GHGetHeroEffect(GHHEROEFFECT_DEATH)))
+        << "the down shows while the hero waits to be revived";
     heal.m_fAmount = 1.0f;
     FireAt<GHActorTrigger_GetHealed>(second, heal);
     EXPECT_EQ(StateOf(*hero), "Revival");

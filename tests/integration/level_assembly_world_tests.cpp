@@ -3,17 +3,21 @@
 // builds the same level, every mission's chunks between the start and the exit hold mobs, underground chunks
 // leave the shadow pass, and only the chunks near the camera's focus update.
 #include "Rendering/MXLightExclusion.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "SampleSession.h"
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
+#include "actorcode/rendering/GHActorCode_MissionGradient.h"
+#include "actorcodes/MXActorCode_LightingPreset.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHTags.h"
 #include "session/GHCoopSession.h"
 #include "world/GHWorldCode_ClientWorldSpawn.h"
+#include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldNetworkRecords.h"
 #include "world/GHWorldUpdateRegions.h"
 #include "world/MXWorldImpl.h"
@@ -134,6 +138,67 @@ TEST(LevelAssembly, TheSeedDecidesEveryChunkAndDressingAndAnotherSeedChangesThem
     }
     EXPECT_EQ(calm, 1);
     EXPECT_EQ(tense, 0);
+}
+
+// Each mission names its own mood, and the mood makes the level's one sun with its own sky and light, and
+// the mood's own gradients (no fallback to the base ones): the three missions never look alike.
+TEST(LevelAssembly, EachMissionsMoodLightsItsLevelWithItsOwnSunSkyAndFog)
+{
+    tAssembly test;
+    struct tCase
+    {
+        const char* m_szMission;
+        const char* m_szMood;
+        const char* m_szSky;
+    };
+    const tCase cases[] = {{"mission_outpost", "mood_tense", "sky_tense"},
+                           {"mission_mine", "mood_deep", "sky_deep"},
+                           {"mission_gate", "mood_calm", "sky_cubemap"}};
+    std::vector<const MXProjectData_Core_Raw_Texture*> skies;
+    std::vector<float> lights;
+    for (const tCase& mission : cases)
+    {
+        SCOPED_TRACE(mission.m_szMission);
+        GHProjectData_Tag* mood = GHProjectData_Tag::FindByName(mission.m_szMood);
+        ASSERT_NE(mood, nullptr);
+        MXWorldImpl* world = test.Build(77, mission.m_szMission);
+        ASSERT_NE(world, nullptr);
+        auto* level = static_cast<GHWorldCode_LevelTemplate*>(
+            world->GetWorldCode(*GHWorldCode_LevelTemplate::GetStaticType()));
+        ASSERT_NE(level, nullptr);
+        EXPECT_TRUE(std::any_of(level->m_apTags.begin(), level->m_apTags.end(),
+                                [mood](const GHProjectData_TagRef* ref)
+                                { return ref && ref->m_pTag == mood; }))
+            << "the template names its mood";
+
+        test.m_Engine.Session()->SetMoodTag(mood);
+        world = test.Build(77, mission.m_szMission);
+        ASSERT_NE(world, nullptr);
+        const std::string suffix = std::string(mission.m_szMood).substr(5);
+        std::vector<MXActorEntry*> suns;
+        for (MXActorEntry* actor : world->GetAllActors())
+            if (actor->GetActorCode<MXActorCode_LightingPreset>())
+                suns.push_back(actor);
+        ASSERT_EQ(suns.size(), 1u) << "one sun, the mood's";
+        ASSERT_NE(suns[0]->m_pPrefab, nullptr);
+        EXPECT_EQ(suns[0]->m_pPrefab->m_strName, "mood_light_" + suffix);
+        const MXActorCode_LightingPreset* sun = suns[0]->GetActorCode<MXActorCode_LightingPreset>();
+        ASSERT_NE(sun->m_pSkyBox, nullptr);
+        EXPECT_EQ(sun->m_pSkyBox, MXProjectData_Core_Raw_Texture::FindByName(mission.m_szSky));
+        EXPECT_EQ(sun->m_eState, MXLightingPresetParams::STATE_PRIMARY);
+        skies.push_back(sun->m_pSkyBox);
+        lights.push_back(sun->m_fLightMult * 1000.0f + sun->m_fFogEnd);
+
+        auto* gradient = GHWorldCode_MissionGradient::Find(world);
+        ASSERT_NE(gradient, nullptr);
+        EXPECT_EQ(gradient->GetAmbientGradient(), "grad_ambient_" + suffix);
+        EXPECT_EQ(gradient->GetFogGradient(), "grad_fog_" + suffix);
+    }
+    ASSERT_EQ(skies.size(), 3u);
+    EXPECT_NE(skies[0], skies[1]);
+    EXPECT_NE(skies[1], skies[2]);
+    EXPECT_NE(skies[0], skies[2]);
+    EXPECT_NE(lights[0], lights[1]) << "the mine's light is not the outpost's";
 }
 
 TEST(LevelAssembly, TheTemplatesQuotasHoldOverManySeeds)

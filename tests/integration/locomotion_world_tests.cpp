@@ -5,6 +5,7 @@
 #include "Animation/MXAnimTask_Directional.h"
 #include "Animation/MXSkeletonPose.h"
 #include "ProjectData/MXAttachmentTemplates.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "TestLog.h"
@@ -14,6 +15,7 @@
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_SimpleSkeletalAnimation.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorldImpl.h"
@@ -198,5 +200,66 @@ TEST_F(LocomotionWorldTest, TheLeanerLoopsItsClipWithoutAGraph)
     EXPECT_GT(changes, 100) << "it sways as it leans";
     EXPECT_TRUE(wrapped) << "the two-second clip loops";
     EXPECT_LT(simple->GetTime(), 2.0f);
+    ExpectOnlyKnownSampleWarnings(m_Log);
+}
+
+// Every pickup a hero can take hovers and turns on its own clip, drawn skinned by it, and glows: its root
+// rises from its rest to about 12 and back and never sinks below it, turning as it goes.
+TEST_F(LocomotionWorldTest, PickupsHoverTurnAndGlowOnTheirOwnClip)
+{
+    const char* const names[] = {"pickup_health", "pickup_ammo",           "pickup_energy",
+                                 "pickup_key",    "pickup_repair",         "pickup_salvage",
+                                 "pickup_weapon", "pickup_colony_journal", "pickup_salvage_plans"};
+    std::vector<MXActorEntry*> pickups;
+    float x = -600.0f;
+    for (const char* name : names)
+    {
+        SCOPED_TRACE(name);
+        auto* prefab = MXProjectData_Core_Raw_ActorPrefab::FindByName(name);
+        ASSERT_NE(prefab, nullptr);
+        EXPECT_NE(prefab->m_pDefaultParticleShape, nullptr) << "its glow";
+        MXProjectData_Core_Raw_MXObjectTransform transform;
+        transform.m_LocalTransform->m_vPosition = MXVector3(x += 120.0f, 0.0f, 200.0f);
+        transform.UpdateTransforms();
+        MXActorEntry* actor = m_pWorld->CreateActor(prefab, &transform, nullptr, false, nullptr, false);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_NE(actor->GetComponent<MXActorComponent_ParticleShape>(), nullptr);
+        pickups.push_back(actor);
+    }
+    RunSampleFrames(*m_pFramework, 2);
+    std::vector<float> lowest(pickups.size(), 1e9f);
+    std::vector<float> highest(pickups.size(), -1e9f);
+    std::vector<int> turns(pickups.size(), 0);
+    std::vector<float> lastTurn(pickups.size(), 0.0f);
+    for (int frame = 0; frame < 130; ++frame)
+    {
+        RunSampleFrames(*m_pFramework, 1);
+        for (size_t i = 0; i < pickups.size(); ++i)
+        {
+            auto* simple = pickups[i]->GetComponent<MXActorComponent_SimpleSkeletalAnimation>();
+            ASSERT_NE(simple, nullptr) << names[i];
+            ASSERT_NE(simple->GetPose(), nullptr) << names[i];
+            MXVector3 position;
+            MXQuaternion rotation;
+            float scale = 0.0f;
+            simple->GetPose()->GetBoneTransform(0, TRANSFORMSPACE_LOCAL, position, rotation, scale);
+            lowest[i] = std::min(lowest[i], position.z);
+            highest[i] = std::max(highest[i], position.z);
+            turns[i] += rotation.z != lastTurn[i];
+            lastTurn[i] = rotation.z;
+        }
+    }
+    for (size_t i = 0; i < pickups.size(); ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        auto* simple = pickups[i]->GetComponent<MXActorComponent_SimpleSkeletalAnimation>();
+        EXPECT_EQ(pickups[i]->GetComponent<MXActorComponent_MeshShape>()->GetSkeletonPose(),
+                  simple->GetPose())
+            << "the figure is drawn in the clip's pose";
+        EXPECT_GE(lowest[i], -1e-3f) << "never below its rest";
+        EXPECT_GT(highest[i], 10.0f) << "it rises";
+        EXPECT_LT(highest[i], 12.5f);
+        EXPECT_GT(turns[i], 100) << "it turns";
+    }
     ExpectOnlyKnownSampleWarnings(m_Log);
 }

@@ -9,6 +9,7 @@
 #include "Foundation/MXRandom.h"
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
+#include "Particles/MXProjectData_Core_ParticleSystem.h"
 #include "ProgramProcesses.h"
 #include "SampleSession.h"
 #include "WorldChecks.h"
@@ -18,6 +19,7 @@
 #include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger.h"
@@ -141,6 +143,18 @@ TEST(MobsInTheMission, ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRec
         if (actor->m_uiSerial > before && actor->m_pPrefab && actor->m_pPrefab->m_strName == "pickup_salvage")
             loot.push_back(actor);
     ASSERT_EQ(loot.size(), 1u) << "the brawler's loot dropped once, for the one player";
+    // The death cannot be missed: its burst of fire goes off where the brawler fell.
+    const auto burstAt = [&](const char* system)
+    {
+        for (MXActorEntry* actor : world->GetAllActors())
+            if (const auto* shape = actor->GetComponent<MXActorComponent_ParticleShape>();
+                actor->m_uiSerial > before && shape && shape->GetParticleSystem() &&
+                shape->GetParticleSystem()->m_strName == system)
+                return std::fabs(actor->m_vPosition.x - deathPlace.x) < 100.0f;
+        return false;
+    };
+    EXPECT_TRUE(burstAt("mob_death"));
+    EXPECT_TRUE(burstAt("hit_burst")) << "the killing hit flashes too";
     const MXVector3 landed = loot.front()->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
     EXPECT_NEAR(landed.x, deathPlace.x, 1.0f);
     EXPECT_EQ(landed.y, 0.0f) << "loot lands at depth 0";

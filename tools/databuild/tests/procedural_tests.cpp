@@ -153,6 +153,38 @@ TEST(ProceduralDataTest, LeaningChainsLeanEveryLinkTowardTheirSide)
     EXPECT_THAT(error, HasSubstr("the attribute 'leanDegrees' is missing"));
 }
 
+// A hovering pickup's clip: the root lifts from its rest to the bob height half way and turns a quarter
+// a frame; the bounds take the lift in, and a bob below zero is refused.
+TEST(ProceduralDataTest, ABobbingChainLiftsAndTurnsItsRootOnceALoopNeverBelowItsRest)
+{
+    std::string error;
+    const tMade made = Make("<SwayingChain skeleton=\"hover\" bones=\"1\" boneLength=\"1\" seconds=\"1\" "
+                            "framerate=\"4\" degrees=\"0\" bob=\"10\" spin=\"360\"/>",
+                            error);
+    ASSERT_TRUE(made.m_pClip) << error;
+    ASSERT_EQ(made.m_pPayload->m_aKeysFrame.size(), 4u);
+    const float lifts[] = {0.0f, 5.0f, 10.0f, 5.0f};
+    for (uint32_t k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        const auto& keyframe = *made.m_pPayload->m_aKeysFrame[k];
+        EXPECT_NEAR(keyframe.m_aLocalPositionTrack[0].z, lifts[k], 1e-4f);
+        const MXVector4& turn = keyframe.m_aLocalOrienationTrack[0];
+        const float degrees = 2.0f * std::atan2(turn.z, turn.w) * 180.0f / std::numbers::pi_v<float>;
+        EXPECT_NEAR(degrees, 90.0f * static_cast<float>(k), 1e-3f);
+        EXPECT_EQ(turn.x, 0.0f);
+        EXPECT_EQ(turn.y, 0.0f);
+    }
+    EXPECT_NEAR(made.m_pClip->m_bbox.m_vMax.z, 10.0f, 1e-4f);
+    EXPECT_TRUE(MXValidateAnimationClipPayload(*made.m_pPayload, made.m_pClip.get(), "hover"));
+
+    EXPECT_FALSE(Make("<SwayingChain skeleton=\"s\" bones=\"1\" boneLength=\"1\" seconds=\"1\" "
+                      "framerate=\"4\" degrees=\"0\" bob=\"-1\"/>",
+                      error)
+                     .m_pClip);
+    EXPECT_THAT(error, HasSubstr("bob"));
+}
+
 TEST(ProceduralDataTest, BadSourcesAreRefusedNamingFileLineAndWhat)
 {
     struct tCase

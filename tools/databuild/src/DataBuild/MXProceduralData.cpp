@@ -164,6 +164,11 @@ MXQuaternion AboutY(float radians)
     return {0.0f, std::sin(radians * 0.5f), 0.0f, std::cos(radians * 0.5f)};
 }
 
+MXQuaternion AboutZ(float radians)
+{
+    return {0.0f, 0.0f, std::sin(radians * 0.5f), std::cos(radians * 0.5f)};
+}
+
 MXVector4 ToVector4(const MXQuaternion& q)
 {
     return {q.x, q.y, q.z, q.w};
@@ -250,7 +255,10 @@ bool ReadChainAttributes(tAttributes& attributes, tSwayingChain& chain, std::str
         !attributes.Float("boneLength", 0.0f, 1.0e6f, true, chain.m_fBoneLength, error) ||
         !attributes.Float("seconds", 0.0f, 3600.0f, true, chain.m_fSeconds, error) ||
         !attributes.Unsigned("framerate", 1, 1000, chain.m_ulFramerate, error) ||
-        !attributes.Float("degrees", -180.0f, 180.0f, false, chain.m_fDegrees, error))
+        !attributes.Float("degrees", -180.0f, 180.0f, false, chain.m_fDegrees, error) ||
+        (attributes.Has("bob") && !attributes.Float("bob", 0.0f, 1000.0f, false, chain.m_fBob, error)) ||
+        (attributes.Has("spin") &&
+         !attributes.Float("spin", -3600.0f, 3600.0f, false, chain.m_fSpinDegrees, error)))
         return false;
     return true;
 }
@@ -555,6 +563,7 @@ MXMakeSwayingChain(const tSwayingChain& chain, MXProjectData_Core_Raw_AnimationC
     payload->m_ulBakedFramerate = chain.m_ulFramerate;
     const uint32_t frames = chain.GetFrameCount();
     const float amplitude = chain.m_fDegrees * std::numbers::pi_v<float> / 180.0f;
+    const float spin = chain.m_fSpinDegrees * std::numbers::pi_v<float> / 180.0f;
     // Forward and back lean about x (toward -y and +y), left and right about y.
     const float lean = chain.m_fLeanDegrees * std::numbers::pi_v<float> / 180.0f;
     const MXQuaternion leanTurn = chain.m_eLean == tSwayingChain::LEAN_FORWARD ? AboutX(lean)
@@ -566,14 +575,18 @@ MXMakeSwayingChain(const tSwayingChain& chain, MXProjectData_Core_Raw_AnimationC
         const float phase =
             2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(frames);
         const MXQuaternion turn = leanTurn * AboutX(amplitude * std::sin(phase));
+        // The root rises from its rest to `bob` and back, and turns `spin` once a loop: it never sinks below
+        // where it stands, and the last frame runs on into the first.
+        const MXVector3 rootLift(0.0f, 0.0f, chain.m_fBob * 0.5f * (1.0f - std::cos(phase)));
+        const MXQuaternion rootTurn = AboutZ(spin * static_cast<float>(k) / static_cast<float>(frames));
         auto* keyframe = new MXProjectData_Core_Raw_AnimationClip_Keyframe;
         // The bones' model-space places in this frame bound the clip.
         MXQuaternion rotation;
         MXVector3 position;
         for (uint32_t j = 0; j < chain.m_ulBones; ++j)
         {
-            const MXVector3& local = skeleton->m_apBones[j]->m_vLocalTranslation;
-            const MXQuaternion localRotation = j == 0 ? MXQuaternion() : turn;
+            const MXVector3& local = j == 0 ? rootLift : skeleton->m_apBones[j]->m_vLocalTranslation;
+            const MXQuaternion localRotation = j == 0 ? rootTurn : turn;
             keyframe->m_aLocalPositionTrack.push_back(MXVector4(local.x, local.y, local.z, 0.0f));
             keyframe->m_aLocalOrienationTrack.push_back(ToVector4(localRotation));
             position = position + rotation.RotateVector(local);

@@ -34,7 +34,9 @@
 //       short name "animclip": an animation clip carrying its skeleton, a chain of `bones` bones standing
 //       up along +z, each `boneLength` above its parent; bone 0 is "Root", bone j "Link<j>". The clip lasts
 //       `seconds` and has n = seconds x framerate frames; in frame k every bone but the root is turned about
-//       its x axis by degrees x sin(2 pi k / n), so the clip loops.
+//       its x axis by degrees x sin(2 pi k / n), so the clip loops. Optional `bob` and `spin` move the
+//       root: it rises bob x (1 - cos(2 pi k / n)) / 2 above its rest and turns spin x k / n degrees about
+//       z (a pickup that hovers and turns; both also on the leaning chain).
 //   <LeaningChain skeleton="..." bones="..." boneLength="..." seconds="..." framerate="..." degrees="..."
 //                 lean="forward|back|left|right" leanDegrees="..."/>
 //       short name "animclip": the swaying chain with every bone but the root also leaning `leanDegrees`
@@ -80,6 +82,8 @@ struct tSwayingChain
     };
     eLean m_eLean = LEAN_FORWARD;
     float m_fLeanDegrees = 0.0f; // constant lean of every bone but the root, -180 to 180
+    float m_fBob = 0.0f;         // height the root rises and falls once a loop, 0 to 1000
+    float m_fSpinDegrees = 0.0f; // turn of the root about z once a loop, -3600 to 3600
     uint32_t GetFrameCount() const;
 };
 
