@@ -17,6 +17,9 @@
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_PauseMenu.h"
+#include "Foundation/MXRandom.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHTags.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicProcess.h"
 #include "projectdata/GHProjectData_Interface.h"
@@ -551,4 +554,28 @@ TEST_F(GameStateTest, TheTutorialTakesThePauseMenusPlaceAndGivesItBackOrFinishes
     EXPECT_EQ(States().GetTopState(), below);
     EXPECT_EQ(log.Count(MX_LOG_WARNING, "Tutorial display available only in single player"), 1);
     m_pNetwork->End();
+}
+
+// Entering the main menu resets the session with one mood drawn from the configured moods: one draw of the
+// program-wide generator, and the mood it drew stays (peers draw in step).
+TEST_F(GameStateTest, TheMainMenuKeepsTheOneMoodItsSessionResetDrew)
+{
+    GHProjectData_GlobalConfig config;
+    GHProjectData_Tag calm, tense, eerie;
+    config.m_apMoodTags = {&calm, &tense, &eerie};
+    MXRandomGeneratorCRT& program = MXRandomGeneratorCRT::GetProgramInstance();
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u})
+    {
+        SCOPED_TRACE(seed);
+        program.Seed(seed);
+        MXRandomGeneratorCRT once(seed);
+        GHProjectData_Tag* expected = config.m_apMoodTags[once.GetRandom(0, 2)];
+        auto* menu = new GHGameStateInterface_MainMenu();
+        States().AddStateToStack(menu, false);
+        Frame();
+        ASSERT_EQ(States().GetBottomState(), menu);
+        EXPECT_EQ(m_pSession->GetMoodTag(), expected);
+        EXPECT_EQ(program.GetState(), once.GetState()) << "one draw";
+        States().PopUntil(nullptr);
+    }
 }

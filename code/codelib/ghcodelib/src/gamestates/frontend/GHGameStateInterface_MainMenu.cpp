@@ -78,8 +78,9 @@ void GHGameStateInterface_MainMenu::OnEnter()
     GHGameSession* session = GHGameSession::GetInstance();
     if (session)
     {
+        // Clearing the mission draws the menu's mood; a second draw would put this peer's generator a
+        // number ahead of the others'.
         session->SetSelectedMission(nullptr);
-        session->SetMoodTag(nullptr);
         for (uint32_t slot = GHGameSession::kPlayerSlots; slot-- > 0;)
             session->RemoveUIPlayer(slot);
         session->GetCoopSession().SetClientInMultiplayerRun(false);
