@@ -24,6 +24,7 @@
 #include "session/GHMenuState.h"
 #include "session/GHProfileStorage.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,6 +113,8 @@ void GHGameStateInterface_MainMenu::OnEnter()
 
     m_fRefreshTimer = 0.0f;
     m_ulBuildNumber = ReadBuildNumber(GHExecutableFolder());
+    // Made once: the text is drawn every frame.
+    std::snprintf(m_szBuildText, sizeof(m_szBuildText), "[BUILD]%i", static_cast<int32_t>(m_ulBuildNumber));
     m_bJoining = false;
     m_pMessageBox.reset();
     GetManager()->AddStateToStack(new GHGameStateInterface_MainMenu_PressStart(), true);
@@ -268,8 +271,7 @@ void GHGameStateInterface_MainMenu::OnUpdate(float dt)
     if (MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface())
     {
         const GHPlayerConfigSettings* settings = session->GetConfigSettings();
-        const std::string text = "[BUILD]" + std::to_string(static_cast<int32_t>(m_ulBuildNumber));
-        draw->DrawText2DAt(text.c_str(), 0.0f, static_cast<float>(settings->m_ulResolution_Height) - 50.0f,
+        draw->DrawText2DAt(m_szBuildText, 0.0f, static_cast<float>(settings->m_ulResolution_Height) - 50.0f,
                            0.0f, 0xFFFFFFFFu);
     }
 
