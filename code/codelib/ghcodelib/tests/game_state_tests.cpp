@@ -13,9 +13,11 @@
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_Hub.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
+#include "gamestates/GHGameStates_Multiplayer.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_MainMenu.h"
 #include "interfacecode/GHInterfaceCode_PauseMenu.h"
 #include "Foundation/MXRandom.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -578,4 +580,40 @@ TEST_F(GameStateTest, TheMainMenuKeepsTheOneMoodItsSessionResetDrew)
         EXPECT_EQ(program.GetState(), once.GetState()) << "one draw";
         States().PopUntil(nullptr);
     }
+}
+
+// The main menu looks at its offers again as soon as a matchmaking that got its game is popped from over it,
+// not when its next refresh falls due; a matchmaking that failed changes nothing.
+TEST_F(GameStateTest, AMatchmakingThatGotItsGameMakesTheMainMenuRefreshAtOnce)
+{
+    GHProjectData_Interface screen;
+    screen.m_strName = "interface_mainmenu";
+    screen.m_apCode.push_back(
+        new GHProjectData_Core_InterfaceCodeRef(*GHInterfaceCode_MainMenu::GetStaticType()));
+    auto* menu = new GHGameStateInterface_MainMenu();
+    States().AddStateToStack(menu, false);
+    Frame();
+    States().PopUntil(menu); // press start, as a player's key ends it
+    ASSERT_NE(menu->GetCode(), nullptr);
+    Frame(); // the first refresh; the next one is due in five seconds
+    GHPlayerData* data = m_pSession->GetPlayerData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_FALSE(menu->GetCode()->m_bContinueEnabled);
+    data->m_bHasProgressSaved = true;
+
+    const MXRefPtr<GHGameStateInterface_MultiplayerMatchmaking> failed(
+        new GHGameStateInterface_MultiplayerMatchmaking(false));
+    menu->OnStatePopped(failed.get());
+    Frame(0.1f);
+    EXPECT_FALSE(menu->GetCode()->m_bContinueEnabled) << "not yet due";
+
+    const MXRefPtr<GHGameStateInterface_MultiplayerMatchmaking> connected(
+        new GHGameStateInterface_MultiplayerMatchmaking(false));
+    connected->OnSessionJoined(nullptr);
+    ASSERT_EQ(connected->GetMatchmakingState(), MATCHMAKING_CONNECTED);
+    menu->OnStatePopped(connected.get());
+    Frame(0.1f);
+    EXPECT_TRUE(menu->GetCode()->m_bContinueEnabled) << "refreshed at once";
+    data->m_bHasProgressSaved = false;
+    States().PopUntil(nullptr);
 }

@@ -15,6 +15,7 @@
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
+#include "gamestates/GHGameStates_Multiplayer.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCodes.h"
@@ -343,6 +344,14 @@ void GHGameStateInterface_MainMenu::OnStatePopped(MXGameState* state)
         if (player && player->GetUser())
             m_pCode->SetProfileName(player->GetUser()->GetDisplayName());
         m_fRefreshTimer = 0.0f;
+        return;
+    }
+    // A matchmaking that got its game leaves the menu's offers stale: they are looked at again at once.
+    if (auto* matchmaking = dynamic_cast<GHGameStateInterface_MultiplayerMatchmaking*>(state))
+    {
+        const eGHMatchmakingState phase = matchmaking->GetMatchmakingState();
+        if (phase == MATCHMAKING_CONNECTED || phase == MATCHMAKING_TO_SELECTION)
+            m_fRefreshTimer = 0.0f;
         return;
     }
     if (!dynamic_cast<GHGameStateInterface_MainMenu_PressStart*>(state))
