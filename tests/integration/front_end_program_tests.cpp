@@ -8,6 +8,9 @@
 #include "Interface/MXInterfaceInternalization.h"
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
+#include "Particles/MXParticleEffect.h"
+#include "Particles/MXParticlesProcess.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
 #include "Platform/MXPlatformLanProfile.h"
 #include "Platform/MXPlatformServiceInput.h"
 #include "Platform/MXPlatformServiceLan.h"
@@ -25,7 +28,10 @@
 #include "StateSteps.h"
 #include "TargetReadback.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "audio/GHAudioManager.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_PlatformEvents.h"
@@ -739,4 +745,44 @@ TEST_F(FrontEndTest, TheHeroSelectionShowsTheHeroOfTheShownClassInTheHub)
     ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
     EXPECT_EQ(MXGameLogicInterface::GetInstance()->GetWorld(), nullptr);
     EXPECT_EQ(session->GetPlayer(-1, false), nullptr);
+}
+
+// The hero's idle effects sit on its body: over two seconds of the hero selection, no particle of the
+// jet pack or the back glow rises above the hero's head, where they hid the face the camera zooms on.
+TEST_F(FrontEndTest, TheHerosIdleEffectsStayBelowItsHeadInTheHeroSelection)
+{
+    GHGameStateInterface_CharSelection* selection = KeyboardToTheHeroSelection();
+    ASSERT_NE(selection, nullptr);
+    MXActorEntry* hero = m_pEngine->Session()->GetPlayer(-1, false);
+    ASSERT_NE(hero, nullptr);
+    auto* effects = hero->GetComponent<MXActorComponent_Effects>();
+    auto* place = hero->GetComponent<MXActorComponent_Object3D>();
+    ASSERT_TRUE(effects && place);
+    // The top of the hero's trigger box, its head.
+    constexpr float kHeroHeight = 180.0f;
+    uint32_t sampled = 0;
+    for (int step = 0; step < 6; ++step)
+    {
+        Frames(10);
+        MXParticlesProcess::GetInstance()->WaitForUpdate();
+        const float head = place->m_vPosition.z + kHeroHeight;
+        for (const auto& bank : effects->GetRunningEffects())
+            for (const auto& [effect, running] : bank)
+                for (MXActorEntry* actor : running->m_apEffectActors)
+                {
+                    auto* shape = actor ? actor->GetComponent<MXActorComponent_ParticleShape>() : nullptr;
+                    MXParticleEffect* particles = shape ? shape->GetParticleEffect() : nullptr;
+                    if (!particles)
+                        continue;
+                    for (const MXParticleLayer* layer : particles->GetLayers())
+                    {
+                        if (layer->GetLiveCount() <= 0)
+                            continue;
+                        ++sampled;
+                        EXPECT_LT(layer->GetBoundingBox().m_vMax.z, head)
+                            << running->m_pTemplate->m_pEffect->m_strName << " at frame step " << step;
+                    }
+                }
+    }
+    EXPECT_GT(sampled, 0u) << "the idle effects play in the hero selection";
 }

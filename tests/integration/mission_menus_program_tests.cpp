@@ -4,6 +4,7 @@
 // across a restart; a finished mission shows its results.
 #include "Framework/MXTime.h"
 #include "Input/MXInputTranslator.h"
+#include "Interface/MXInterfaceInternalization.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "MXScreenshot.h"
 #include "MissionPlay.h"
@@ -13,6 +14,7 @@
 #include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformServices.h"
 #include "Platform/MXPlatformUser.h"
+#include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererInterface.h"
@@ -296,6 +298,78 @@ TEST_F(MissionMenusTest, AQualityAndASecondKeyAcceptedInTheOptionsOutlastARestar
     ASSERT_NE(g_pKeyboardTranslator, nullptr);
     EXPECT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_MOVELEFT, 1, kind), kKeyK);
     EXPECT_EQ(kind, kElementKey);
+}
+
+// The texture quality by keyboard: the video page names the level the data marks as the default, Left
+// takes the next lower one, and Accept stores it, hands its mip skip to the renderer and reloads the
+// textures behind a loading screen that goes by itself; the restarted program starts at that level.
+TEST_F(MissionMenusTest, ATextureQualityChosenInTheOptionsIsNamedAppliedAndKeptAcrossARestart)
+{
+    Boot();
+    PlayUntilTheHeroIsIn();
+    Tap(SDL_SCANCODE_ESCAPE);
+    Tap(SDL_SCANCODE_DOWN);
+    Tap(SDL_SCANCODE_RETURN);
+    auto* options = Top<GHGameStateInterface_OptionsMenu>();
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Text(options->GetMovie(), "row_master.value") == "100"; }, 2.0f));
+    MXProjectData_Core_RenderConfigSet* textures = MXProjectData_Core_RenderConfigSet::FindByName("TextureQuality");
+    ASSERT_NE(textures, nullptr) << "the sample's pipeline offers texture levels";
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetTextureMipSkip(), 0) << "the default level keeps every mip";
+    // The skip a level's data gives.
+    auto mipSkipOf = [&](uint32_t order)
+    {
+        for (const MXProjectData_Core_RenderConfig* config : textures->m_apConfigs)
+            if (config && config->m_ulOrder == order)
+                for (const MXProjectData_Core_RenderConfig_Action* action : config->m_apActions)
+                    if (action && action->m_strName == "MipSkip")
+                        return static_cast<int32_t>(action->m_ulValue);
+        return -1;
+    };
+
+    // The video page's ninth row is the textures'.
+    Tap(SDL_SCANCODE_PAGEDOWN);
+    for (int i = 0; i < 8; ++i)
+        Tap(SDL_SCANCODE_DOWN);
+    const std::string shown = Text(options->GetMovie(), "row_texture.value");
+    auto named = [](const char* key) { return MXInterfaceInternalization::GetOrCreateInstance()->Translate(key); };
+    EXPECT_EQ(shown, named("str_options_high")) << "the default level by its name";
+    const uint32_t before = textures->GetDefaultConfigOrder();
+    Tap(SDL_SCANCODE_LEFT);
+    const uint32_t chosen = textures->GetDefaultConfigOrder();
+    EXPECT_NE(chosen, before) << "Left chose another level";
+    EXPECT_EQ(Text(options->GetMovie(), "row_texture.value"), named("str_options_medium"));
+    ASSERT_GT(mipSkipOf(chosen), 0);
+    // Accept, below the texture and anisotropy rows.
+    Tap(SDL_SCANCODE_DOWN);
+    Tap(SDL_SCANCODE_DOWN);
+    Tap(SDL_SCANCODE_RETURN);
+    GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
+    EXPECT_EQ(settings->m_ulTextureQuality, chosen) << "accept stored the level";
+    EXPECT_EQ(renderer->GetTextureMipSkip(), mipSkipOf(chosen));
+    // The loading screen of the reload takes the options' place and leaves by itself for the pause menu.
+    bool loading = false;
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            loading = loading || Top<GHGameState_LoadingScreen>() ||
+                      dynamic_cast<GHGameState_LoadingScreen*>(m_pStates->GetPreviousState());
+            return loading && Top<GHGameStateInterface_PauseMenu>();
+        }))
+        << "loading screen seen: " << loading;
+    ASSERT_TRUE(RunUntil([&] { return GHGameSession::GetInstance()->IsSavingDone(); }, 10.0f));
+
+    Shutdown();
+    Boot();
+    Frames(2);
+    EXPECT_EQ(GHGameSession::GetInstance()->GetConfigSettings()->m_ulTextureQuality, chosen);
+    textures = MXProjectData_Core_RenderConfigSet::FindByName("TextureQuality");
+    ASSERT_NE(textures, nullptr);
+    EXPECT_EQ(textures->GetDefaultConfigOrder(), chosen);
+    EXPECT_EQ(MXRendererInterface::GetInstance()->GetTextureMipSkip(), mipSkipOf(chosen))
+        << "the start-up applies the stored level";
 }
 
 // A tested display mode is shown at once and taken back by Escape: the window returns to the stored mode and

@@ -7,18 +7,22 @@
 #include "Input/MXInputTranslator.h"
 #include "Input/MXInputTypes.h"
 #include "Interface/MXInterface.h"
+#include "Interface/MXInterfaceInternalization.h"
 #include "Interface/MXInterfaceProcess.h"
+#include "MXScreenshot.h"
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServices.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
+#include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Shadows.h"
 #include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "StateSteps.h"
+#include "TargetReadback.h"
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
 #include "codelib/GHInputCommand.h"
@@ -44,6 +48,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -869,6 +874,89 @@ TEST_F(ScreenCrawlerTest, TheBindingPagesBindPadButtonsAndKeysToTheFieldClicked)
         EXPECT_FALSE(OptionsText(field).empty());
     }
     EXPECT_EQ(Top<GHGameStateInterface_OptionsMenu>(), options);
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
+}
+
+// The bindings pages after a pad button and a second key are bound, drawn at 1280x720 and 1920x1080 (with
+// MX_MENU_SHOTS=<folder> each picture is written there): every field of a command takes a key, the new
+// bindings are named in their fields, and the mouse buttons are named in the third field, where they sit.
+TEST_F(ScreenCrawlerTest, TheBindingPagesShowANewPadButtonASecondKeyAndTheMouseButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(PastTheTitle());
+    const int32_t device = AttachVirtualGamepad("Virtual Shots Pad", 0x5781);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    Frames(5);
+    auto* options = OpenOptions();
+    ASSERT_NE(options, nullptr);
+    const char* shots = std::getenv("MX_MENU_SHOTS");
+    auto named = [](const char* key) { return MXInterfaceInternalization::GetOrCreateInstance()->Translate(key); };
+    // Shoot and Fire second weapon, the eighth and sixteenth commands.
+    EXPECT_EQ(OptionsText("bind7.key2"), named("str_BUTTON_LMB"));
+    EXPECT_EQ(OptionsText("bind15.key2"), named("str_BUTTON_RMB"));
+
+    struct tCase
+    {
+        const char* m_szTab;
+        const char* m_szField; // the clicked button
+        const char* m_szText;  // its label
+        int m_iPadButton;      // or -1: the key K
+    };
+    // Jump's first pad input, and Jump's second and Shoot's first key: fields that held no key.
+    const tCase cases[] = {
+        {"tab_gamepad", "pad4.slot0", "pad4.key0", SDL_CONTROLLER_BUTTON_X},
+        {"tab_keyboard", "bind4.slot1", "bind4.key1", -1},
+        {"tab_keyboard", "bind7.slot0", "bind7.key0", -1},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szField);
+        const std::string before = OptionsText(c.m_szText);
+        ASSERT_TRUE(PressShownButton(c.m_szTab));
+        Frames(3);
+        ASSERT_TRUE(PressShownButton(c.m_szField));
+        Frames(3);
+        ASSERT_TRUE(options->GetCode()->m_bWaitingForBinding);
+        if (c.m_iPadButton >= 0)
+            for (const Uint8 state : {Uint8(1), Uint8(0)})
+            {
+                ASSERT_EQ(SDL_JoystickSetVirtualButton(pad, c.m_iPadButton, state), 0) << SDL_GetError();
+                Frames(3);
+            }
+        else
+            TapKey(SDL_SCANCODE_K);
+        Frames(3);
+        EXPECT_FALSE(options->GetCode()->m_bWaitingForBinding) << "the field took the input";
+        if (options->GetCode()->m_bWaitingForBinding)
+        {
+            TapKey(SDL_SCANCODE_ESCAPE);
+            Frames(3);
+            continue;
+        }
+        EXPECT_NE(OptionsText(c.m_szText), before);
+        EXPECT_FALSE(OptionsText(c.m_szText).empty());
+        for (const tPictureSize size : {tPictureSize{1280, 720}, tPictureSize{1920, 1080}})
+        {
+            SCOPED_TRACE(size.m_ulWidth);
+            ASSERT_TRUE(DrawPictureAt(m_pFramework, size));
+            if (!shots)
+                continue;
+            MXRenderWindow* swapChain =
+                static_cast<MXRenderPipelineImpl*>(m_pEngine->m_Engine.m_pPipeline)->GetSwapChain();
+            ASSERT_NE(swapChain, nullptr);
+            const tTargetImage shown =
+                ReadGLTexture(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
+            std::vector<uint8_t> rgba(shown.m_aTexels.begin(), shown.m_aTexels.end());
+            std::string error;
+            const std::string file = std::string(shots) + "/bindings_" + c.m_szField + "_" +
+                                     std::to_string(size.m_ulWidth) + ".png";
+            EXPECT_TRUE(MXWritePNG(file, shown.m_ulWidth, shown.m_ulHeight, rgba, error)) << error;
+        }
+    }
+    // K went to Shoot and left Jump's second field, which says so.
+    EXPECT_EQ(OptionsText("bind4.key1"), named("str_none"));
     SDL_JoystickClose(pad);
     SDL_JoystickDetachVirtual(device);
 }

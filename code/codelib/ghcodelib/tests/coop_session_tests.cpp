@@ -17,6 +17,7 @@
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHEquipment.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
 #include "projectdata/GHTags.h"
@@ -1509,4 +1510,61 @@ TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsThe
                            &forcedKill),
               nullptr)
         << "the host may order a kill";
+}
+
+// Second weapons are full unless a slot in play carries a damaged one: a slot whose hero is here counts by
+// its run's weapon, a remote slot by the status its peer reported; a slot out of play never counts.
+TEST_F(CoopSessionTest, SecondWeaponsAreFullUnlessASlotInPlayCarriesADamagedOne)
+{
+    GHCoopSession& coop = Coop();
+    auto report = [&](uint32_t slot, uint16_t id, float current, float most)
+    {
+        GHGameSession_Datagram_P2S_PlayerHealthChanged status = coop.GetPlayerStatus(slot);
+        status.m_ulPlayerIndex = slot;
+        status.m_usNetworkId = id;
+        status.m_fCurWeaponHealth = current;
+        status.m_fMaxWeaponHealth = most;
+        coop.StorePlayerStatus(status, 2);
+    };
+    EXPECT_TRUE(m_pSession->AreSecondaryWeaponsFull()) << "nobody in play";
+    const struct
+    {
+        uint16_t m_usId;
+        float m_fCurrent, m_fMost;
+        bool m_bFull;
+    } remote[] = {
+        {0x20, 0.0f, 0.0f, true},     // no second weapon
+        {0x20, 100.0f, 100.0f, true}, // whole
+        {0x20, 40.0f, 100.0f, false}, // damaged
+        {0xFFFF, 0.0f, 100.0f, true}, // damaged, but the slot is out of play
+    };
+    for (const auto& c : remote)
+    {
+        report(1, c.m_usId, c.m_fCurrent, c.m_fMost);
+        EXPECT_EQ(m_pSession->AreSecondaryWeaponsFull(), c.m_bFull)
+            << c.m_usId << " " << c.m_fCurrent << "/" << c.m_fMost;
+    }
+    report(1, 0xFFFF, 0.0f, 0.0f);
+
+    // A hero here: its status counts only while its run holds a second weapon with health left.
+    MXActorEntry hero;
+    hero.m_usNetworkId = 0x10;
+    ASSERT_EQ(m_pSession->AddPlayerActor(&hero), 0x10u);
+    GHPlayerRunData* run = m_pSession->GetPlayerData()->m_ppRunData[0];
+    ASSERT_NE(run, nullptr);
+    report(0, 0x10, 10.0f, 50.0f);
+    EXPECT_TRUE(m_pSession->AreSecondaryWeaponsFull()) << "the run carries no second weapon";
+    auto* weapon = new GHProjectData_EquipmentWeaponInstance;
+    weapon->m_pFrame = new GHProjectData_EquipmentInstance;
+    delete run->m_pSecondaryWeapon;
+    run->m_pSecondaryWeapon = weapon;
+    run->m_fSecondWeaponHealth = 0.0f;
+    EXPECT_TRUE(m_pSession->AreSecondaryWeaponsFull()) << "a broken one is not repaired here";
+    run->m_fSecondWeaponHealth = 10.0f;
+    EXPECT_FALSE(m_pSession->AreSecondaryWeaponsFull());
+    report(0, 0x10, 50.0f, 50.0f);
+    EXPECT_TRUE(m_pSession->AreSecondaryWeaponsFull());
+    delete run->m_pSecondaryWeapon;
+    run->m_pSecondaryWeapon = nullptr;
+    m_pSession->DespawnPlayer(0);
 }

@@ -13,10 +13,15 @@
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_Hub.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
+#include "gamestates/GHGameStates_Multiplayer.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_MainMenu.h"
 #include "interfacecode/GHInterfaceCode_PauseMenu.h"
+#include "Foundation/MXRandom.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHTags.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicProcess.h"
 #include "projectdata/GHProjectData_Interface.h"
@@ -551,4 +556,64 @@ TEST_F(GameStateTest, TheTutorialTakesThePauseMenusPlaceAndGivesItBackOrFinishes
     EXPECT_EQ(States().GetTopState(), below);
     EXPECT_EQ(log.Count(MX_LOG_WARNING, "Tutorial display available only in single player"), 1);
     m_pNetwork->End();
+}
+
+// Entering the main menu resets the session with one mood drawn from the configured moods: one draw of the
+// program-wide generator, and the mood it drew stays (peers draw in step).
+TEST_F(GameStateTest, TheMainMenuKeepsTheOneMoodItsSessionResetDrew)
+{
+    GHProjectData_GlobalConfig config;
+    GHProjectData_Tag calm, tense, eerie;
+    config.m_apMoodTags = {&calm, &tense, &eerie};
+    MXRandomGeneratorCRT& program = MXRandomGeneratorCRT::GetProgramInstance();
+    for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u})
+    {
+        SCOPED_TRACE(seed);
+        program.Seed(seed);
+        MXRandomGeneratorCRT once(seed);
+        GHProjectData_Tag* expected = config.m_apMoodTags[once.GetRandom(0, 2)];
+        auto* menu = new GHGameStateInterface_MainMenu();
+        States().AddStateToStack(menu, false);
+        Frame();
+        ASSERT_EQ(States().GetBottomState(), menu);
+        EXPECT_EQ(m_pSession->GetMoodTag(), expected);
+        EXPECT_EQ(program.GetState(), once.GetState()) << "one draw";
+        States().PopUntil(nullptr);
+    }
+}
+
+// The main menu looks at its offers again as soon as a matchmaking that got its game is popped from over it,
+// not when its next refresh falls due; a matchmaking that failed changes nothing.
+TEST_F(GameStateTest, AMatchmakingThatGotItsGameMakesTheMainMenuRefreshAtOnce)
+{
+    GHProjectData_Interface screen;
+    screen.m_strName = "interface_mainmenu";
+    screen.m_apCode.push_back(
+        new GHProjectData_Core_InterfaceCodeRef(*GHInterfaceCode_MainMenu::GetStaticType()));
+    auto* menu = new GHGameStateInterface_MainMenu();
+    States().AddStateToStack(menu, false);
+    Frame();
+    States().PopUntil(menu); // press start, as a player's key ends it
+    ASSERT_NE(menu->GetCode(), nullptr);
+    Frame(); // the first refresh; the next one is due in five seconds
+    GHPlayerData* data = m_pSession->GetPlayerData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_FALSE(menu->GetCode()->m_bContinueEnabled);
+    data->m_bHasProgressSaved = true;
+
+    const MXRefPtr<GHGameStateInterface_MultiplayerMatchmaking> failed(
+        new GHGameStateInterface_MultiplayerMatchmaking(false));
+    menu->OnStatePopped(failed.get());
+    Frame(0.1f);
+    EXPECT_FALSE(menu->GetCode()->m_bContinueEnabled) << "not yet due";
+
+    const MXRefPtr<GHGameStateInterface_MultiplayerMatchmaking> connected(
+        new GHGameStateInterface_MultiplayerMatchmaking(false));
+    connected->OnSessionJoined(nullptr);
+    ASSERT_EQ(connected->GetMatchmakingState(), MATCHMAKING_CONNECTED);
+    menu->OnStatePopped(connected.get());
+    Frame(0.1f);
+    EXPECT_TRUE(menu->GetCode()->m_bContinueEnabled) << "refreshed at once";
+    data->m_bHasProgressSaved = false;
+    States().PopUntil(nullptr);
 }

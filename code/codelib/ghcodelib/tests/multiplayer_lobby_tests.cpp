@@ -10,6 +10,7 @@
 #include "Platform/MXPlatformController.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_Multiplayer.h"
 #include "interfacecode/GHInterfaceCode_Messagebox.h"
 #include "interfacecode/GHInterfaceCode_MultiplayerCharSelection.h"
 #include "interfacecode/GHInterfaceCode_MultiplayerMenu.h"
@@ -75,6 +76,7 @@ public:
         ++m_iInvites;
         return MATCHMAKING_NOT_PRODUCED;
     }
+    void SetInvitesAllowed(bool allowed) override { m_abInvitesAllowed.push_back(allowed); }
     void SetLobbyLimit(uint32_t) override {}
     int32_t GetLobbyLimit() override { return 4; }
     void SetJoinableRestricted(bool) override {}
@@ -121,6 +123,7 @@ public:
     int32_t m_iSkill = 0;
     int32_t m_iSearches = 0;
     int32_t m_iInvites = 0;
+    std::vector<bool> m_abInvitesAllowed;
     int32_t m_iLeaves = 0;
     std::vector<int32_t> m_aiJoined;
     std::vector<tFoundSessionInfo> m_aFound;
@@ -559,3 +562,17 @@ TEST_F(MultiplayerScreensTest, AReadyClientFollowsTheHostsMissionChoiceAndMayNot
     m_pNetwork->End();
 }
 } // namespace
+
+// The lobby screen offers invitations while it is up and takes the offer back as it goes, and leaving it
+// ends the group's way back to it.
+TEST_F(MultiplayerScreensTest, TheLobbyStateAllowsInvitesWhileItIsUpAndEndsTheReturnToIt)
+{
+    const MXRefPtr<GHGameStateInterface_MultiplayerCharSelection> lobby(
+        new GHGameStateInterface_MultiplayerCharSelection());
+    m_pSession->SetReturningToSelection(true);
+    lobby->OnEnter();
+    EXPECT_EQ(m_Matchmaking.m_abInvitesAllowed, std::vector<bool>{true});
+    lobby->OnExit();
+    EXPECT_EQ(m_Matchmaking.m_abInvitesAllowed, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(m_pSession->IsReturningToSelection());
+}

@@ -19,10 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -541,4 +543,62 @@ TEST_F(ProfileStorageRefusalTest, ANewerContainerOrProfileIsKeptAndNeverWrittenO
         EXPECT_EQ(m_Log.Count("this run does not write over it"), 2);
         EXPECT_FALSE(Loaded()->AreWritesRefused(GHProfileStorage::kSlotSettings)) << "the settings are saved";
     }
+}
+
+namespace
+{
+// Holds the storage's worker until released, so that a read queued behind it gets no answer meanwhile.
+class tHeldStorageWorker final : public MXJob
+{
+public:
+    const char* GetName() const override { return "tHeldStorageWorker"; }
+    void Run() override
+    {
+        m_bRunning = true;
+        while (!m_bReleased)
+            std::this_thread::yield();
+    }
+    std::atomic<bool> m_bRunning{false};
+    std::atomic<bool> m_bReleased{false};
+};
+} // namespace
+
+// A storage that does not answer holds the start-up only until the wait's limit: both containers keep
+// their defaults for the run, a save does not write over what is stored, and the answers that come late
+// change nothing; the next run reads what was stored.
+TEST_F(ProfileStorageTest, AStorageThatDoesNotAnswerIsGivenUpAtTheLimitAndItsLateAnswerDropped)
+{
+    {
+        std::unique_ptr<GHProfileStorage> first = Loaded();
+        first->GetPlayerData()->m_uiTotalXP = 1234;
+        first->SaveProfile(false);
+        WaitUntilSaved(*first);
+    }
+    MXJobSystem* jobs = MXStandaloneFramework()->GetJobSystem();
+    const MXRefPtr<tHeldStorageWorker> held(new tHeldStorageWorker);
+    held->SetThreadHint(6); // the storage's worker
+    held->SetJobGroupId(MXJobSystem::kDefaultGroup);
+    jobs->AddJob(held.get(), true);
+    while (!held->m_bRunning)
+        std::this_thread::yield();
+
+    auto storage = std::make_unique<GHProfileStorage>(m_Markers.Path().string());
+    storage->EnsureObjects();
+    storage->RequestProfileLoad();
+    storage->WaitForProfileLoad(0.05f);
+    EXPECT_TRUE(storage->IsReadDone(GHProfileStorage::kSlotSaveGame));
+    EXPECT_TRUE(storage->IsReadDone(GHProfileStorage::kSlotSettings));
+    EXPECT_EQ(m_Log.Count(MX_LOG_WARNING, "did not load within"), 2);
+    ASSERT_NE(storage->GetPlayerData(), nullptr);
+    EXPECT_EQ(storage->GetPlayerData()->m_uiTotalXP, 0u) << "the defaults";
+    storage->GetPlayerData()->m_uiTotalXP = 5;
+    storage->SaveProfile(false);
+
+    held->m_bReleased = true;
+    jobs->WaitForGroups(1u, nullptr, true);
+    storage->Update();
+    EXPECT_EQ(storage->GetPlayerData()->m_uiTotalXP, 5u) << "the late answer replaced nothing";
+    EXPECT_EQ(m_Log.Count(MX_LOG_WARNING, "came after the wait"), 2);
+    storage.reset();
+    EXPECT_EQ(Loaded()->GetPlayerData()->m_uiTotalXP, 1234u) << "what was stored is still there";
 }

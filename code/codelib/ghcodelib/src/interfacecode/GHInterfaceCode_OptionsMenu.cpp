@@ -355,11 +355,15 @@ void GHInterfaceCode_OptionsMenu::CheckTextureQuality()
     if (order == settings->m_ulTextureQuality)
         return;
     settings->m_ulTextureQuality = order;
+    // The count is the action's unsigned value, as the start-up reads it.
     int32_t mipSkip = 0;
     if (const MXProjectData_Core_RenderConfig* config = set->GetActiveConfig())
         for (const MXProjectData_Core_RenderConfig_Action* action : config->m_apActions)
             if (action && action->m_strName == "MipSkip")
-                mipSkip = action->m_slValue;
+            {
+                mipSkip = static_cast<int32_t>(action->m_ulValue);
+                break;
+            }
     if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
         renderer->SetTextureMipSkip(mipSkip);
     m_bTextureQualityChanged = true;

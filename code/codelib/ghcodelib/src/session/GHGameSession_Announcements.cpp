@@ -8,6 +8,7 @@
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "actor/MXActorEntry.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHEquipment.h"
 #include "projectdata/GHPerks.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSessionDatagrams.h"
@@ -92,6 +93,30 @@ MXActorEntry* GHGameSession::GetLeaderPlayer()
 bool GHGameSession::IsPlayerListFull() const
 {
     return m_pCoop->IsPlayerListFull();
+}
+
+bool GHGameSession::AreSecondaryWeaponsFull()
+{
+    const GHPlayerData* data = GetPlayerData();
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+    {
+        const GHGameSession_Datagram_P2S_PlayerHealthChanged& status = m_pCoop->GetPlayerStatus(slot);
+        if (status.m_usNetworkId == MXActorEntry::kNoNetworkId)
+            continue;
+        bool counts = false;
+        if (GetPlayer(static_cast<int32_t>(slot), true))
+        {
+            // The weapon is its frame's: a weapon without one carries nothing to repair.
+            const GHPlayerRunData* run = data ? data->m_ppRunData[slot] : nullptr;
+            counts = run && run->m_pSecondaryWeapon && run->m_pSecondaryWeapon->m_pFrame &&
+                     run->m_fSecondWeaponHealth > 0.0f;
+        }
+        else
+            counts = status.m_fMaxWeaponHealth > 0.0f;
+        if (counts && status.m_fMaxWeaponHealth > status.m_fCurWeaponHealth)
+            return false;
+    }
+    return true;
 }
 
 void GHGameSession::PopDifficultyModifier()

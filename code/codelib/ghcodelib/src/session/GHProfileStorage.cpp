@@ -8,6 +8,7 @@
 #include "Platform/MXPlatformServices.h"
 #include "Reflection/MXReflectionInterface.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -345,6 +346,7 @@ void GHProfileStorage::RequestProfileLoad()
         m_aSlots[slot].m_bReadDone = false;
         m_aSlots[slot].m_bWritesRefused = false;
         m_aSlots[slot].m_bWarnedRefusedWrite = false;
+        m_aSlots[slot].m_bReadGivenUp = false;
         {
             std::lock_guard lock(m_Lock);
             ++m_ulJobsOutstanding;
@@ -354,13 +356,34 @@ void GHProfileStorage::RequestProfileLoad()
     }
 }
 
-void GHProfileStorage::WaitForProfileLoad()
+void GHProfileStorage::WaitForProfileLoad(float timeoutSeconds)
 {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<float>(std::max(0.0f, timeoutSeconds)));
     for (;;)
     {
         Update();
         if (m_aSlots[kSlotSaveGame].m_bReadDone && m_aSlots[kSlotSettings].m_bReadDone)
             return;
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            // A storage that never answers would hold the game at a black screen for good.
+            EnsureObjects();
+            for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+            {
+                if (m_aSlots[slot].m_bReadDone)
+                    continue;
+                MXWarning("The '%s' container did not load within %.0f s: this run keeps its defaults and "
+                          "does not write over it",
+                          kGHProfileContainers[slot], static_cast<double>(timeoutSeconds));
+                m_aSlots[slot].m_bReadGivenUp = true;
+                m_aSlots[slot].m_bWritesRefused = true;
+                m_aSlots[slot].m_bWarnedRefusedWrite = true;
+                m_aSlots[slot].m_bReadDone = true;
+            }
+            return;
+        }
         if (MXMessageInterface* messages = MXMessageInterface::GetInterface())
             messages->ProcessIncomingMessages();
         // Woken by the storage's answer, which mostly comes within a millisecond; still a look every 10 ms
@@ -511,6 +534,14 @@ void GHProfileStorage::Apply(tEvent& event)
     case eEvent::READ:
         if (m_bClosing)
             break;
+        if (slot.m_bReadGivenUp)
+        {
+            // The game plays on the defaults by now: the late answer would swap them under it.
+            MXWarning("The '%s' container came after the wait for it ended: this run keeps its defaults",
+                      kGHProfileContainers[event.m_ulSlot]);
+            slot.m_bReadGivenUp = false;
+            break;
+        }
         ApplyRead(event.m_ulSlot, event.m_aBytes);
         // A refused container's read is done once it is known whether it was kept before.
         if (!slot.m_bKeeping)
@@ -519,6 +550,11 @@ void GHProfileStorage::Apply(tEvent& event)
     case eEvent::READ_ERROR:
         if (m_bClosing)
             break;
+        if (slot.m_bReadGivenUp)
+        {
+            slot.m_bReadGivenUp = false;
+            break;
+        }
         slot.m_bReadDone = true;
         ReportError(event.m_ulSlot, event.m_iError);
         break;

@@ -364,6 +364,7 @@ private:
     MXInterface* m_pMovie = nullptr;             // owned by the interface system
     GHInterfaceCode_MainMenu* m_pCode = nullptr; // owned
     uint32_t m_ulBuildNumber = 0;
+    char m_szBuildText[24] = "[BUILD]0"; // "[BUILD]" and the build number
     std::unique_ptr<GHInterfaceCode_Messagebox> m_pMessageBox;
     int32_t m_iMessageBoxChoice = 0;
     bool m_bJoining = false;

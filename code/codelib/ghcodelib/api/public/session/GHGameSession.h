@@ -241,6 +241,9 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     MXActorEntry* GetLeaderPlayer();
     // Client: every slot's hero-class record has a class; otherwise no slot is free.
     bool IsPlayerListFull() const;
+    // No player who carries a second weapon has it damaged: false as soon as a slot in play whose hero
+    // holds one (or, without a hero here, whose status reports one) reads less weapon health than its most.
+    bool AreSecondaryWeaponsFull();
     // The hero behind an actor for its perks: its actor code that is one; null for none.
     static GHPerkHero* FindPerkHero(MXActorEntry* actor);
     // A mob died: every slot's living hero fires its enemy-death perks.

@@ -73,8 +73,12 @@ public:
     GHProfileStorage& operator=(const GHProfileStorage&) = delete;
 
     void RequestProfileLoad();
-    // Pumps the message system and the storage results every 10 ms until both reads are done.
-    void WaitForProfileLoad();
+    // How long a start-up waits for the storage before it plays on without it.
+    static constexpr float kProfileLoadTimeout = 30.0f;
+    // Pumps the message system and the storage results every 10 ms until both reads are done, or until
+    // `timeoutSeconds` have passed: a read still out then is given up with a warning, its container keeps
+    // the defaults for this run, is never written over, and its late answer is dropped.
+    void WaitForProfileLoad(float timeoutSeconds = kProfileLoadTimeout);
     void SaveProfile(bool saveGameOnly);
     void ResetPlayerData();
     void ResetConfigSettings();
@@ -148,6 +152,7 @@ private:
         bool m_bQuietKeep = false;    // kept before: the player was told then
         bool m_bWritesRefused = false;
         bool m_bWarnedRefusedWrite = false;
+        bool m_bReadGivenUp = false; // the wait ended without the read's answer
     };
 
     // A fresh profile; the no-tutorial marker beside the executable marks the tutorial done.

@@ -15,6 +15,7 @@
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
+#include "gamestates/GHGameStates_Multiplayer.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCodes.h"
@@ -24,6 +25,7 @@
 #include "session/GHMenuState.h"
 #include "session/GHProfileStorage.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,8 +80,9 @@ void GHGameStateInterface_MainMenu::OnEnter()
     GHGameSession* session = GHGameSession::GetInstance();
     if (session)
     {
+        // Clearing the mission draws the menu's mood; a second draw would put this peer's generator a
+        // number ahead of the others'.
         session->SetSelectedMission(nullptr);
-        session->SetMoodTag(nullptr);
         for (uint32_t slot = GHGameSession::kPlayerSlots; slot-- > 0;)
             session->RemoveUIPlayer(slot);
         session->GetCoopSession().SetClientInMultiplayerRun(false);
@@ -111,6 +114,8 @@ void GHGameStateInterface_MainMenu::OnEnter()
 
     m_fRefreshTimer = 0.0f;
     m_ulBuildNumber = ReadBuildNumber(GHExecutableFolder());
+    // Made once: the text is drawn every frame.
+    std::snprintf(m_szBuildText, sizeof(m_szBuildText), "[BUILD]%i", static_cast<int32_t>(m_ulBuildNumber));
     m_bJoining = false;
     m_pMessageBox.reset();
     GetManager()->AddStateToStack(new GHGameStateInterface_MainMenu_PressStart(), true);
@@ -267,8 +272,7 @@ void GHGameStateInterface_MainMenu::OnUpdate(float dt)
     if (MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface())
     {
         const GHPlayerConfigSettings* settings = session->GetConfigSettings();
-        const std::string text = "[BUILD]" + std::to_string(static_cast<int32_t>(m_ulBuildNumber));
-        draw->DrawText2DAt(text.c_str(), 0.0f, static_cast<float>(settings->m_ulResolution_Height) - 50.0f,
+        draw->DrawText2DAt(m_szBuildText, 0.0f, static_cast<float>(settings->m_ulResolution_Height) - 50.0f,
                            0.0f, 0xFFFFFFFFu);
     }
 
@@ -340,6 +344,14 @@ void GHGameStateInterface_MainMenu::OnStatePopped(MXGameState* state)
         if (player && player->GetUser())
             m_pCode->SetProfileName(player->GetUser()->GetDisplayName());
         m_fRefreshTimer = 0.0f;
+        return;
+    }
+    // A matchmaking that got its game leaves the menu's offers stale: they are looked at again at once.
+    if (auto* matchmaking = dynamic_cast<GHGameStateInterface_MultiplayerMatchmaking*>(state))
+    {
+        const eGHMatchmakingState phase = matchmaking->GetMatchmakingState();
+        if (phase == MATCHMAKING_CONNECTED || phase == MATCHMAKING_TO_SELECTION)
+            m_fRefreshTimer = 0.0f;
         return;
     }
     if (!dynamic_cast<GHGameStateInterface_MainMenu_PressStart*>(state))

@@ -426,6 +426,8 @@ void GHGameStateInterface_MultiplayerCharSelection::OnEnter()
     m_pInputService = services ? services->GetInputService() : nullptr;
     if (m_pInputService)
         m_pInputService->AddControllerListener(this);
+    if (MXPlatformServiceMatchmaking* matchmaking = GHInterfaceCode::GetMatchmakingService())
+        matchmaking->SetInvitesAllowed(true);
     m_bFirstUpdateDone = false;
     if (session)
         session->UpdateControllerLightColors();
@@ -433,6 +435,8 @@ void GHGameStateInterface_MultiplayerCharSelection::OnEnter()
 
 void GHGameStateInterface_MultiplayerCharSelection::OnExit()
 {
+    if (MXPlatformServiceMatchmaking* matchmaking = GHInterfaceCode::GetMatchmakingService())
+        matchmaking->SetInvitesAllowed(false);
     if (GHGameSession* session = GHGameSession::GetInstance())
         session->SetReturningToSelection(false);
     if (m_pInputService)

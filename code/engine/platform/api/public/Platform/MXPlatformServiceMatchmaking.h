@@ -96,6 +96,8 @@ public:
     virtual int32_t JoinMultiplayerSessionAsync(uint32_t index,
                                                 MXPlatformMatchmaking_JoinSessionCallback* callback) = 0;
     virtual int32_t InvitePlayerToGame(MXPlatform_User* user) = 0;
+    // Whether the game offers invitations now: only while a lobby screen is up.
+    virtual void SetInvitesAllowed(bool allowed) = 0;
     virtual void SetLobbyLimit(uint32_t limit) = 0;
     virtual int32_t GetLobbyLimit() = 0;
     virtual void SetJoinableRestricted(bool restricted) = 0;
@@ -137,6 +139,9 @@ public:
     int32_t JoinMultiplayerSessionAsync(uint32_t index,
                                         MXPlatformMatchmaking_JoinSessionCallback* callback) override;
     int32_t InvitePlayerToGame(MXPlatform_User* user) override;
+    // The LAN has no invitation overlay to open or close: the choice is kept for whoever asks.
+    void SetInvitesAllowed(bool allowed) override { m_bInvitesAllowed = allowed; }
+    bool AreInvitesAllowed() const { return m_bInvitesAllowed; }
     void SetLobbyLimit(uint32_t limit) override;
     int32_t GetLobbyLimit() override;
     void SetJoinableRestricted(bool restricted) override;
@@ -178,6 +183,7 @@ private:
     void CreateSession(uint64_t lobby, bool host, uint32_t lobbyType);
 
     MXPlatformLanNetwork* m_pNetwork;
+    bool m_bInvitesAllowed = false;
     std::unique_ptr<MXPlatformServices_NetworkSession_Lan> m_pSession;
     MXPlatformServices_Matchmaking_CreateSessionCallback* m_pCreateCallback = nullptr;
     uint8_t m_bCreateCancelled = 0;
