@@ -402,10 +402,12 @@ TEST(JobSystem, StoppedRunnerLosesNoJob)
         };
         MXRefPtr<MXProbeJob> probe(new MXProbeJob);
         probe->m_pGate = &probeRan;
+        probe->SetJobGroupId(0);
+        MXJobGroup groups[1]; // every job here is of group 0
         MXRefPtr<MXCountingJob> jobs[] = {new MXCountingJob(stats, 0), new MXCountingJob(stats, 0)};
         {
             auto* own = new MXJobQueue_Locked(&shared);
-            MXJobRunner runner(-1, &finished, own, &signal);
+            MXJobRunner runner(-1, &finished, own, &signal, groups);
             own->Push(probe.get());
             runner.Wake();
             probeRan.Pass(); // the runner is on its way back to sleep

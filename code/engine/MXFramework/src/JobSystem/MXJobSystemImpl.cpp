@@ -59,6 +59,21 @@ std::vector<int32_t> ChooseWorkerProcessors()
     return {processors.begin() + 1, processors.begin() + 1 + MXJobSystemImpl::kRunnerCount};
 }
 
+// Marks jobs that have run against their groups, a run of one group at a time; true when a group was left
+// with nothing to run.
+bool MarkJobsRun(MXJobGroup* groups, MXJob* const* jobs, uint32_t count)
+{
+    bool groupDone = false;
+    for (uint32_t first = 0, end = 1; first < count; first = end++)
+    {
+        const uint32_t groupId = jobs[first]->GetJobGroupId();
+        while (end < count && jobs[end]->GetJobGroupId() == groupId)
+            ++end;
+        groupDone |= groups[groupId].MarkRun(end - first);
+    }
+    return groupDone;
+}
+
 int32_t GetRunnerForHint(int32_t hint)
 {
     if (hint >= 1 && hint <= 4)
@@ -193,10 +208,11 @@ uint32_t MXJobQueue_Locked::GetCount()
 // --------------------------------------------------------------------------------------------------
 
 MXJobRunner::MXJobRunner(int32_t processorIndex, MXJobQueue_Locked* finishedQueue,
-                         MXJobQueue_Locked* ownQueue, MXJobFinishedSignal* finishedSignal)
+                         MXJobQueue_Locked* ownQueue, MXJobFinishedSignal* finishedSignal, MXJobGroup* groups)
     : m_iProcessorIndex(processorIndex),
       m_Thread(processorIndex >= 0 ? int32_t(1u << processorIndex) : -1, kStackSize, "[UNNAMED]"),
-      m_pOwnQueue(ownQueue), m_pFinishedQueue(finishedQueue), m_pFinishedSignal(finishedSignal)
+      m_pOwnQueue(ownQueue), m_pFinishedQueue(finishedQueue), m_pFinishedSignal(finishedSignal),
+      m_pGroups(groups)
 {
     m_Thread.Start(this);
 }
@@ -304,8 +320,12 @@ void MXJobRunner::Run()
         if (!job || finishedCount == kFinishedBatch)
         {
             m_pFinishedQueue->PushMany(finished, finishedCount);
+            // Waiters wait for whole groups: woken for every batch, a waiter on the same processors as the
+            // workers took the processor from them hundreds of times a frame.
+            const bool groupDone = MarkJobsRun(m_pGroups, finished, finishedCount);
             finishedCount = 0;
-            m_pFinishedSignal->NotifyWaiters();
+            if (groupDone)
+                m_pFinishedSignal->NotifyWaiters();
         }
         // A worker kept busy never passes its wake-up: the broadcasts of the jobs it ran leave before the
         // next job starts.
@@ -326,7 +346,8 @@ MXJobSystemImpl::MXJobSystemImpl()
     for (uint32_t index = 0; index < kRunnerCount; ++index)
         m_apRunners.push_back(
             std::make_unique<MXJobRunner>(processors.empty() ? -1 : processors[index], &m_FinishedQueue,
-                                          new MXJobQueue_Locked(&m_SharedQueue), &m_FinishedSignal));
+                                          new MXJobQueue_Locked(&m_SharedQueue), &m_FinishedSignal,
+                                          m_aGroups));
 }
 
 MXJobSystemImpl::~MXJobSystemImpl()
@@ -419,6 +440,7 @@ bool MXJobSystemImpl::WaitForGroups(uint32_t groupMask, MXThread::Runnable* idle
                     jobs[i]->Run();
                 if (count)
                 {
+                    (void)MarkJobsRun(m_aGroups, jobs, count);
                     CountOff(jobs, count);
                     ranJob = true;
                 }

@@ -135,7 +135,7 @@ public:
 
     // processorIndex: pinned to that processor, or -1. Owns ownQueue. Starts its thread at once.
     MXJobRunner(int32_t processorIndex, MXJobQueue_Locked* finishedQueue, MXJobQueue_Locked* ownQueue,
-                MXJobFinishedSignal* finishedSignal);
+                MXJobFinishedSignal* finishedSignal, MXJobGroup* groups);
     // Stops after the job in hand; queued jobs of its own go to the parent queue.
     ~MXJobRunner() override;
 
@@ -165,6 +165,7 @@ private:
     std::unique_ptr<MXJobQueue_Locked> m_pOwnQueue;
     MXJobQueue_Locked* m_pFinishedQueue;
     MXJobFinishedSignal* m_pFinishedSignal;
+    MXJobGroup* m_pGroups; // the job system's kGroupCount groups
     // The next job from the queues, looking for a short while before giving up.
     MXJob* SpinForJob();
     // The next job: from the jobs taken at once from the own queue (or a share of the shared one).
