@@ -400,11 +400,11 @@ void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
         return;
     }
     // Registered before looking, so a job finishing in between wakes us (see NotifyWaiters).
-    m_FinishedSignal.AddWaiter();
+    const uint32_t generation = m_FinishedSignal.AddWaiter();
     MXJob* job = m_FinishedQueue.Pop();
     const bool pending = group ? group->GetPendingCount() != 0 : AnyGroupPending();
     if (!job && pending)
-        m_FinishedSignal.Wait();
+        m_FinishedSignal.Wait(generation);
     m_FinishedSignal.RemoveWaiter();
     if (job)
         CountOff(&job, 1);

@@ -11,8 +11,10 @@
 #include <sched.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class MXJobQueue
@@ -102,23 +104,42 @@ private:
     tNode* m_pFreeNodes = nullptr;
 };
 
-// Lets a thread that waits for finished jobs sleep instead of spinning: whoever finishes or counts off a
-// job wakes the registered waiters.
+// Lets a thread that waits for finished jobs sleep instead of spinning: whoever finishes a group's last job
+// or counts jobs off wakes every registered waiter. A broadcast, not a count of wake-ups: with a count, a
+// waiter that woke for nothing and went back to sleep could take the wake-up of another, which then slept
+// on with its group done.
 class MXJobFinishedSignal
 {
 public:
-    void AddWaiter() { m_iWaiters.fetch_add(1, std::memory_order_seq_cst); }
+    // Before the waiter's last look at what it waits for; the value goes to Wait.
+    uint32_t AddWaiter()
+    {
+        m_iWaiters.fetch_add(1, std::memory_order_seq_cst);
+        return m_ulGeneration.load(std::memory_order_seq_cst);
+    }
     void RemoveWaiter() { m_iWaiters.fetch_sub(1, std::memory_order_seq_cst); }
-    void Wait() { m_Semaphore.Wait(); }
+    // Until a notification after AddWaiter returned `generation`.
+    void Wait(uint32_t generation)
+    {
+        std::unique_lock lock(m_Mutex);
+        m_Condition.wait(lock, [&] { return m_ulGeneration.load(std::memory_order_relaxed) != generation; });
+    }
     void NotifyWaiters()
     {
-        for (int32_t waiters = m_iWaiters.load(std::memory_order_seq_cst); waiters > 0; --waiters)
-            m_Semaphore.Signal();
+        if (m_iWaiters.load(std::memory_order_seq_cst) <= 0)
+            return;
+        {
+            std::lock_guard lock(m_Mutex);
+            m_ulGeneration.fetch_add(1, std::memory_order_seq_cst);
+        }
+        m_Condition.notify_all();
     }
 
 private:
     std::atomic<int32_t> m_iWaiters{0};
-    MXSemaphore m_Semaphore;
+    std::atomic<uint32_t> m_ulGeneration{0};
+    std::mutex m_Mutex;
+    std::condition_variable m_Condition;
 };
 
 // One worker: runs jobs from its own queue (falling back to the shared one) until both are empty, watches
