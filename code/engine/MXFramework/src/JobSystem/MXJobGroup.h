@@ -27,6 +27,7 @@ public:
         m_iPendingCount.fetch_add(1, std::memory_order_seq_cst);
     }
     int32_t GetPendingCount() const { return m_iPendingCount.load(std::memory_order_seq_cst); }
+    int32_t GetUnfinishedCount() const { return m_iUnfinishedCount.load(std::memory_order_seq_cst); }
     int32_t GetFinishedCount() const { return m_iFinishedCount.load(std::memory_order_relaxed); }
     // `count` jobs of this group have run (and, from a worker, sit in the finished queue); true when no job
     // of the group is left to run, which is when a waiter needs waking.

@@ -391,8 +391,26 @@ bool MXJobSystemImpl::AnyGroupPending()
 
 void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
 {
-    const auto ready = [&]
-    { return !m_FinishedQueue.LooksEmpty() || (group ? group->GetPendingCount() == 0 : !AnyGroupPending()); };
+    if (group)
+    {
+        // A group's waiter waits for its last job to have run: counting the jobs off as they came kept it
+        // awake beside the workers, and on processors shared with other programs that was their time.
+        const auto ran = [group] { return group->GetUnfinishedCount() == 0; };
+        if (SpinUntil(ran))
+        {
+            // Everything ran, but another thread holds the last jobs to count off: give it the processor.
+            if (m_FinishedQueue.LooksEmpty() && group->GetPendingCount() != 0)
+                sched_yield();
+            return;
+        }
+        // Registered before looking, so the worker that runs the last job wakes us (see MarkJobsRun).
+        const uint32_t generation = m_FinishedSignal.AddWaiter();
+        if (!ran())
+            m_FinishedSignal.Wait(generation);
+        m_FinishedSignal.RemoveWaiter();
+        return;
+    }
+    const auto ready = [&] { return !m_FinishedQueue.LooksEmpty() || !AnyGroupPending(); };
     if (SpinUntil(ready))
     {
         if (MXJob* job = m_FinishedQueue.Pop())
@@ -402,8 +420,7 @@ void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
     // Registered before looking, so a job finishing in between wakes us (see NotifyWaiters).
     const uint32_t generation = m_FinishedSignal.AddWaiter();
     MXJob* job = m_FinishedQueue.Pop();
-    const bool pending = group ? group->GetPendingCount() != 0 : AnyGroupPending();
-    if (!job && pending)
+    if (!job && AnyGroupPending())
         m_FinishedSignal.Wait(generation);
     m_FinishedSignal.RemoveWaiter();
     if (job)

@@ -232,8 +232,8 @@ private:
     // Counts the jobs off against their groups and tells the waiters.
     void CountOff(MXJob* const* jobs, uint32_t count);
     bool AnyGroupPending();
-    // Sleeps until a job finishes or is counted off, unless one is ready now or the group (any group
-    // for null) has nothing pending; looks a short while first, as finished jobs mostly follow quickly.
+    // For a group: until its last job has run (the caller counts them off). For null: until a job finishes
+    // or is counted off, unless one is ready now or nothing is pending. Both look a short while first.
     void WaitForFinishedJob(const MXJobGroup* group);
     // Wakes the sleeping workers that have a job queued for them.
     void WakeRunners();
