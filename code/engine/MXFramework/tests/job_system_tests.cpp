@@ -385,6 +385,55 @@ TEST(JobSystem, IdleWorkersAndWaitersUseNoProcessor)
     }
 }
 
+TEST(JobSystem, AWakeUpReachesEveryWaiterRegisteredBeforeIt)
+{
+    // Waiter A wakes for a group that is not done and goes back to sleep before B has run: B must still
+    // wake. Counted wake-ups let A take B's, and B slept on with its group done.
+    MXJobFinishedSignal signal;
+    const uint32_t a = signal.AddWaiter();
+    const uint32_t b = signal.AddWaiter();
+    signal.NotifyWaiters();
+    signal.Wait(a);
+    signal.RemoveWaiter();
+    const uint32_t again = signal.AddWaiter();
+    signal.Wait(b);
+    signal.RemoveWaiter();
+    std::thread notifier([&signal] { signal.NotifyWaiters(); });
+    signal.Wait(again); // only a later notification ends this one
+    signal.RemoveWaiter();
+    notifier.join();
+}
+
+TEST(JobSystem, TwoThreadsWaitForTheirOwnGroups)
+{
+    tJobStats stats;
+    MXGate gate;
+    MXJobSystemImpl system;
+    const uint32_t slow = system.AcquireJobGroup();
+    const uint32_t quick = system.AcquireJobGroup();
+    std::vector<MXRefPtr<MXJob>> jobs;
+    jobs.emplace_back(new MXGateJob(stats, gate, slow, 1)); // holds the first worker
+    for (int i = 0; i < 500; ++i)
+        jobs.emplace_back(new MXCountingJob(stats, quick, 6));
+    for (MXRefPtr<MXJob>& job : jobs)
+        system.AddJob(job.get(), true);
+    std::atomic<bool> slowDone{false};
+    std::thread slowWaiter(
+        [&]
+        {
+            system.WaitForGroups(1u << slow, nullptr, false);
+            slowDone = true;
+        });
+    system.WaitForGroups(1u << quick, nullptr, false);
+    EXPECT_EQ(system.GetGroup(quick).GetPendingCount(), 0);
+    EXPECT_FALSE(slowDone.load());
+    gate.Open();
+    slowWaiter.join();
+    EXPECT_EQ(stats.m_iRuns, 501);
+    system.ReleaseJobGroup(quick);
+    system.ReleaseJobGroup(slow);
+}
+
 TEST(JobSystem, StoppedRunnerLosesNoJob)
 {
     // Mostly the runner is asleep when it is stopped: woken by the stop, it pops a job it must still run.
@@ -402,10 +451,12 @@ TEST(JobSystem, StoppedRunnerLosesNoJob)
         };
         MXRefPtr<MXProbeJob> probe(new MXProbeJob);
         probe->m_pGate = &probeRan;
+        probe->SetJobGroupId(0);
+        MXJobGroup groups[1]; // every job here is of group 0
         MXRefPtr<MXCountingJob> jobs[] = {new MXCountingJob(stats, 0), new MXCountingJob(stats, 0)};
         {
             auto* own = new MXJobQueue_Locked(&shared);
-            MXJobRunner runner(-1, &finished, own, &signal);
+            MXJobRunner runner(-1, &finished, own, &signal, groups);
             own->Push(probe.get());
             runner.Wake();
             probeRan.Pass(); // the runner is on its way back to sleep

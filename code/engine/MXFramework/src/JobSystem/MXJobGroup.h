@@ -21,9 +21,20 @@ public:
     MXJobGroup(const MXJobGroup&) = delete;
     MXJobGroup& operator=(const MXJobGroup&) = delete;
 
-    void AddPending() { m_iPendingCount.fetch_add(1, std::memory_order_seq_cst); }
+    void AddPending()
+    {
+        m_iUnfinishedCount.fetch_add(1, std::memory_order_relaxed);
+        m_iPendingCount.fetch_add(1, std::memory_order_seq_cst);
+    }
     int32_t GetPendingCount() const { return m_iPendingCount.load(std::memory_order_seq_cst); }
+    int32_t GetUnfinishedCount() const { return m_iUnfinishedCount.load(std::memory_order_seq_cst); }
     int32_t GetFinishedCount() const { return m_iFinishedCount.load(std::memory_order_relaxed); }
+    // `count` jobs of this group have run (and, from a worker, sit in the finished queue); true when no job
+    // of the group is left to run, which is when a waiter needs waking.
+    bool MarkRun(uint32_t count)
+    {
+        return m_iUnfinishedCount.fetch_sub(int32_t(count), std::memory_order_seq_cst) == int32_t(count);
+    }
     // Counts a finished job off and keeps it for release.
     void AddFinished(MXJob* job) { AddFinished(&job, 1); }
     // The same for `count` jobs of this group, under one lock.
@@ -46,6 +57,8 @@ private:
     void ReturnNode(tNode* node);
 
     std::atomic<int32_t> m_iPendingCount{0};
+    // Queued or running: pending less the jobs that ran but are not counted off yet.
+    std::atomic<int32_t> m_iUnfinishedCount{0};
     std::atomic<tNode*> m_pHead{nullptr};
     MXPageBlock m_Pool;
     tNode* m_aNodes = nullptr; // kPreallocatedNodes of them, in m_Pool

@@ -59,6 +59,21 @@ std::vector<int32_t> ChooseWorkerProcessors()
     return {processors.begin() + 1, processors.begin() + 1 + MXJobSystemImpl::kRunnerCount};
 }
 
+// Marks jobs that have run against their groups, a run of one group at a time; true when a group was left
+// with nothing to run.
+bool MarkJobsRun(MXJobGroup* groups, MXJob* const* jobs, uint32_t count)
+{
+    bool groupDone = false;
+    for (uint32_t first = 0, end = 1; first < count; first = end++)
+    {
+        const uint32_t groupId = jobs[first]->GetJobGroupId();
+        while (end < count && jobs[end]->GetJobGroupId() == groupId)
+            ++end;
+        groupDone |= groups[groupId].MarkRun(end - first);
+    }
+    return groupDone;
+}
+
 int32_t GetRunnerForHint(int32_t hint)
 {
     if (hint >= 1 && hint <= 4)
@@ -193,10 +208,11 @@ uint32_t MXJobQueue_Locked::GetCount()
 // --------------------------------------------------------------------------------------------------
 
 MXJobRunner::MXJobRunner(int32_t processorIndex, MXJobQueue_Locked* finishedQueue,
-                         MXJobQueue_Locked* ownQueue, MXJobFinishedSignal* finishedSignal)
+                         MXJobQueue_Locked* ownQueue, MXJobFinishedSignal* finishedSignal, MXJobGroup* groups)
     : m_iProcessorIndex(processorIndex),
       m_Thread(processorIndex >= 0 ? int32_t(1u << processorIndex) : -1, kStackSize, "[UNNAMED]"),
-      m_pOwnQueue(ownQueue), m_pFinishedQueue(finishedQueue), m_pFinishedSignal(finishedSignal)
+      m_pOwnQueue(ownQueue), m_pFinishedQueue(finishedQueue), m_pFinishedSignal(finishedSignal),
+      m_pGroups(groups)
 {
     m_Thread.Start(this);
 }
@@ -304,8 +320,12 @@ void MXJobRunner::Run()
         if (!job || finishedCount == kFinishedBatch)
         {
             m_pFinishedQueue->PushMany(finished, finishedCount);
+            // Waiters wait for whole groups: woken for every batch, a waiter on the same processors as the
+            // workers took the processor from them hundreds of times a frame.
+            const bool groupDone = MarkJobsRun(m_pGroups, finished, finishedCount);
             finishedCount = 0;
-            m_pFinishedSignal->NotifyWaiters();
+            if (groupDone)
+                m_pFinishedSignal->NotifyWaiters();
         }
         // A worker kept busy never passes its wake-up: the broadcasts of the jobs it ran leave before the
         // next job starts.
@@ -326,7 +346,8 @@ MXJobSystemImpl::MXJobSystemImpl()
     for (uint32_t index = 0; index < kRunnerCount; ++index)
         m_apRunners.push_back(
             std::make_unique<MXJobRunner>(processors.empty() ? -1 : processors[index], &m_FinishedQueue,
-                                          new MXJobQueue_Locked(&m_SharedQueue), &m_FinishedSignal));
+                                          new MXJobQueue_Locked(&m_SharedQueue), &m_FinishedSignal,
+                                          m_aGroups));
 }
 
 MXJobSystemImpl::~MXJobSystemImpl()
@@ -370,8 +391,26 @@ bool MXJobSystemImpl::AnyGroupPending()
 
 void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
 {
-    const auto ready = [&]
-    { return !m_FinishedQueue.LooksEmpty() || (group ? group->GetPendingCount() == 0 : !AnyGroupPending()); };
+    if (group)
+    {
+        // A group's waiter waits for its last job to have run: counting the jobs off as they came kept it
+        // awake beside the workers, and on processors shared with other programs that was their time.
+        const auto ran = [group] { return group->GetUnfinishedCount() == 0; };
+        if (SpinUntil(ran))
+        {
+            // Everything ran, but another thread holds the last jobs to count off: give it the processor.
+            if (m_FinishedQueue.LooksEmpty() && group->GetPendingCount() != 0)
+                sched_yield();
+            return;
+        }
+        // Registered before looking, so the worker that runs the last job wakes us (see MarkJobsRun).
+        const uint32_t generation = m_FinishedSignal.AddWaiter();
+        if (!ran())
+            m_FinishedSignal.Wait(generation);
+        m_FinishedSignal.RemoveWaiter();
+        return;
+    }
+    const auto ready = [&] { return !m_FinishedQueue.LooksEmpty() || !AnyGroupPending(); };
     if (SpinUntil(ready))
     {
         if (MXJob* job = m_FinishedQueue.Pop())
@@ -379,11 +418,10 @@ void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
         return;
     }
     // Registered before looking, so a job finishing in between wakes us (see NotifyWaiters).
-    m_FinishedSignal.AddWaiter();
+    const uint32_t generation = m_FinishedSignal.AddWaiter();
     MXJob* job = m_FinishedQueue.Pop();
-    const bool pending = group ? group->GetPendingCount() != 0 : AnyGroupPending();
-    if (!job && pending)
-        m_FinishedSignal.Wait();
+    if (!job && AnyGroupPending())
+        m_FinishedSignal.Wait(generation);
     m_FinishedSignal.RemoveWaiter();
     if (job)
         CountOff(&job, 1);
@@ -419,6 +457,7 @@ bool MXJobSystemImpl::WaitForGroups(uint32_t groupMask, MXThread::Runnable* idle
                     jobs[i]->Run();
                 if (count)
                 {
+                    (void)MarkJobsRun(m_aGroups, jobs, count);
                     CountOff(jobs, count);
                     ranJob = true;
                 }

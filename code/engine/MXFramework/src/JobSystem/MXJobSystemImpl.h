@@ -11,8 +11,10 @@
 #include <sched.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class MXJobQueue
@@ -102,23 +104,42 @@ private:
     tNode* m_pFreeNodes = nullptr;
 };
 
-// Lets a thread that waits for finished jobs sleep instead of spinning: whoever finishes or counts off a
-// job wakes the registered waiters.
+// Lets a thread that waits for finished jobs sleep instead of spinning: whoever finishes a group's last job
+// or counts jobs off wakes every registered waiter. A broadcast, not a count of wake-ups: with a count, a
+// waiter that woke for nothing and went back to sleep could take the wake-up of another, which then slept
+// on with its group done.
 class MXJobFinishedSignal
 {
 public:
-    void AddWaiter() { m_iWaiters.fetch_add(1, std::memory_order_seq_cst); }
+    // Before the waiter's last look at what it waits for; the value goes to Wait.
+    uint32_t AddWaiter()
+    {
+        m_iWaiters.fetch_add(1, std::memory_order_seq_cst);
+        return m_ulGeneration.load(std::memory_order_seq_cst);
+    }
     void RemoveWaiter() { m_iWaiters.fetch_sub(1, std::memory_order_seq_cst); }
-    void Wait() { m_Semaphore.Wait(); }
+    // Until a notification after AddWaiter returned `generation`.
+    void Wait(uint32_t generation)
+    {
+        std::unique_lock lock(m_Mutex);
+        m_Condition.wait(lock, [&] { return m_ulGeneration.load(std::memory_order_relaxed) != generation; });
+    }
     void NotifyWaiters()
     {
-        for (int32_t waiters = m_iWaiters.load(std::memory_order_seq_cst); waiters > 0; --waiters)
-            m_Semaphore.Signal();
+        if (m_iWaiters.load(std::memory_order_seq_cst) <= 0)
+            return;
+        {
+            std::lock_guard lock(m_Mutex);
+            m_ulGeneration.fetch_add(1, std::memory_order_seq_cst);
+        }
+        m_Condition.notify_all();
     }
 
 private:
     std::atomic<int32_t> m_iWaiters{0};
-    MXSemaphore m_Semaphore;
+    std::atomic<uint32_t> m_ulGeneration{0};
+    std::mutex m_Mutex;
+    std::condition_variable m_Condition;
 };
 
 // One worker: runs jobs from its own queue (falling back to the shared one) until both are empty, watches
@@ -135,7 +156,7 @@ public:
 
     // processorIndex: pinned to that processor, or -1. Owns ownQueue. Starts its thread at once.
     MXJobRunner(int32_t processorIndex, MXJobQueue_Locked* finishedQueue, MXJobQueue_Locked* ownQueue,
-                MXJobFinishedSignal* finishedSignal);
+                MXJobFinishedSignal* finishedSignal, MXJobGroup* groups);
     // Stops after the job in hand; queued jobs of its own go to the parent queue.
     ~MXJobRunner() override;
 
@@ -165,6 +186,7 @@ private:
     std::unique_ptr<MXJobQueue_Locked> m_pOwnQueue;
     MXJobQueue_Locked* m_pFinishedQueue;
     MXJobFinishedSignal* m_pFinishedSignal;
+    MXJobGroup* m_pGroups; // the job system's kGroupCount groups
     // The next job from the queues, looking for a short while before giving up.
     MXJob* SpinForJob();
     // The next job: from the jobs taken at once from the own queue (or a share of the shared one).
@@ -210,8 +232,8 @@ private:
     // Counts the jobs off against their groups and tells the waiters.
     void CountOff(MXJob* const* jobs, uint32_t count);
     bool AnyGroupPending();
-    // Sleeps until a job finishes or is counted off, unless one is ready now or the group (any group
-    // for null) has nothing pending; looks a short while first, as finished jobs mostly follow quickly.
+    // For a group: until its last job has run (the caller counts them off). For null: until a job finishes
+    // or is counted off, unless one is ready now or nothing is pending. Both look a short while first.
     void WaitForFinishedJob(const MXJobGroup* group);
     // Wakes the sleeping workers that have a job queued for them.
     void WakeRunners();
