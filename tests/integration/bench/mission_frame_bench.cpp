@@ -1,10 +1,10 @@
 // The simulation frame of the sample mission's boss chunk in a full fight: 4 heroes, 300 mobs of the
-// sample's five kinds and 2,000 projectiles in flight, on the real engine and the built game folder. One
-// frame is what the program's loop runs for the simulation (input, the game logic with its world, particles,
-// animation and physics, in that order); drawing, sound and video are left out. The interface still runs
-// after it, as in the program, but untimed and uncounted: the mission queues the HUD's update for it every
-// frame, and a queue nothing takes grows without end. Reported against the 16.7 ms of a 60 Hz frame, with
-// the heap allocations per frame once warm. Run it on one core as the figure is meant:
+// sample's five kinds and 500, 2,000 or 8,000 projectiles in flight (the argument), on the real engine and
+// the built game folder. One frame is what the program's loop runs for the simulation (input, the game logic
+// with its world, particles, animation and physics, in that order); drawing, sound and video are left out.
+// The interface still runs after it, as in the program, but untimed and uncounted: the mission queues the
+// HUD's update for it every frame, and a queue nothing takes grows without end. Reported against the 16.7 ms
+// of a 60 Hz frame, with the heap allocations per frame once warm. Run it on one core as the figure is meant:
 // `taskset -c 0 Kelvaran_mission_frame_bench`.
 #include "Framework/MXSimulationTime.h"
 #include "Framework/MXTime.h"
@@ -56,7 +56,6 @@ namespace
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kHeroes = 4;
 constexpr int kMobs = 300;
-constexpr int kProjectiles = 2000;
 constexpr float kBudgetMs = 1000.0f / 60.0f;
 // Shots fly to and fro above the fight and the closing wall, within this distance of the chunk's centre, so
 // all stay in the active part of the world for the whole run.
@@ -125,7 +124,7 @@ void RunSimulationFrame(const std::vector<tSimulationProcess>& processes, std::v
 struct tBossFight
 {
     // The error that kept the fight from being set up, or empty.
-    std::string Setup(tSampleSessionEngine& engine)
+    std::string Setup(tSampleSessionEngine& engine, int projectiles)
     {
         if (!EnterMissionWithHero(engine, kStep, m_At, eHeroHits::Ignored))
             return "the mission did not start";
@@ -175,7 +174,7 @@ struct tBossFight
         m_Projectile.m_strName = "bench_pellet";
         m_Projectile.m_fSpeed = 600.0f;
         m_Projectile.m_fRange = 1.0e9f;
-        for (int i = 0; i < kProjectiles; ++i)
+        for (int i = 0; i < projectiles; ++i)
         {
             const int row = i / 50, column = i % 50;
             GHWorld_ProjectileShotData shot;
@@ -187,7 +186,7 @@ struct tBossFight
             shot.m_vIntendedPath = MXVector3(row % 2 ? 1.0f : -1.0f, 0.0f, 0.0f);
             shots->SpawnShot(nullptr, shot, ACTOR_NETWORK_LOCAL);
         }
-        if (Flying() != kProjectiles)
+        if (Flying() != projectiles)
             return "not every shot was spawned";
         m_apProcesses = FindProcesses(kSimulationProcesses);
         m_afSpent.assign(m_apProcesses.size(), 0.0);
@@ -214,7 +213,7 @@ struct tBossFight
     void Frame(benchmark::State* state = nullptr)
     {
         RunSimulationFrame(m_apProcesses, m_afSpent);
-        // Turned back at the edge of the fight rather than despawned: the count stays at 2,000.
+        // Turned back at the edge of the fight rather than despawned: the count stays as spawned.
         ForEachShot(
             [this](GHActorCode_Projectile& shot)
             {
@@ -258,7 +257,7 @@ void BM_BossChunkSimulationFrame(benchmark::State& state)
     setenv("KELVARAN_MISSION", "1", 1);
     tSampleSessionEngine engine;
     tBossFight fight;
-    if (const std::string error = fight.Setup(engine); !error.empty())
+    if (const std::string error = fight.Setup(engine, static_cast<int>(state.range(0))); !error.empty())
     {
         state.SkipWithError(error.c_str());
         return;
@@ -287,5 +286,11 @@ void BM_BossChunkSimulationFrame(benchmark::State& state)
         state.counters[std::string(fight.m_apProcesses[i].m_szName) + "_ms"] =
             fight.m_afSpent[i] * 1000.0 / frames;
 }
-BENCHMARK(BM_BossChunkSimulationFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_BossChunkSimulationFrame)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5.0);
 } // namespace

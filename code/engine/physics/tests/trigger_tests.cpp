@@ -189,6 +189,82 @@ TEST_F(PhysicsTest, TriggersArePairedOnlyWhenOneHearsATagTheOtherCarries)
     EXPECT_EQ(log, (std::vector<std::string>{"A:enter:b", "B:enter:a"}));
 }
 
+// Counts what the trigger world's pair filter is asked, and answers as the filter it stands in front of.
+class CountingFilter final : public btOverlapFilterCallback
+{
+public:
+    explicit CountingFilter(btOverlapFilterCallback* inner) : m_pInner(inner) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override
+    {
+        ++m_iAsked;
+        return m_pInner->needBroadphaseCollision(a, b);
+    }
+    btOverlapFilterCallback* m_pInner;
+    mutable int m_iAsked = 0;
+};
+
+// A crowd of shots that hear none of their own, packed so that every one overlaps its neighbours, flies
+// through a target. No two shots are ever offered to the filter as a pair; each shot meets the target once
+// and leaves it once, whether it crept through it a step at a time or jumped out.
+TEST_F(PhysicsTest, ShotsThatCannotHearEachOtherAreNeverPairedAmongThemselves)
+{
+    constexpr int kShots = 120;
+    std::vector<std::string> log;
+    RecordingCallback target("T", log);
+    std::vector<std::unique_ptr<RecordingCallback>> shotCallbacks;
+    std::vector<std::string> names;
+    names.reserve(kShots);
+    std::vector<MXPhysicsTrigger*> shots;
+    auto shotAt = [](int i) { return MXVector3(-600.0f + 4.0f * float(i % 10), 4.0f * float(i / 10), 0.0f); };
+    for (int i = 0; i < kShots; ++i)
+    {
+        names.push_back("s" + std::to_string(i));
+        shotCallbacks.push_back(std::make_unique<RecordingCallback>(names.back(), log));
+        MXPhysicsTriggerDescriptor shot =
+            Sphere(names.back().c_str(), shotCallbacks.back().get(), shotAt(i), 10);
+        shot.m_aulContactTags = {1};
+        shot.m_aulHeardTags = {2};
+        shots.push_back(AddTrigger(shot));
+    }
+    MXPhysicsTriggerDescriptor wall = Sphere("t", &target, {0, 20, 0}, 60);
+    wall.m_aulContactTags = {2};
+    wall.m_bListens = false;
+    AddTrigger(wall);
+
+    btOverlappingPairCache& pairs =
+        *m_pProcess->GetScene(0)->GetTriggerWorld().getBroadphase()->getOverlappingPairCache();
+    CountingFilter counting(pairs.getOverlapFilterCallback());
+    pairs.setOverlapFilterCallback(&counting);
+    Frames(1);
+    EXPECT_EQ(counting.m_iAsked, 0);
+    EXPECT_TRUE(log.empty());
+
+    // Through the target in 15-unit steps, then far past it in one jump.
+    for (float x = 15.0f; x <= 1200.0f; x += 15.0f)
+    {
+        for (int i = 0; i < kShots; ++i)
+            shots[i]->SetTransform(shotAt(i) + MXVector3(x, 0, 0), MXQuaternion());
+        Frames(1);
+    }
+    for (int i = 0; i < kShots; ++i)
+        shots[i]->SetTransform(shotAt(i) + MXVector3(5000, 0, 0), MXQuaternion());
+    Frames(1);
+    pairs.setOverlapFilterCallback(counting.m_pInner);
+
+    // Every question was about a shot and the target, and a shot and the target only meet once per
+    // re-sorting of either in the broadphase.
+    EXPECT_GT(counting.m_iAsked, 0);
+    EXPECT_LE(counting.m_iAsked, kShots * 10);
+    for (int i = 0; i < kShots; ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(std::count(log.begin(), log.end(), names[i] + ":enter:t"), 1);
+        EXPECT_EQ(std::count(log.begin(), log.end(), names[i] + ":leave:t"), 1);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "T:enter:" + names[i]), 1);
+    }
+    EXPECT_EQ(log.size(), 4u * kShots) << counting.m_iAsked;
+}
+
 TEST_F(PhysicsTest, RemovalInsideACallbackIsDeferred)
 {
     std::vector<std::string> log;

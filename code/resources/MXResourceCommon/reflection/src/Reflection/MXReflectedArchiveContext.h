@@ -449,9 +449,12 @@ private:
     std::unordered_map<uint32_t, tPendingXRef> m_PendingXRefs;
     std::vector<std::pair<void*, MXReflectedDataType*>> m_PostLoads;
     std::vector<uint32_t> m_aulPostLoadOwners;
-    std::vector<uint32_t> m_aulHeapObjects;                  // indices of the objects this read created
-    std::vector<uint32_t> m_aulOwnedObjects;                 // indices of descriptor and member records
-    std::unordered_map<const void*, uint32_t> m_ReadObjects; // object → index, for objects this read made
+    std::vector<uint32_t> m_aulHeapObjects;  // indices of the objects this read created
+    std::vector<uint32_t> m_aulOwnedObjects; // indices of descriptor and member records
+    // Object → index of the cross-reference objects this read made, in read order: a list, sorted only when
+    // a cross-reference first asks, since most reads never do (a map cost every object a node).
+    std::vector<std::pair<const void*, uint32_t>> m_aReadObjects;
+    bool m_bReadObjectsSorted = true;
     std::vector<std::pair<void*, MXReflectedDataType*>> m_DynamicTypeFixups; // type member, type
     MXReflectedDataType* m_pTopLevelType = nullptr;
     std::string m_strRefusal;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -161,6 +162,7 @@ struct MXReflectedArchiveContext::tReadScratch
     std::vector<tReadEntry> m_ReadQueue;
     std::vector<tPatch> m_Patches;
     std::vector<uint32_t> m_aulHeapObjects;
+    std::vector<std::pair<const void*, uint32_t>> m_aReadObjects;
 
     void Exchange(MXReflectedArchiveContext& context)
     {
@@ -168,6 +170,7 @@ struct MXReflectedArchiveContext::tReadScratch
         m_ReadQueue.swap(context.m_ReadQueue);
         m_Patches.swap(context.m_Patches);
         m_aulHeapObjects.swap(context.m_aulHeapObjects);
+        m_aReadObjects.swap(context.m_aReadObjects);
     }
 };
 
@@ -219,6 +222,7 @@ MXReflectedArchiveContext::~MXReflectedArchiveContext()
         m_ReadQueue.clear();
         m_Patches.clear();
         m_aulHeapObjects.clear();
+        m_aReadObjects.clear();
         m_pReadScratch->Exchange(*this);
         tReadScratchPool& pool = ReadScratchPool();
         std::lock_guard lock(pool.m_Lock);
@@ -340,6 +344,7 @@ bool MXReflectedArchiveContext::ReadHeader()
     m_ReadQueue.reserve(objectCount);
     m_Patches.reserve(objectCount);
     m_aulHeapObjects.reserve(objectCount);
+    m_aReadObjects.reserve(objectCount);
     for (uint32_t index = 0; index < objectCount; ++index)
     {
         tObjectEntry& object = m_Objects[index];
@@ -726,7 +731,11 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
     object.m_pType = live;
     object.m_ulOwner = owner;
     if (plan.m_bXRef)
-        m_ReadObjects.try_emplace(instance, index); // only these can be found through the registry
+    {
+        // Only these can be found through the registry.
+        m_aReadObjects.emplace_back(instance, index);
+        m_bReadObjectsSorted = false;
+    }
     if (index == 0)
         m_pTopLevelType = live;
 
@@ -1128,7 +1137,18 @@ bool MXReflectedArchiveContext::ProcessLoadingXRef()
                 entry.m_eKind = OBJECT_XREF;
                 // XRef objects register themselves, so this may be an object of this very read: it then
                 // stands only while the object it lives in is kept.
-                if (const auto it = m_ReadObjects.find(found); it != m_ReadObjects.end())
+                if (!m_bReadObjectsSorted)
+                {
+                    // Stable: of an owner and an object embedded at its start, the one read first stands.
+                    std::stable_sort(m_aReadObjects.begin(), m_aReadObjects.end(),
+                                     [](const auto& a, const auto& b)
+                                     { return std::less<>()(a.first, b.first); });
+                    m_bReadObjectsSorted = true;
+                }
+                const auto it =
+                    std::lower_bound(m_aReadObjects.begin(), m_aReadObjects.end(), found,
+                                     [](const auto& a, const void* b) { return std::less<>()(a.first, b); });
+                if (it != m_aReadObjects.end() && it->first == found)
                 {
                     const tObjectEntry& read = m_Objects[it->second];
                     entry.m_ulOwner = read.m_eKind == OBJECT_EMBEDDED ? read.m_ulOwner : it->second;
