@@ -357,6 +357,7 @@ private:
         const MXReflectedPrimitive* m_pMember; // declared pointee type, dynamic type member
         void* m_pOwnerObject;                  // the object holding the member
         uint32_t m_ulOwner;
+        bool m_bOwning; // IsOwningPointerMember of the member, looked up once per member and read
     };
     struct tPendingXRef
     {
@@ -367,14 +368,15 @@ private:
     // How one stored member of a record is read, decided once per type and read.
     enum eReadAction : uint8_t
     {
-        READ_SKIP,        // no live member takes it: step over the value
-        READ_PLAIN,       // stored as declared: the bytes go straight into the object
-        READ_GUID,        // the same, or a fresh GUID
-        READ_STRING,      // text stored as declared
-        READ_PLAIN_ARRAY, // an array of plain values stored as declared
-        READ_NESTED,      // an object index read into the member's own storage
-        READ_POINTER,     // an object index whose object the pointer receives
-        READ_CONVERT,     // decoded, then converted or resolved member by member
+        READ_SKIP,          // no live member takes it: step over the value
+        READ_PLAIN,         // stored as declared: the bytes go straight into the object
+        READ_GUID,          // the same, or a fresh GUID
+        READ_STRING,        // text stored as declared
+        READ_PLAIN_ARRAY,   // an array of plain values stored as declared
+        READ_NESTED,        // an object index read into the member's own storage
+        READ_POINTER,       // an object index whose object the pointer receives
+        READ_POINTER_ARRAY, // object indices whose objects the pointer array receives
+        READ_CONVERT,       // decoded, then converted or resolved member by member
     };
     struct tReadStep
     {
@@ -442,7 +444,7 @@ private:
     bool TransferArray(const MXReflectedPrimitive& stored, const MXReflectedPrimitive& live, void* object,
                        MXArchiveReadCursor& cursor, uint32_t owner);
     bool TransferPointerArray(const MXReflectedPrimitive& live, void* object, MXArchiveReadCursor& cursor,
-                              uint32_t owner);
+                              uint32_t owner, bool owning);
     tPatchResult DecidePatch(const tPatch& patch, bool descriptorPhase) const;
     // False (refused) when two owning pointers would hold one object.
     bool CheckSingleOwners();
@@ -492,6 +494,10 @@ private:
     std::vector<tObjectEntry> m_Objects;
     std::vector<tReadEntry> m_ReadQueue;
     std::vector<tPatch> m_Patches;
+    // DecidePatch of every patch outside the descriptor phase, taken once the cross-references are known;
+    // valid until an object is destroyed.
+    std::vector<tPatchResult> m_PatchResults;
+    bool m_bPatchResultsValid = false;
     std::vector<uint32_t> m_aulTypeTable; // archive type id → descriptor's object index
     std::vector<MXReflectedDataType*> m_apStoredTypes;
     std::vector<MXReflectedDataType*> m_apLiveTypes;
