@@ -358,6 +358,26 @@ void BM_ProfileSaveOnTheMainThread(benchmark::State& state)
 }
 BENCHMARK(BM_ProfileSaveOnTheMainThread)->Unit(benchmark::kMillisecond);
 
+// The write alone, beside cereal's write below: what a save costs before the storage takes the bytes.
+void BM_ProfileArchiveWrite(benchmark::State& state)
+{
+    DeclareGameTypesOnce();
+    GHPlayerData* profile = MakeRealisticProfile();
+    MXReflectedDataType* type = GHPlayerData::GetReflectedDataType();
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    int64_t bytes = 0;
+    for (auto _ : state)
+    {
+        MXIOStream_MemoryDynamic stream;
+        reflection->Serialize(&stream, profile, type, nullptr, true);
+        bytes = stream.GetSize();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    delete profile;
+}
+BENCHMARK(BM_ProfileArchiveWrite)->Unit(benchmark::kMillisecond);
+
 void BM_ProfileCerealWrite(benchmark::State& state)
 {
     DeclareGameTypesOnce();

@@ -2,8 +2,8 @@
 // reader must take them, and the writer must produce the current version's bytes exactly. A round trip
 // alone cannot see a writer and reader that are wrong the same way.
 #include "ArchiveTestSupport.h"
-#include "TestLog.h"
 #include "Reflection/MXReflectionDeclaration.h"
+#include "TestLog.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +254,62 @@ TEST(ReflectionArchiveGolden, CurrentVersionIsWrittenAndReadExactly)
     EXPECT_EQ(read->m_ulCount, 3u);
     EXPECT_EQ(read->m_strLabel, "gold");
     EXPECT_EQ(read->m_pTarget, &anchor);
+    delete read;
+}
+
+// Plain members with padding between some of them: the record holds each declared value in declaration
+// order and nothing of the padding, however the writer and reader group neighbouring members.
+struct MXGoldTest_Packed
+{
+    MX_DECLARE_REFLECTED_TYPE(MXGoldTest_Packed)
+    uint8_t m_ucSmall = 0;  // three bytes of padding follow
+    uint32_t m_ulFirst = 0; // the next three lie side by side
+    uint32_t m_ulSecond = 0;
+    uint16_t m_usLast = 0;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXGoldTest_Packed, declaration)
+{
+    MX_MEMBER(declaration, m_ucSmall);
+    MX_MEMBER(declaration, m_ulFirst);
+    MX_MEMBER(declaration, m_ulSecond);
+    MX_MEMBER(declaration, m_usLast);
+}
+
+TEST(ReflectionArchiveGolden, PlainMembersAreStoredWithoutTheirPadding)
+{
+    MXReflectedDataType* packed = MXGoldTest_Packed::GetReflectedDataType();
+    ASSERT_EQ(packed->GetMembers()[1]->m_ulOffset, 4u);
+    ASSERT_EQ(packed->GetMembers()[3]->m_ulOffset, 12u);
+    MXGoldTest_Packed object;
+    // Padding that is not zero shows up wherever it would be copied.
+    std::memset(static_cast<void*>(&object), 0xEE, sizeof(object));
+    object.m_ucSmall = 0x11;
+    object.m_ulFirst = 0x22222222u;
+    object.m_ulSecond = 0x33333333u;
+    object.m_usLast = 0x4444;
+
+    //   0 the object (type id 2)   1..3 descriptors of type ids 0..2   4..7 its members
+    //   8..14 the core member type's members   15..17 the core type's members
+    tBytes root;
+    root.U32(2).Put<uint8_t>(0x11).U32(0x22222222u).U32(0x33333333u).Put<uint16_t>(0x4444);
+    std::vector<tRecord> records;
+    records.push_back({0, root.m_aBytes});
+    records.push_back({3, DescriptorRecord(packed, "MXGoldTest_Packed", {4, 5, 6, 7})});
+    records.push_back({7, DeclaredMemberRecord(packed, 3, {"m_usLast", 14, kNull})});
+    records.push_back({6, DeclaredMemberRecord(packed, 2, {"m_ulSecond", 16, kNull})});
+    records.push_back({5, DeclaredMemberRecord(packed, 1, {"m_ulFirst", 16, kNull})});
+    records.push_back({4, DeclaredMemberRecord(packed, 0, {"m_ucSmall", 12, kNull})});
+    AddCoreTypeRecords(records, 1, 2, 8);
+    const std::vector<uint8_t> golden = Assemble(2, records, 18, {{0, 1}, {1, 2}, {2, 3}}, {});
+    EXPECT_EQ(Write(&object, packed), golden);
+
+    MXReflectedDataType* type = packed;
+    auto* read = static_cast<MXGoldTest_Packed*>(Read(golden, &type));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_ucSmall, 0x11);
+    EXPECT_EQ(read->m_ulFirst, 0x22222222u);
+    EXPECT_EQ(read->m_ulSecond, 0x33333333u);
+    EXPECT_EQ(read->m_usLast, 0x4444);
     delete read;
 }
 

@@ -185,9 +185,50 @@ struct tArchiveWriteScratch
     MXAddressIndexMap m_ObjectMap;
     std::vector<uint64_t> m_auqStarts;
     std::vector<uint64_t> m_auqSizes;
-    std::vector<std::pair<const void*, MXReflectedDataType*>> m_WriteQueue;
+    struct tWriteEntry
+    {
+        const void* m_pObject;
+        MXReflectedDataType* m_pType;
+        uint32_t m_ulIndex;
+        uint32_t m_ulTypeId;
+    };
+    std::vector<tWriteEntry> m_WriteQueue;
     // By object index: 1 while only not-owned pointers named the object (it has no record yet).
     std::vector<uint8_t> m_aucNotOwnedOnly;
+    // How a type's members are written, decided once per type and write: attribute lookups and code
+    // dispatch stay out of the per-object walk, and members that lie side by side in memory as plain
+    // values are copied as one block.
+    enum eWriteAction : uint8_t
+    {
+        WRITE_PLAIN,         // m_ulWidth bytes as they are in memory
+        WRITE_STRING,        // std::string
+        WRITE_STATIC_STRING, // char[m_ulWidth]
+        WRITE_NESTED,        // embedded object of m_pType
+        WRITE_POINTER,       // owned or cross-referenced target
+        WRITE_NOT_OWNED,     // target named by index only
+        WRITE_POINTER_ARRAY,
+        WRITE_NOT_OWNED_ARRAY,
+        WRITE_NESTED_ARRAY, // embedded objects of m_pType
+        WRITE_STRING_ARRAY,
+        WRITE_PLAIN_ARRAY, // elements of m_ulWidth bytes
+        WRITE_NOTHING,     // opaque pointers and arrays outside the format
+        WRITE_UNSUPPORTED, // fatal when an object of the type is written
+    };
+    struct tWriteStep
+    {
+        eWriteAction m_eAction;
+        bool m_bXRef;
+        uint32_t m_ulOffset;
+        uint32_t m_ulWidth;
+        MXReflectedDataType* m_pType; // nested or element type, declared pointee type
+        const MXReflectedPrimitive* m_pMember;
+    };
+    std::vector<tWriteStep> m_aSteps;
+    // By archive type id: first step and count; an unbuilt plan has no entry yet or first == kUnbuilt.
+    static constexpr uint32_t kUnbuilt = 0xFFFFFFFFu;
+    std::vector<std::pair<uint32_t, uint32_t>> m_aPlans;
+    std::vector<MXReflectedDataType*> m_apTypesById;
+    std::vector<std::pair<const void*, MXReflectedDataType*>> m_XRefs; // in order of first encounter
     bool m_bInUse = false;
 };
 
@@ -203,13 +244,14 @@ public:
 
     // --- Writing ---------------------------------------------------------------------------------------
     void InitializeSaving();
-    // True when the object is new and not a cross-reference: the caller then queues it for writing.
+    // True when the object is new and not a cross-reference: the caller then queues it for writing
+    // (PushWrite right after, which takes the index and type id just given).
     bool RegisterObject(const void* object, MXReflectedDataType* type, bool writeIndex, bool isXRef);
     // Writes the index of what a not-owned pointer names. The object gets a record only when an owner in
     // this archive reaches it too; else its record stays empty and it reads back as null.
     void RegisterNotOwned(const void* object);
     uint32_t GetArchiveTypeId(MXReflectedDataType* type);
-    void StorePointerOffset(const void* object, MXReflectedDataType* type);
+    void StorePointerOffset(uint32_t index, uint32_t typeId);
     void ProcessWriteQueue();
     void FinalizeSaving(bool withDescriptors);
     void CollectDatatypes();
@@ -223,7 +265,7 @@ public:
 
     void PushWrite(const void* object, MXReflectedDataType* type)
     {
-        m_pScratch->m_WriteQueue.emplace_back(object, type);
+        m_pScratch->m_WriteQueue.push_back({object, type, m_ulRegisteredIndex, m_ulRegisteredTypeId});
     }
 
     std::vector<MXReflectedDataType*>* m_pTypeList = nullptr;
@@ -247,8 +289,17 @@ public:
     } m_Value;
 
 private:
-    void WriteMember(const void* object, MXReflectedDataType* type, const MXReflectedPrimitive& member);
-    void WriteValueArray(const void* object, MXReflectedDataType* type, const MXReflectedPrimitive& member);
+    using tWriteStep = tArchiveWriteScratch::tWriteStep;
+    // The steps of the type with the id, built on first use in this write.
+    std::pair<const tWriteStep*, const tWriteStep*> GetWritePlan(uint32_t typeId, MXReflectedDataType* type);
+    void BuildWritePlan(uint32_t typeId, MXReflectedDataType* type);
+    void WriteStep(const void* object, MXReflectedDataType* type, const tWriteStep& step);
+    // Registers what an owning, cross-reference or embedded slot reaches, writes its index and queues it.
+    void Reach(const void* object, MXReflectedDataType* type, bool isXRef)
+    {
+        if (RegisterObject(object, type, true, isXRef))
+            PushWrite(object, type);
+    }
     void GrowOutput(std::size_t count);
     void PutBytes(const void* bytes, std::size_t count)
     {
@@ -306,6 +357,7 @@ private:
         const MXReflectedPrimitive* m_pMember; // declared pointee type, dynamic type member
         void* m_pOwnerObject;                  // the object holding the member
         uint32_t m_ulOwner;
+        bool m_bOwning; // IsOwningPointerMember of the member, looked up once per member and read
     };
     struct tPendingXRef
     {
@@ -316,14 +368,15 @@ private:
     // How one stored member of a record is read, decided once per type and read.
     enum eReadAction : uint8_t
     {
-        READ_SKIP,        // no live member takes it: step over the value
-        READ_PLAIN,       // stored as declared: the bytes go straight into the object
-        READ_GUID,        // the same, or a fresh GUID
-        READ_STRING,      // text stored as declared
-        READ_PLAIN_ARRAY, // an array of plain values stored as declared
-        READ_NESTED,      // an object index read into the member's own storage
-        READ_POINTER,     // an object index whose object the pointer receives
-        READ_CONVERT,     // decoded, then converted or resolved member by member
+        READ_SKIP,          // no live member takes it: step over the value
+        READ_PLAIN,         // stored as declared: the bytes go straight into the object
+        READ_GUID,          // the same, or a fresh GUID
+        READ_STRING,        // text stored as declared
+        READ_PLAIN_ARRAY,   // an array of plain values stored as declared
+        READ_NESTED,        // an object index read into the member's own storage
+        READ_POINTER,       // an object index whose object the pointer receives
+        READ_POINTER_ARRAY, // object indices whose objects the pointer array receives
+        READ_CONVERT,       // decoded, then converted or resolved member by member
     };
     struct tReadStep
     {
@@ -391,7 +444,7 @@ private:
     bool TransferArray(const MXReflectedPrimitive& stored, const MXReflectedPrimitive& live, void* object,
                        MXArchiveReadCursor& cursor, uint32_t owner);
     bool TransferPointerArray(const MXReflectedPrimitive& live, void* object, MXArchiveReadCursor& cursor,
-                              uint32_t owner);
+                              uint32_t owner, bool owning);
     tPatchResult DecidePatch(const tPatch& patch, bool descriptorPhase) const;
     // False (refused) when two owning pointers would hold one object.
     bool CheckSingleOwners();
@@ -421,11 +474,11 @@ private:
     std::size_t m_OutputUsed = 0;
     std::size_t m_OutputCapacity = 0;
     uint64_t m_uqBase = 0; // stream position of the archive's first byte
-    std::vector<MXReflectedDataType*> m_apTypesById;
     const MXReflectedDataType* m_pLastType = nullptr;
     uint32_t m_ulLastTypeId = 0;
     uint32_t m_ulObjectCount = 0;
-    std::vector<std::pair<const void*, MXReflectedDataType*>> m_XRefs; // in order of first encounter
+    uint32_t m_ulRegisteredIndex = 0;  // of the object RegisterObject saw last
+    uint32_t m_ulRegisteredTypeId = 0; // its type's archive type id
     int64_t m_iCurrentIndex = -1;
 
     // Reading.
@@ -441,6 +494,10 @@ private:
     std::vector<tObjectEntry> m_Objects;
     std::vector<tReadEntry> m_ReadQueue;
     std::vector<tPatch> m_Patches;
+    // DecidePatch of every patch outside the descriptor phase, taken once the cross-references are known;
+    // valid until an object is destroyed.
+    std::vector<tPatchResult> m_PatchResults;
+    bool m_bPatchResultsValid = false;
     std::vector<uint32_t> m_aulTypeTable; // archive type id → descriptor's object index
     std::vector<MXReflectedDataType*> m_apStoredTypes;
     std::vector<MXReflectedDataType*> m_apLiveTypes;

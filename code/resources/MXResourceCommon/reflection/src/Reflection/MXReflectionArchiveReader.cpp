@@ -635,6 +635,17 @@ const MXReflectedArchiveContext::tReadPlan& MXReflectedArchiveContext::BuildRead
                              : storedCode == REFLECTED_GUID ? READ_GUID
                                                             : READ_PLAIN;
             step.m_ulWidth = storedMember.m_ulMemberSize;
+            // Stored neighbours that are neighbours in the object too are read as one block.
+            if (step.m_eAction == READ_PLAIN && !liveMember->m_bBoolean && !plan.m_Steps.empty())
+            {
+                tReadStep& last = plan.m_Steps.back();
+                if (last.m_eAction == READ_PLAIN && !last.m_pLive->m_bBoolean &&
+                    last.m_ulOffset + last.m_ulWidth == step.m_ulOffset)
+                {
+                    last.m_ulWidth += step.m_ulWidth;
+                    continue;
+                }
+            }
         }
         else if (storedCode == REFLECTED_ARRAY && liveMember->m_eType == REFLECTED_ARRAY &&
                  storedChild == liveMember->m_eChildType && ReflectionArchiveReaderIsPlainCode(storedChild) &&
@@ -642,6 +653,11 @@ const MXReflectedArchiveContext::tReadPlan& MXReflectedArchiveContext::BuildRead
         {
             step.m_eAction = READ_PLAIN_ARRAY;
             step.m_ulWidth = StoredElementWidth(storedChild);
+        }
+        else if (storedCode == REFLECTED_POINTER_ARRAY && liveMember->m_eType == REFLECTED_POINTER_ARRAY)
+        {
+            step.m_eAction = READ_POINTER_ARRAY;
+            step.m_bOwns = IsOwningPointerMember(*liveMember);
         }
         else if (IsObjectIndexCode(storedCode) &&
                  (liveMember->m_eType == REFLECTED_NESTED || liveMember->m_eType == REFLECTED_POINTER))
@@ -821,8 +837,18 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
             if (index != kNone)
             {
                 m_ReadQueue.push_back({nullptr, index, nullptr, kNone});
-                m_Patches.push_back({&slot, index, step.m_pLive, instance, owner});
+                m_Patches.push_back({&slot, index, step.m_pLive, instance, owner, step.m_bOwns});
             }
+            break;
+        }
+        case READ_POINTER_ARRAY:
+        {
+            uint32_t count = 0;
+            if (!cursor.Read(count))
+                return Refuse("value runs past its record");
+            m_Value.m_ulCount = count;
+            if (!TransferPointerArray(*step.m_pLive, instance, cursor, owner, step.m_bOwns))
+                return false;
             break;
         }
         case READ_SKIP:
@@ -872,7 +898,8 @@ bool MXReflectedArchiveContext::TransferMember(const void* value, const MXReflec
         if (!IsObjectIndexCode(storedCode) || !value)
             return true;
         void*& slot = PointerAt(address);
-        if (slot && IsOwningPointerMember(live))
+        const bool owning = IsOwningPointerMember(live);
+        if (slot && owning)
         {
             // What the constructor put there is replaced, not leaked.
             MXReflectedDataType* pointee = live.GetPointerType(object);
@@ -886,7 +913,7 @@ bool MXReflectedArchiveContext::TransferMember(const void* value, const MXReflec
         if (index != kNone)
         {
             m_ReadQueue.push_back({nullptr, static_cast<uint32_t>(index), nullptr, kNone});
-            m_Patches.push_back({&slot, static_cast<uint32_t>(index), &live, object, owner});
+            m_Patches.push_back({&slot, static_cast<uint32_t>(index), &live, object, owner, owning});
         }
         return true;
     }
@@ -897,7 +924,7 @@ bool MXReflectedArchiveContext::TransferMember(const void* value, const MXReflec
     case REFLECTED_POINTER_ARRAY:
         if (storedCode != REFLECTED_POINTER_ARRAY)
             return true;
-        return TransferPointerArray(live, object, cursor, owner);
+        return TransferPointerArray(live, object, cursor, owner, IsOwningPointerMember(live));
     case REFLECTED_GUID:
         if (m_bRegenerateGUIDs)
             MXGuid::GenerateNew(*reinterpret_cast<MXGuid*>(address));
@@ -1049,13 +1076,13 @@ bool MXReflectedArchiveContext::TransferArray(const MXReflectedPrimitive& stored
 }
 
 bool MXReflectedArchiveContext::TransferPointerArray(const MXReflectedPrimitive& live, void* object,
-                                                     MXArchiveReadCursor& cursor, uint32_t owner)
+                                                     MXArchiveReadCursor& cursor, uint32_t owner, bool owning)
 {
     const uint32_t count = m_Value.m_ulCount;
     if (!cursor.CanHold(count, 4))
         return Refuse("array larger than its record");
     MXArrayBase& array = ArrayAt(live.GetAddress(object));
-    if (IsOwningPointerMember(live))
+    if (owning)
     {
         MXReflectedDataType* pointee = live.m_pPointerType;
         for (std::size_t i = 0; i < array.GetCount(); ++i)
@@ -1076,7 +1103,7 @@ bool MXReflectedArchiveContext::TransferPointerArray(const MXReflectedPrimitive&
         if (index == kNone)
             continue;
         m_ReadQueue.push_back({nullptr, index, nullptr, kNone});
-        m_Patches.push_back({static_cast<void**>(array.GetElement(i)), index, &live, object, owner});
+        m_Patches.push_back({static_cast<void**>(array.GetElement(i)), index, &live, object, owner, owning});
     }
     return true;
 }
@@ -1244,14 +1271,19 @@ bool MXReflectedArchiveContext::CheckSingleOwners()
     // (the caller's) or an object living inside another would be freed twice. Our writer stores such a
     // graph only when the live one was already broken, so the archive is damaged.
     std::vector<uint8_t> owned(m_Objects.size(), 0);
-    for (const tPatch& patch : m_Patches)
+    m_PatchResults.resize(m_Patches.size());
+    for (std::size_t i = 0; i < m_Patches.size(); ++i)
+        m_PatchResults[i] = DecidePatch(m_Patches[i], false);
+    m_bPatchResultsValid = true;
+    for (std::size_t i = 0; i < m_Patches.size(); ++i)
     {
-        if (patch.m_ulIndex >= m_Objects.size() || !IsOwningPointerMember(*patch.m_pMember))
+        const tPatch& patch = m_Patches[i];
+        if (patch.m_ulIndex >= m_Objects.size() || !patch.m_bOwning)
             continue;
         const tObjectEntry& target = m_Objects[patch.m_ulIndex];
         if (target.m_eKind != OBJECT_HEAP && target.m_eKind != OBJECT_EMBEDDED)
             continue;
-        if (!DecidePatch(patch, false).m_pValue)
+        if (!m_PatchResults[i].m_pValue)
             continue;
         if (patch.m_ulIndex == 0 || target.m_eKind == OBJECT_EMBEDDED || owned[patch.m_ulIndex]++)
             return Refuse(MXStringFormat("object %u of type '%s' would have a second owner in member '%s'",
@@ -1280,11 +1312,14 @@ void MXReflectedArchiveContext::ProcessPointerPatchList(bool descriptorPhase)
 {
     std::string referrer;
     bool referrerKnown = false;
-    for (const tPatch& patch : m_Patches)
+    const bool decided =
+        !descriptorPhase && m_bPatchResultsValid && m_PatchResults.size() == m_Patches.size();
+    for (std::size_t i = 0; i < m_Patches.size(); ++i)
     {
+        const tPatch& patch = m_Patches[i];
         if (patch.m_ulOwner != kNone && m_Objects[patch.m_ulOwner].m_bDestroyed)
             continue;
-        const tPatchResult result = DecidePatch(patch, descriptorPhase);
+        const tPatchResult result = decided ? m_PatchResults[i] : DecidePatch(patch, descriptorPhase);
         if (!result.m_pValue && !result.m_pPending && patch.m_ulIndex < m_Objects.size() &&
             m_Objects[patch.m_ulIndex].m_pObject)
             MXWarning("Archive pointer '%s' refused object %u of another type", patch.m_pMember->GetName(),
@@ -1307,6 +1342,8 @@ void MXReflectedArchiveContext::ProcessPointerPatchList(bool descriptorPhase)
             m_DynamicTypeFixups.emplace_back(typeMember->GetAddress(patch.m_pOwnerObject), result.m_pType);
     }
     m_Patches.clear();
+    m_PatchResults.clear();
+    m_bPatchResultsValid = false;
     // After every patch, so a type member's own stored value cannot undo it.
     for (const auto& [slot, type] : m_DynamicTypeFixups)
         std::memcpy(slot, &type, sizeof(type));
@@ -1320,8 +1357,12 @@ void MXReflectedArchiveContext::DestroyUnreachableObjects()
     // Only an owning pointer keeps what it points at: an object whose record a cross-reference or a
     // not-owned pointer alone names (earlier writers stored a not-owned pointer's object; a damaged archive
     // can too) would be freed by nobody.
-    const auto keeps = [this](const tPatch& patch)
-    { return IsOwningPointerMember(*patch.m_pMember) && DecidePatch(patch, false).m_pValue; };
+    const bool decided = m_bPatchResultsValid && m_PatchResults.size() == m_Patches.size();
+    const auto keeps = [this, decided](const tPatch& patch)
+    {
+        const std::size_t i = static_cast<std::size_t>(&patch - m_Patches.data());
+        return patch.m_bOwning && (decided ? m_PatchResults[i] : DecidePatch(patch, false)).m_pValue;
+    };
     // Every object after the root was read for a pointer of an object read before it: when every pointer
     // keeps what it was read for, all of them hang from the root.
     bool allKept = true;
@@ -1377,6 +1418,7 @@ void MXReflectedArchiveContext::DestroyUnreachableObjects()
         if (reached[index] || entry.m_bDestroyed)
             continue;
         entry.m_bDestroyed = 1;
+        m_bPatchResultsValid = false; // what pointed here is decided again
         entry.m_pType->GetObjectConstructor()->Destroy(entry.m_pObject);
         entry.m_pObject = nullptr;
     }

@@ -73,6 +73,10 @@ void MXReflectedArchiveContext::InitializeSaving()
     m_pScratch->m_aucNotOwnedOnly.clear();
     m_pScratch->m_auqStarts.clear();
     m_pScratch->m_auqSizes.clear();
+    m_pScratch->m_aSteps.clear();
+    m_pScratch->m_aPlans.clear();
+    m_pScratch->m_apTypesById.clear();
+    m_pScratch->m_XRefs.clear();
     m_pOutput = m_pScratch->m_pOutput.get();
     m_OutputCapacity = m_pScratch->m_OutputCapacity;
     m_OutputUsed = 0;
@@ -94,10 +98,10 @@ uint32_t MXReflectedArchiveContext::GetArchiveTypeId(MXReflectedDataType* type)
     if (type == m_pLastType)
         return m_ulLastTypeId;
     uint32_t id = 0;
-    while (id < m_apTypesById.size() && m_apTypesById[id] != type)
+    while (id < m_pScratch->m_apTypesById.size() && m_pScratch->m_apTypesById[id] != type)
         ++id;
-    if (id == m_apTypesById.size())
-        m_apTypesById.push_back(type);
+    if (id == m_pScratch->m_apTypesById.size())
+        m_pScratch->m_apTypesById.push_back(type);
     m_pLastType = type;
     m_ulLastTypeId = id;
     return id;
@@ -121,9 +125,10 @@ bool MXReflectedArchiveContext::RegisterObject(const void* object, MXReflectedDa
     {
         if (!type)
             MXFatal("No type supplied");
-        GetArchiveTypeId(type);
+        m_ulRegisteredIndex = index;
+        m_ulRegisteredTypeId = GetArchiveTypeId(type);
         if (isXRef)
-            m_XRefs.emplace_back(object, type);
+            m_pScratch->m_XRefs.emplace_back(object, type);
     }
     if (writeIndex)
         Put<uint32_t>(index);
@@ -149,14 +154,12 @@ void MXReflectedArchiveContext::RegisterNotOwned(const void* object)
     Put<uint32_t>(index);
 }
 
-void MXReflectedArchiveContext::StorePointerOffset(const void* object, MXReflectedDataType* type)
+void MXReflectedArchiveContext::StorePointerOffset(uint32_t index, uint32_t typeId)
 {
-    const uint32_t* found = m_pScratch->m_ObjectMap.Find(object);
-    if (!found)
-        MXFatal("Failed to find pointer in table during saving");
-    const uint32_t index = *found;
     std::vector<uint64_t>& starts = m_pScratch->m_auqStarts;
     std::vector<uint64_t>& sizes = m_pScratch->m_auqSizes;
+    if (index >= m_ulObjectCount)
+        MXFatal("Failed to find pointer in table during saving");
     if (starts.size() < m_ulObjectCount)
     {
         starts.resize(m_ulObjectCount);
@@ -168,81 +171,169 @@ void MXReflectedArchiveContext::StorePointerOffset(const void* object, MXReflect
         sizes[static_cast<std::size_t>(m_iCurrentIndex)] =
             position - starts[static_cast<std::size_t>(m_iCurrentIndex)];
     m_iCurrentIndex = index;
-    Put<uint32_t>(GetArchiveTypeId(type));
+    Put<uint32_t>(typeId);
+}
+
+void MXReflectedArchiveContext::BuildWritePlan(uint32_t typeId, MXReflectedDataType* type)
+{
+    using tScratch = tArchiveWriteScratch;
+    std::vector<tWriteStep>& steps = m_pScratch->m_aSteps;
+    std::vector<std::pair<uint32_t, uint32_t>>& plans = m_pScratch->m_aPlans;
+    if (plans.size() <= typeId)
+        plans.resize(typeId + 1, {tScratch::kUnbuilt, 0});
+    const std::size_t first = steps.size();
+    for (const MXReflectedPrimitive* member : type->GetMembers())
+    {
+        tWriteStep step{tScratch::WRITE_NOTHING, false, member->m_ulOffset, 0,
+                        member->m_pPointerType,  member};
+        const int32_t code = member->m_eType;
+        if (const uint32_t width = MXArchivePlainWidth(code))
+        {
+            tWriteStep* last = steps.size() > first ? &steps.back() : nullptr;
+            // Neighbours in memory are neighbours in the record: one copy for the run.
+            if (last && last->m_eAction == tScratch::WRITE_PLAIN &&
+                last->m_ulOffset + last->m_ulWidth == step.m_ulOffset)
+            {
+                last->m_ulWidth += width;
+                continue;
+            }
+            step.m_eAction = tScratch::WRITE_PLAIN;
+            step.m_ulWidth = width;
+            steps.push_back(step);
+            continue;
+        }
+        switch (code)
+        {
+        case REFLECTED_NESTED:
+            step.m_eAction = tScratch::WRITE_NESTED;
+            break;
+        case REFLECTED_STRING:
+            step.m_eAction = tScratch::WRITE_STRING;
+            break;
+        case REFLECTED_STATIC_STRING:
+            step.m_eAction = tScratch::WRITE_STATIC_STRING;
+            step.m_ulWidth = member->m_ulMemberSize;
+            break;
+        case REFLECTED_POINTER:
+        case REFLECTED_POINTER_ARRAY:
+        {
+            const bool notOwned = member->HasAttribute<MXAttribute_MemberDataNotOwned>();
+            const bool single = code == REFLECTED_POINTER;
+            step.m_eAction = notOwned ? (single ? tScratch::WRITE_NOT_OWNED : tScratch::WRITE_NOT_OWNED_ARRAY)
+                                      : (single ? tScratch::WRITE_POINTER : tScratch::WRITE_POINTER_ARRAY);
+            step.m_bXRef = member->HasAttribute<MXAttribute_XRef>();
+            break;
+        }
+        case REFLECTED_ARRAY:
+        {
+            const int32_t child = member->m_eChildType;
+            if (child == REFLECTED_NESTED)
+                step.m_eAction = tScratch::WRITE_NESTED_ARRAY;
+            else if (child == REFLECTED_STRING)
+                step.m_eAction = tScratch::WRITE_STRING_ARRAY;
+            else if ((step.m_ulWidth = MXArchivePlainWidth(child)) != 0)
+                step.m_eAction = tScratch::WRITE_PLAIN_ARRAY;
+            // Arrays of other children are outside the format: nothing at all is written for them.
+            break;
+        }
+        case REFLECTED_OPAQUE_POINTER:
+            break;
+        default:
+            step.m_eAction = tScratch::WRITE_UNSUPPORTED;
+            break;
+        }
+        steps.push_back(step);
+    }
+    plans[typeId] = {static_cast<uint32_t>(first), static_cast<uint32_t>(steps.size() - first)};
+}
+
+std::pair<const MXReflectedArchiveContext::tWriteStep*, const MXReflectedArchiveContext::tWriteStep*>
+MXReflectedArchiveContext::GetWritePlan(uint32_t typeId, MXReflectedDataType* type)
+{
+    const std::vector<std::pair<uint32_t, uint32_t>>& plans = m_pScratch->m_aPlans;
+    if (typeId >= plans.size() || plans[typeId].first == tArchiveWriteScratch::kUnbuilt)
+        BuildWritePlan(typeId, type);
+    const auto [first, count] = m_pScratch->m_aPlans[typeId];
+    const tWriteStep* steps = m_pScratch->m_aSteps.data() + first;
+    return {steps, steps + count};
 }
 
 void MXReflectedArchiveContext::ProcessWriteQueue()
 {
-    std::vector<std::pair<const void*, MXReflectedDataType*>>& queue = m_pScratch->m_WriteQueue;
+    std::vector<tArchiveWriteScratch::tWriteEntry>& queue = m_pScratch->m_WriteQueue;
     while (!queue.empty())
     {
-        const auto [object, type] = queue.back();
+        const tArchiveWriteScratch::tWriteEntry entry = queue.back();
         queue.pop_back();
-        StorePointerOffset(object, type);
-        for (const MXReflectedPrimitive* member : type->GetMembers())
-            WriteMember(object, type, *member);
+        StorePointerOffset(entry.m_ulIndex, entry.m_ulTypeId);
+        // Building a plan may move the steps: take them after.
+        const auto [begin, end] = GetWritePlan(entry.m_ulTypeId, entry.m_pType);
+        const std::size_t firstStep = static_cast<std::size_t>(begin - m_pScratch->m_aSteps.data());
+        const std::size_t count = static_cast<std::size_t>(end - begin);
+        for (std::size_t i = 0; i < count; ++i)
+            WriteStep(entry.m_pObject, entry.m_pType, m_pScratch->m_aSteps[firstStep + i]);
     }
 }
 
 void MXReflectedArchiveContext::PutString(const std::string& text)
 {
-    Put<uint32_t>(static_cast<uint32_t>(text.size() + 1));
-    PutBytes(text.data(), text.size());
-    Put<uint8_t>(0);
+    const std::size_t size = text.size();
+    const std::size_t total = sizeof(uint32_t) + size + 1;
+    if (total > m_OutputCapacity - m_OutputUsed)
+        GrowOutput(total);
+    uint8_t* out = m_pOutput + m_OutputUsed;
+    const uint32_t stored = static_cast<uint32_t>(size + 1);
+    std::memcpy(out, &stored, sizeof(stored));
+    std::memcpy(out + sizeof(stored), text.data(), size);
+    out[sizeof(stored) + size] = 0;
+    m_OutputUsed += total;
 }
 
-void MXReflectedArchiveContext::WriteMember(const void* object, MXReflectedDataType* type,
-                                            const MXReflectedPrimitive& member)
+void MXReflectedArchiveContext::WriteStep(const void* object, MXReflectedDataType* type,
+                                          const tWriteStep& step)
 {
-    const std::byte* address = member.GetAddress(object);
-    const int32_t code = member.m_eType;
-    if (const uint32_t width = MXArchivePlainWidth(code))
+    using tScratch = tArchiveWriteScratch;
+    const std::byte* address = static_cast<const std::byte*>(object) + step.m_ulOffset;
+    const MXReflectedPrimitive& member = *step.m_pMember;
+    switch (step.m_eAction)
     {
-        PutBytes(address, width);
-        return;
-    }
-    switch (code)
-    {
-    case REFLECTED_NESTED:
-        if (!member.m_pPointerType)
-            MXFatal("No type supplied");
-        if (RegisterObject(address, member.m_pPointerType, true, false))
-            PushWrite(address, member.m_pPointerType);
+    case tScratch::WRITE_PLAIN:
+        PutBytes(address, step.m_ulWidth);
         break;
-    case REFLECTED_STRING:
+    case tScratch::WRITE_STRING:
         PutString(*reinterpret_cast<const std::string*>(address));
         break;
-    case REFLECTED_STATIC_STRING:
+    case tScratch::WRITE_STATIC_STRING:
     {
         const char* text = reinterpret_cast<const char*>(address);
-        const uint32_t length = static_cast<uint32_t>(strnlen(text, member.m_ulMemberSize));
+        const uint32_t length = static_cast<uint32_t>(strnlen(text, step.m_ulWidth));
         Put<uint32_t>(length);
         PutBytes(text, length);
         break;
     }
-    case REFLECTED_POINTER:
+    case tScratch::WRITE_NESTED:
+        if (!step.m_pType)
+            MXFatal("No type supplied");
+        Reach(address, step.m_pType, false);
+        break;
+    case tScratch::WRITE_POINTER:
     {
         const void* target = PointerAt(address);
-        if (member.HasAttribute<MXAttribute_MemberDataNotOwned>())
-        {
-            RegisterNotOwned(target);
-            break;
-        }
-        MXReflectedDataType* pointee = member.GetPointerType(object);
-        if (RegisterObject(target, pointee, true, member.HasAttribute<MXAttribute_XRef>()))
-            PushWrite(target, pointee);
+        MXReflectedDataType* pointee =
+            member.m_pDynamicTypeMember ? member.GetPointerType(object) : step.m_pType;
+        Reach(target, pointee, step.m_bXRef);
         break;
     }
-    case REFLECTED_ARRAY:
-        WriteValueArray(object, type, member);
+    case tScratch::WRITE_NOT_OWNED:
+        RegisterNotOwned(PointerAt(address));
         break;
-    case REFLECTED_POINTER_ARRAY:
+    case tScratch::WRITE_POINTER_ARRAY:
+    case tScratch::WRITE_NOT_OWNED_ARRAY:
     {
         const MXArrayBase& array = ArrayAt(address);
         const std::size_t count = array.GetCount();
-        const bool isXRef = member.HasAttribute<MXAttribute_XRef>();
-        const bool notOwned = member.HasAttribute<MXAttribute_MemberDataNotOwned>();
         Put<uint32_t>(static_cast<uint32_t>(count));
+        const bool notOwned = step.m_eAction == tScratch::WRITE_NOT_OWNED_ARRAY;
         for (std::size_t i = 0; i < count; ++i)
         {
             const void* element = PointerAt(static_cast<const std::byte*>(array.GetElement(i)));
@@ -251,31 +342,19 @@ void MXReflectedArchiveContext::WriteMember(const void* object, MXReflectedDataT
                 RegisterNotOwned(element);
                 continue;
             }
-            MXReflectedDataType* pointee = member.GetPointerType(element);
+            MXReflectedDataType* pointee =
+                member.m_pDynamicTypeMember ? member.GetPointerType(element) : step.m_pType;
             if (element && !pointee)
                 MXFatal("Couldn't write pointer owner member '%s::%s' due to missing pointer ref type",
                         type->GetName(), member.GetName());
-            if (RegisterObject(element, pointee, true, isXRef))
-                PushWrite(element, pointee);
+            Reach(element, pointee, step.m_bXRef);
         }
         break;
     }
-    case REFLECTED_OPAQUE_POINTER:
-        break;
-    default:
-        MXFatal("Couldn't write member '%s::%s' due to unsupported type '%i'", type->GetName(),
-                member.GetName(), code);
-    }
-}
-
-void MXReflectedArchiveContext::WriteValueArray(const void* object, MXReflectedDataType* type,
-                                                const MXReflectedPrimitive& member)
-{
-    const MXArrayBase& array = ArrayAt(member.GetAddress(object));
-    const int32_t child = member.m_eChildType;
-    if (child == REFLECTED_NESTED)
+    case tScratch::WRITE_NESTED_ARRAY:
     {
-        MXReflectedDataType* elementType = member.m_pPointerType;
+        const MXArrayBase& array = ArrayAt(address);
+        MXReflectedDataType* elementType = step.m_pType;
         if (!elementType)
             MXFatal("No type supplied");
         const uint32_t size = elementType->GetSize();
@@ -284,49 +363,55 @@ void MXReflectedArchiveContext::WriteValueArray(const void* object, MXReflectedD
                     type->GetName(), member.GetName());
         const std::size_t count = array.GetByteSize() / size;
         Put<uint32_t>(static_cast<uint32_t>(count));
+        const std::byte* data = static_cast<const std::byte*>(array.GetData());
         for (std::size_t i = 0; i < count; ++i)
-        {
-            const void* element = static_cast<const std::byte*>(array.GetData()) + i * size;
-            if (RegisterObject(element, elementType, true, false))
-                PushWrite(element, elementType);
-        }
-        return;
+            Reach(data + i * size, elementType, false);
+        break;
     }
-    if (child == REFLECTED_STRING)
+    case tScratch::WRITE_STRING_ARRAY:
     {
+        const MXArrayBase& array = ArrayAt(address);
         const std::size_t count = array.GetCount();
         Put<uint32_t>(static_cast<uint32_t>(count));
         for (std::size_t i = 0; i < count; ++i)
             PutString(*static_cast<const std::string*>(array.GetElement(i)));
-        return;
+        break;
     }
-    const uint32_t width = MXArchivePlainWidth(child);
-    // Arrays of other children are outside the format: nothing at all is written for them.
-    if (!width)
-        return;
-    if (array.GetElementSize() != width)
-        MXFatal("Invalid size for type '%i' found size in member '%s::%s'", child, type->GetName(),
-                member.GetName());
-    const std::size_t count = array.GetCount();
-    Put<uint32_t>(static_cast<uint32_t>(count));
-    PutBytes(array.GetData(), count * width);
+    case tScratch::WRITE_PLAIN_ARRAY:
+    {
+        const MXArrayBase& array = ArrayAt(address);
+        if (array.GetElementSize() != step.m_ulWidth)
+            MXFatal("Invalid size for type '%i' found size in member '%s::%s'", member.m_eChildType,
+                    type->GetName(), member.GetName());
+        const std::size_t count = array.GetCount();
+        Put<uint32_t>(static_cast<uint32_t>(count));
+        PutBytes(array.GetData(), count * step.m_ulWidth);
+        break;
+    }
+    case tScratch::WRITE_NOTHING:
+        break;
+    case tScratch::WRITE_UNSUPPORTED:
+        MXFatal("Couldn't write member '%s::%s' due to unsupported type '%i'", type->GetName(),
+                member.GetName(), member.m_eType);
+    }
 }
 
 void MXReflectedArchiveContext::CollectDatatypes()
 {
     if (!m_pTypeList)
         return;
-    m_pTypeList->reserve(m_pTypeList->size() + m_apTypesById.size());
-    m_pTypeList->insert(m_pTypeList->end(), m_apTypesById.begin(), m_apTypesById.end());
+    m_pTypeList->reserve(m_pTypeList->size() + m_pScratch->m_apTypesById.size());
+    m_pTypeList->insert(m_pTypeList->end(), m_pScratch->m_apTypesById.begin(),
+                        m_pScratch->m_apTypesById.end());
 }
 
 void MXReflectedArchiveContext::QueueDatatypeDescriptors()
 {
     // Writing descriptors adds no data types but the two core types, which are already there.
-    const std::size_t count = m_apTypesById.size();
+    const std::size_t count = m_pScratch->m_apTypesById.size();
     for (std::size_t id = 0; id < count; ++id)
     {
-        MXReflectedDataType* type = m_apTypesById[id];
+        MXReflectedDataType* type = m_pScratch->m_apTypesById[id];
         if (RegisterObject(type, m_pCoreType, false, false))
             PushWrite(type, m_pCoreType);
     }
@@ -365,13 +450,13 @@ void MXReflectedArchiveContext::StoreObjectTable()
 
 void MXReflectedArchiveContext::StoreDatatypeTable(bool)
 {
-    Put<uint32_t>(static_cast<uint32_t>(m_apTypesById.size()));
-    for (std::size_t id = 0; id < m_apTypesById.size(); ++id)
+    Put<uint32_t>(static_cast<uint32_t>(m_pScratch->m_apTypesById.size()));
+    for (std::size_t id = 0; id < m_pScratch->m_apTypesById.size(); ++id)
     {
-        const uint32_t* descriptor = m_pScratch->m_ObjectMap.Find(m_apTypesById[id]);
+        const uint32_t* descriptor = m_pScratch->m_ObjectMap.Find(m_pScratch->m_apTypesById[id]);
         if (!descriptor)
             MXFatal("Failed to find data type '%s' in system during serialization finalization",
-                    m_apTypesById[id]->GetName());
+                    m_pScratch->m_apTypesById[id]->GetName());
         Put<uint32_t>(static_cast<uint32_t>(id));
         Put<uint32_t>(*descriptor);
     }
@@ -379,8 +464,8 @@ void MXReflectedArchiveContext::StoreDatatypeTable(bool)
 
 void MXReflectedArchiveContext::StoreXRefTable()
 {
-    Put<uint32_t>(static_cast<uint32_t>(m_XRefs.size()));
-    for (const auto& [object, type] : m_XRefs)
+    Put<uint32_t>(static_cast<uint32_t>(m_pScratch->m_XRefs.size()));
+    for (const auto& [object, type] : m_pScratch->m_XRefs)
     {
         if (!type)
             MXFatal("XRef pointer found in list, but XREF flag was set to false - check whether someone "
