@@ -1,10 +1,11 @@
 #include "MXLanPlay_Impl.h"
 
 #include "ProjectData/MXProjectData_Core_Font.h"
-#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -293,7 +294,8 @@ void MXLanPlay::RunHostileCommand(MXWorld* world, const std::string& line)
              std::sscanf(line.c_str(), "forge debris %200s %u %c", mesh, &count, &rest) == 2 && count <= 100)
     {
         const MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
-        MXProjectData_Core_Raw_RenderShapeMesh* shape = MXProjectData_Core_Raw_RenderShapeMesh::FindByName(mesh);
+        MXProjectData_Core_Raw_RenderShapeMesh* shape =
+            MXProjectData_Core_Raw_RenderShapeMesh::FindByName(mesh);
         if (!game || !shape)
         {
             Say("no session or no mesh '%s' to forge a broken prop of", Printable(mesh).c_str());
@@ -303,6 +305,24 @@ void MXLanPlay::RunHostileCommand(MXWorld* world, const std::string& line)
         for (unsigned i = 0; i < count; ++i)
             game->SendSpawnDestructible(at, MXMatrix3x3(), MXVector3(0.0f, 0.0f, 100.0f), shape);
         Say("forged %u broken props", count);
+    }
+    else if (char prefab[kLongestCommand + 1] = {};
+             std::sscanf(line.c_str(), "forge trigger %200s %31s %c", prefab, amount, &rest) == 2)
+    {
+        // An actor of ours whose trigger its replicas are told is of any size.
+        auto* data = MXProjectData_Core_Raw_ActorPrefab::FindByName(prefab);
+        const int32_t authority = ACTOR_NETWORK_AUTHORITY;
+        MXActorEntry* actor =
+            data && world ? world->CreateActor(data, nullptr, nullptr, true, &authority, false) : nullptr;
+        auto* shape = actor ? actor->GetComponent<MXActorComponent_TriggerShape>() : nullptr;
+        if (!shape)
+        {
+            Say("no actor with a trigger made of '%s'", Printable(prefab).c_str());
+            return;
+        }
+        shape->m_fTriggerRadius = std::strtof(amount, nullptr);
+        Say("forged actor %u with trigger radius %g", actor->m_usNetworkId,
+            static_cast<double>(shape->m_fTriggerRadius));
     }
     else
         Say("unknown forgery '%s'", Printable(line).c_str());
