@@ -215,8 +215,11 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
         }
     }
     // The joiner's hero coming into the far pickup: no gold for anyone.
+    const size_t contactFrom = joiner.m_strOutput.size();
     SendLine(joiner, "forge contact " + pickup);
     SendLine(joiner, "forge contact " + pickup);
+    EXPECT_TRUE(WaitForOutput(joiner, "LAN play: forged a contact at actor " + pickup, deadline, contactFrom))
+        << joiner.m_strOutput;
     EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
                                 "Peer 2222 fired 'MXActorTrigger_TriggerShapeContact' on actor " + pickup +
                                     ", which is touched by an actor far outside its trigger: refused",
@@ -510,7 +513,7 @@ TEST(HostileClientPrograms, AReplicasTriggerIsNoLargerThanTheLargestOfTheDatasAc
         const long id = NumberSaid(joiner, "LAN play: forged actor ", deadline, from);
         ASSERT_GT(id, 0) << joiner.m_strOutput;
         const std::string radius = radiusOnHost(id);
-        ASSERT_FALSE(radius.empty()) << host.m_strOutput;
+        ASSERT_FALSE(radius.empty()) << host.m_strOutput << joiner.m_strOutput;
         EXPECT_LT(std::strtod(radius.c_str(), nullptr), 1.0e9) << radius;
         if (forged == 0)
         {
@@ -531,8 +534,8 @@ TEST(HostileClientPrograms, AReplicasTriggerIsNoLargerThanTheLargestOfTheDatasAc
     ExpectCommandedPairStops(host, joiner, deadline);
 }
 
-// The joiner holds the perk that pays gold back for every 100 spent and buys ten times at the host's
-// dispenser: the gold its perk pays it, on its own machine, stands in the host's count of its gold, and no
+// The joiner holds the perk that pays gold back for every 100 spent and buys at ten of the host's
+// dispensers: the gold its perk pays it, on its own machine, stands in the host's count of its gold, and no
 // claim of it is held or warned of.
 TEST(HostileClientPrograms, TheGoldAnHonestJoinersPerkPaysBackStandsInTheHostsCount)
 {
@@ -547,27 +550,27 @@ TEST(HostileClientPrograms, TheGoldAnHonestJoinersPerkPaysBackStandsInTheHostsCo
     for (tProcess* side : {&host, &joiner})
         SendLine(*side, "hero guarded");
     SendLine(joiner, "perk sample_cashback");
-    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: took perk sample_cashback\n", deadline))
-        << joiner.m_strOutput;
-
-    SendLine(host, "spawn pickup_dispenser");
-    const long dispenser = NumberSaid(host, "LAN play: spawned pickup_dispenser as actor ", deadline);
-    ASSERT_GT(dispenser, 0) << host.m_strOutput;
-    ASSERT_TRUE(
-        WaitForOutput(joiner, "LAN play: replica " + std::to_string(dispenser) + " of 1111 at (", deadline))
-        << joiner.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: took perk sample_cashback\n", deadline)) << joiner.m_strOutput;
     const long start = GoldOfSlot(HostLedger(joiner, deadline), 1);
     ASSERT_GE(start, 100) << joiner.m_strOutput;
 
-    // Ten purchases of 10: the tenth reaches the perk's step, and the perk pays its value at one pick.
-    const std::string bid = "bid " + std::to_string(dispenser) + " " + std::to_string(two.m_lJoinerHero);
+    // Ten purchases of 10 (a dispenser sells once): the tenth reaches the perk's step.
     long gold = start;
     for (int purchase = 0; purchase < 10; ++purchase)
     {
         SCOPED_TRACE(purchase);
+        const size_t spawnedFrom = host.m_strOutput.size();
+        SendLine(host, "spawn pickup_dispenser");
+        const long dispenser =
+            NumberSaid(host, "LAN play: spawned pickup_dispenser as actor ", deadline, spawnedFrom);
+        ASSERT_GT(dispenser, 0) << host.m_strOutput;
+        ASSERT_TRUE(
+            WaitForOutput(joiner, "LAN play: replica " + std::to_string(dispenser) + " of 1111 at (", deadline))
+            << joiner.m_strOutput;
+        const std::string bid = "bid " + std::to_string(dispenser) + " " + std::to_string(two.m_lJoinerHero);
         const size_t from = joiner.m_strOutput.size();
         bool paid = false;
-        // A bid in the dispenser's first moments, or while it drops its loot, may go unserved.
+        // A bid in the dispenser's first moments may go unheard.
         for (int attempt = 0; attempt < 5 && !paid; ++attempt)
         {
             SendLine(joiner, bid);
@@ -579,8 +582,7 @@ TEST(HostileClientPrograms, TheGoldAnHonestJoinersPerkPaysBackStandsInTheHostsCo
     const std::string last = "LAN play: gold ";
     // The perk's gold may come a line after the tenth payment.
     ASSERT_TRUE(WaitFrames(joiner, 30, deadline)) << joiner.m_strOutput;
-    gold =
-        std::strtol(joiner.m_strOutput.c_str() + joiner.m_strOutput.rfind(last) + last.size(), nullptr, 10);
+    gold = std::strtol(joiner.m_strOutput.c_str() + joiner.m_strOutput.rfind(last) + last.size(), nullptr, 10);
     ASSERT_GT(gold, start - 100) << "the perk paid back\n" << joiner.m_strOutput;
 
     // The joiner's status comes once a second: the host's count takes it whole.

@@ -309,20 +309,32 @@ void MXLanPlay::RunHostileCommand(MXWorld* world, const std::string& line)
     else if (char prefab[kLongestCommand + 1] = {};
              std::sscanf(line.c_str(), "forge trigger %200s %31s %c", prefab, amount, &rest) == 2)
     {
-        // An actor of ours whose trigger its replicas are told is of any size.
+        // An actor of ours whose trigger its replicas are told is of any size: its build record is written
+        // as it is made, so the prefab's own record says that size for the while.
         auto* data = MXProjectData_Core_Raw_ActorPrefab::FindByName(prefab);
-        const int32_t authority = ACTOR_NETWORK_AUTHORITY;
-        MXActorEntry* actor =
-            data && world ? world->CreateActor(data, nullptr, nullptr, true, &authority, false) : nullptr;
-        auto* shape = actor ? actor->GetComponent<MXActorComponent_TriggerShape>() : nullptr;
-        if (!shape)
+        MXActorComponent_TriggerShape* record = nullptr;
+        for (MXProjectData_Core_Raw_ActorComponent* component :
+             data ? data->m_apComponents : MXArray<MXProjectData_Core_Raw_ActorComponent*>())
+            if (component && component->m_pData &&
+                component->m_pDataType == MXActorComponent_TriggerShape::GetReflectedDataType())
+                record = static_cast<MXActorComponent_TriggerShape*>(component->m_pData);
+        if (!record || !world)
         {
-            Say("no actor with a trigger made of '%s'", Printable(prefab).c_str());
+            Say("no prefab with a trigger named '%s'", Printable(prefab).c_str());
             return;
         }
-        shape->m_fTriggerRadius = std::strtof(amount, nullptr);
-        Say("forged actor %u with trigger radius %g", actor->m_usNetworkId,
-            static_cast<double>(shape->m_fTriggerRadius));
+        const float own = record->m_fTriggerRadius;
+        record->m_fTriggerRadius = std::strtof(amount, nullptr);
+        const int32_t authority = ACTOR_NETWORK_AUTHORITY;
+        MXActorEntry* actor = world->CreateActor(data, nullptr, nullptr, true, &authority, false);
+        const float told = record->m_fTriggerRadius;
+        record->m_fTriggerRadius = own;
+        if (!actor)
+        {
+            Say("cannot make '%s'", Printable(prefab).c_str());
+            return;
+        }
+        Say("forged actor %u with trigger radius %g", actor->m_usNetworkId, static_cast<double>(told));
     }
     else
         Say("unknown forgery '%s'", Printable(line).c_str());
