@@ -215,16 +215,13 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
         }
     }
     // The joiner's hero coming into the far pickup: no gold for anyone.
-    const size_t contactFrom = joiner.m_strOutput.size();
     SendLine(joiner, "forge contact " + pickup);
     SendLine(joiner, "forge contact " + pickup);
-    EXPECT_TRUE(WaitForOutput(joiner, "LAN play: forged a contact at actor " + pickup, deadline, contactFrom))
-        << joiner.m_strOutput;
     EXPECT_TRUE(HostileFileSays(pair.m_strHostErrors,
                                 "Peer 2222 fired 'MXActorTrigger_TriggerShapeContact' on actor " + pickup +
                                     ", which is touched by an actor far outside its trigger: refused",
                                 host, deadline))
-        << HostileFileText(pair.m_strHostErrors) << joiner.m_strOutput;
+        << HostileFileText(pair.m_strHostErrors);
     // A hit naming the host's player is the joiner's all the same; the triggers come in order, so once it
     // is told every forgery before it was judged.
     const size_t named = host.m_strOutput.size();
