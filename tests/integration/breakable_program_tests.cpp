@@ -259,3 +259,58 @@ TEST(BreakablePrograms, ACrateBrokenOnTheHostLeavesAsManyPiecesOnTheJoinerAndNon
 
     ExpectCommandedPairStops(host, joiner, deadline);
 }
+
+// A crate of the joiner's, broken on the joiner, leaves its pieces on the host too: a client's props (its
+// hero's shields among them) break where the client runs them. A broken prop the joiner tells of again, or
+// where none of its props stands, makes no more.
+TEST(BreakablePrograms, ACrateBrokenOnTheJoinerLeavesItsPiecesOnTheHostAndNoForgedOnes)
+{
+    const auto deadline = ProgramDeadline();
+    tLanPair pair;
+    std::string failure;
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    ASSERT_TRUE(StartLanPair(pair, "breakjoinercrate", settings, settings, true, deadline, failure))
+        << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    const std::string heroSaid = "LAN play: this player's hero is actor ";
+    ASSERT_TRUE(WaitForOutput(host, heroSaid, deadline)) << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(joiner, heroSaid, deadline)) << joiner.m_strOutput;
+
+    const size_t seen = host.m_strOutput.size();
+    SendLine(joiner, "spawn crate_breakable");
+    const std::string spawned = "LAN play: spawned crate_breakable as actor ";
+    ASSERT_TRUE(WaitForOutput(joiner, spawned, deadline)) << joiner.m_strOutput;
+    const long crate = std::strtol(
+        joiner.m_strOutput.c_str() + joiner.m_strOutput.find(spawned) + spawned.size(), nullptr, 10);
+    ASSERT_GT(crate, 0);
+    SendLine(joiner, "move " + std::to_string(crate) + " 0 250 50");
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: moved authority " + std::to_string(crate), deadline))
+        << joiner.m_strOutput;
+    ASSERT_TRUE(
+        WaitForOutput(host, "LAN play: replica " + std::to_string(crate) + " of 2222", deadline, seen))
+        << host.m_strOutput;
+    // The replica's place on the host: the joiner's next update after the move.
+    ASSERT_TRUE(WaitFrames(host, 30, deadline));
+    EXPECT_EQ(BreakableCount(host, "debris_piece", deadline), 0);
+    SendLine(joiner, "hit " + std::to_string(crate) + " 1000");
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: hit actor " + std::to_string(crate), deadline))
+        << joiner.m_strOutput;
+
+    long onHost = -1, onJoiner = -1;
+    for (int attempt = 0; attempt < 40 && (onHost != 8 || onJoiner != 8); ++attempt)
+    {
+        onHost = BreakableCount(host, "debris_piece", deadline);
+        onJoiner = BreakableCount(joiner, "debris_piece", deadline);
+    }
+    EXPECT_EQ(onHost, 8) << host.m_strOutput;
+    EXPECT_EQ(onJoiner, 8) << joiner.m_strOutput;
+
+    // Twenty more at the joiner's hero, where none of its props stands: the host makes none of them.
+    SendLine(joiner, "forge debris crate_broken 20");
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: forged 20 broken props", deadline)) << joiner.m_strOutput;
+    ASSERT_TRUE(WaitFrames(host, 30, deadline));
+    EXPECT_LE(BreakableCount(host, "debris_piece", deadline), 8) << host.m_strOutput;
+
+    ExpectCommandedPairStops(host, joiner, deadline);
+}

@@ -1,10 +1,12 @@
 // A hostile joiner in the mission: through its command input it fires triggers at the host's actors with
-// forged fields (a pickup touched from afar among them), sends status records that lie about its hero,
-// health and gold, tells of a boss introduction and of broken props nowhere near, and floods the host with
-// requests for the players. The host (or the honest joiner a broken prop is told to) refuses each, tells it
-// once per peer and kind of request (naming the peer), and its records (a mob's health, each hero's gold and
-// guard, each slot's hero) stay as they were; an honest hit from the joiner still lands and is credited to
-// the joiner. Two or three programs on loopback, bounded in time.
+// forged fields (a pickup touched from afar and a hit no hero can deal among them), sends status records
+// that lie about its hero, health and gold, builds an actor whose trigger reaches across the level, tells of
+// a boss introduction and of broken props nowhere near, and floods the host with requests for the players.
+// The host (or the honest joiner a broken prop is told to) refuses each, tells it once per peer and cause
+// (naming the peer), and its records (a mob's health, each hero's gold and guard, each slot's hero) stay as
+// they were; an honest hit from the joiner still lands and is credited to the joiner, and the gold an
+// honest joiner's perk pays it back stands in the host's count. Two or three programs on loopback, bounded
+// in time.
 #include "ProgramProcesses.h"
 
 #include <gtest/gtest.h>
@@ -191,8 +193,15 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
         {"forge damage <actor> nan 1 0", true,
          "'GHActorTrigger_TakeDamage' on actor <actor>, which takes damage that is negative or not a finite "
          "number: refused"},
-        {"forge damage <actor> -50 1 0", true, nullptr}, // the same class: already told
-        {"forge damage <actor> 5 1 1", true, nullptr},   // a forced kill: the same class
+        {"forge damage <actor> -50 1 0", true, nullptr}, // the same cause: already told
+        {"forge damage <actor> 5 1 1", true,
+         "'GHActorTrigger_TakeDamage' on actor <actor>, which takes a forced kill, which only the host may "
+         "order: "
+         "refused"},
+        // Far more than any weapon, charge, upgrade and perk of the data deal together in one hit.
+        {"forge damage <actor> 1000000000 1 0", true,
+         "'GHActorTrigger_TakeDamage' on actor <actor>, which takes more damage in one hit than the sender's "
+         "hero can deal: refused"},
         {"forge invulnerable <actor>", false,
          "'GHActorTrigger_SetInvulnerable' on actor <actor>, which only the host may fire: refused"},
         {"forge victory <actor>", false,
@@ -238,14 +247,17 @@ TEST(HostileClientPrograms, ForgedTriggersAtTheHostsActorsAreRefusedOncePerClass
     // The host's hero is neither guarded nor richer nor poorer, and no slot changed its hero.
     EXPECT_EQ(HostLedger(host, deadline), before);
     EXPECT_EQ(HostileCount(host.m_strOutput, "LAN play: gold ", from), 0u) << host.m_strOutput;
-    // Told once per class, whatever the number of forgeries.
+    // Told once per class and cause, whatever the number of forgeries.
     const std::string errors = HostileFileText(pair.m_strHostErrors);
-    for (const char* trigger : {"GHActorTrigger_TakeDamage", "GHActorTrigger_SetInvulnerable",
-                                "GHActorTrigger_StartVictory", "GHActorTrigger_GainSalvage",
-                                "GHActorTrigger_ItemPickupTransaction", "MXActorTrigger_TriggerShapeContact"})
-        EXPECT_EQ(HostileCount(errors, std::string("Peer 2222 fired '") + trigger + "'"), 1u)
-            << trigger << "\n"
-            << errors;
+    for (const tForgery& forgery : forgeries)
+    {
+        if (!forgery.m_szWarning)
+            continue;
+        const std::string told = "Peer 2222 fired " + aimed(forgery.m_szWarning, forgery.m_bAtMob);
+        EXPECT_EQ(HostileCount(errors, told), 1u) << told << "\n" << errors;
+    }
+    EXPECT_EQ(HostileCount(errors, "Peer 2222 fired 'GHActorTrigger_TakeDamage'"), 3u) << errors;
+    EXPECT_EQ(HostileCount(errors, "Peer 2222 fired 'MXActorTrigger_TriggerShapeContact'"), 1u) << errors;
 
     ExpectCommandedPairStops(host, joiner, deadline);
 }
@@ -288,8 +300,12 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
     const tClaim claims[] = {
         {"forge status " + std::to_string(two.m_lHostHero) + " 999999 100",
          "Peer 2222 sent a status for slot 1 with a hero the peer did not make"},
-        {"forge status " + joinerHero + " 999999 nan", nullptr},
-        {"forge status " + joinerHero + " 999999 inf", nullptr},
+        {"forge status " + joinerHero + " 999999 nan",
+         "Peer 2222 sent a status for slot 1 with a health that is not finite or above its maximum"},
+        {"forge status " + joinerHero + " 999999 inf", nullptr}, // the same cause
+        // Finite, within the maximum it claims, but no hero of the data has that much.
+        {"forge status " + joinerHero + " 999999 1000000",
+         "Peer 2222 sent a status for slot 1 with a maximum health above the most its hero can have"},
     };
     for (const tClaim& claim : claims)
     {
@@ -317,8 +333,16 @@ TEST(HostileClientPrograms, LyingStatusRecordsAndAFloodOfPlayerRequestsLeaveTheH
     EXPECT_EQ(after.find("999999"), std::string::npos) << after;
     EXPECT_EQ(after.find("nan"), std::string::npos) << after;
     EXPECT_EQ(after.find("inf"), std::string::npos) << after;
+    EXPECT_EQ(after.find("health 1000000"), std::string::npos) << after;
     const std::string errors = HostileFileText(pair.m_strHostErrors);
-    EXPECT_EQ(HostileCount(errors, "Peer 2222 sent a status for slot 1"), 1u) << errors;
+    for (const tClaim& claim : claims)
+    {
+        if (claim.m_szWarning)
+        {
+            EXPECT_EQ(HostileCount(errors, claim.m_szWarning), 1u) << claim.m_szWarning << "\n" << errors;
+        }
+    }
+    EXPECT_EQ(HostileCount(errors, "Peer 2222 sent a status for slot 1"), 3u) << errors;
     EXPECT_EQ(HostileCount(errors, "Peer 2222 asks for the players"), 1u) << errors;
     EXPECT_EQ(GoldOfSlot(after, 1), gold) << after;
     EXPECT_EQ(HostileCount(errors, "Peer 2222 claimed "), 1u) << errors;
@@ -466,4 +490,117 @@ TEST(HostileClientPrograms, BrokenPropsWhereTheSenderHasNoPropMakeNoPiecesOnAnot
 
     for (tProcess* side : {&third, &joiner, &host})
         EXPECT_EQ(StopProgram(*side, deadline), 0) << side->m_strOutput;
+}
+
+// The joiner builds an actor and tells the others its trigger reaches a billion units: the host builds the
+// replica with a trigger no larger than the largest of the data's actors, and tells of it once, naming the
+// peer, however many such actors come. The joiner's honest actor of the same prefab keeps its own size.
+TEST(HostileClientPrograms, AReplicasTriggerIsNoLargerThanTheLargestOfTheDatasActors)
+{
+    const auto deadline = ProgramDeadline();
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "hostileradius", deadline, failure)) << failure;
+    tLanPair& pair = two.m_Pair;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    const auto radiusOnHost = [&](long id)
+    { return LineSaid(host, "LAN play: replica " + std::to_string(id) + " trigger radius ", deadline, 0); };
+
+    SendLine(joiner, "spawn trigger_zone");
+    const long honest = NumberSaid(joiner, "LAN play: spawned trigger_zone as actor ", deadline);
+    ASSERT_GT(honest, 0) << joiner.m_strOutput;
+    const std::string honestRadius = radiusOnHost(honest);
+    ASSERT_FALSE(honestRadius.empty()) << host.m_strOutput;
+
+    const std::string told = "Peer 2222 built actor ";
+    for (int forged = 0; forged < 2; ++forged)
+    {
+        const size_t from = joiner.m_strOutput.size();
+        SendLine(joiner, "forge trigger trigger_zone 1e9");
+        const long id = NumberSaid(joiner, "LAN play: forged actor ", deadline, from);
+        ASSERT_GT(id, 0) << joiner.m_strOutput;
+        const std::string radius = radiusOnHost(id);
+        ASSERT_FALSE(radius.empty()) << host.m_strOutput << joiner.m_strOutput;
+        EXPECT_LT(std::strtod(radius.c_str(), nullptr), 1.0e9) << radius;
+        if (forged == 0)
+        {
+            ASSERT_TRUE(HostileFileSays(pair.m_strHostErrors, told + std::to_string(id), host, deadline))
+                << HostileFileText(pair.m_strHostErrors);
+            // The size it was held to is the data's largest radius.
+            const std::string errors = HostileFileText(pair.m_strHostErrors);
+            const size_t at = errors.find("(radius ", errors.find(told + std::to_string(id)));
+            ASSERT_NE(at, std::string::npos) << errors;
+            EXPECT_EQ(std::strtod(errors.c_str() + at + 8, nullptr), std::strtod(radius.c_str(), nullptr))
+                << errors;
+        }
+    }
+    EXPECT_EQ(radiusOnHost(honest), honestRadius);
+    EXPECT_EQ(HostileCount(HostileFileText(pair.m_strHostErrors), told), 1u)
+        << HostileFileText(pair.m_strHostErrors);
+
+    ExpectCommandedPairStops(host, joiner, deadline);
+}
+
+// The joiner holds the perk that pays gold back for every 100 spent and buys at ten of the host's
+// dispensers: the gold its perk pays it, on its own machine, stands in the host's count of its gold, and no
+// claim of it is held or warned of.
+TEST(HostileClientPrograms, TheGoldAnHonestJoinersPerkPaysBackStandsInTheHostsCount)
+{
+    const auto deadline = ProgramDeadline();
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "perkgold", deadline, failure)) << failure;
+    tLanPair& pair = two.m_Pair;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    ASSERT_TRUE(HostRecordsJoinersHero(host, two.m_lJoinerHero, deadline)) << host.m_strOutput;
+    for (tProcess* side : {&host, &joiner})
+        SendLine(*side, "hero guarded");
+    SendLine(joiner, "perk sample_cashback");
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: took perk sample_cashback\n", deadline)) << joiner.m_strOutput;
+    const long start = GoldOfSlot(HostLedger(joiner, deadline), 1);
+    ASSERT_GE(start, 100) << joiner.m_strOutput;
+
+    // Ten purchases of 10 (a dispenser sells once): the tenth reaches the perk's step.
+    long gold = start;
+    for (int purchase = 0; purchase < 10; ++purchase)
+    {
+        SCOPED_TRACE(purchase);
+        const size_t spawnedFrom = host.m_strOutput.size();
+        SendLine(host, "spawn pickup_dispenser");
+        const long dispenser =
+            NumberSaid(host, "LAN play: spawned pickup_dispenser as actor ", deadline, spawnedFrom);
+        ASSERT_GT(dispenser, 0) << host.m_strOutput;
+        ASSERT_TRUE(
+            WaitForOutput(joiner, "LAN play: replica " + std::to_string(dispenser) + " of 1111 at (", deadline))
+            << joiner.m_strOutput;
+        const std::string bid = "bid " + std::to_string(dispenser) + " " + std::to_string(two.m_lJoinerHero);
+        const size_t from = joiner.m_strOutput.size();
+        bool paid = false;
+        // A bid in the dispenser's first moments may go unheard.
+        for (int attempt = 0; attempt < 5 && !paid; ++attempt)
+        {
+            SendLine(joiner, bid);
+            paid = WaitForOutputInFrames(joiner, "LAN play: gold ", 300, deadline, from);
+        }
+        ASSERT_TRUE(paid) << joiner.m_strOutput;
+        gold = NumberSaid(joiner, "LAN play: gold ", deadline, from);
+    }
+    const std::string last = "LAN play: gold ";
+    // The perk's gold may come a line after the tenth payment.
+    ASSERT_TRUE(WaitFrames(joiner, 30, deadline)) << joiner.m_strOutput;
+    gold = std::strtol(joiner.m_strOutput.c_str() + joiner.m_strOutput.rfind(last) + last.size(), nullptr, 10);
+    ASSERT_GT(gold, start - 100) << "the perk paid back\n" << joiner.m_strOutput;
+
+    // The joiner's status comes once a second: the host's count takes it whole.
+    bool counted = false;
+    do
+        counted = GoldOfSlot(HostLedger(host, deadline), 1) == gold;
+    while (!counted && WaitFrames(host, 10, deadline));
+    EXPECT_TRUE(counted) << host.m_strOutput;
+    EXPECT_EQ(HostileCount(HostileFileText(pair.m_strHostErrors), "Peer 2222 claimed "), 0u)
+        << HostileFileText(pair.m_strHostErrors);
+
+    ExpectCommandedPairStops(host, joiner, deadline);
 }

@@ -1,10 +1,11 @@
 #include "MXLanPlay_Impl.h"
 
 #include "ProjectData/MXProjectData_Core_Font.h"
-#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -293,7 +294,8 @@ void MXLanPlay::RunHostileCommand(MXWorld* world, const std::string& line)
              std::sscanf(line.c_str(), "forge debris %200s %u %c", mesh, &count, &rest) == 2 && count <= 100)
     {
         const MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
-        MXProjectData_Core_Raw_RenderShapeMesh* shape = MXProjectData_Core_Raw_RenderShapeMesh::FindByName(mesh);
+        MXProjectData_Core_Raw_RenderShapeMesh* shape =
+            MXProjectData_Core_Raw_RenderShapeMesh::FindByName(mesh);
         if (!game || !shape)
         {
             Say("no session or no mesh '%s' to forge a broken prop of", Printable(mesh).c_str());
@@ -303,6 +305,36 @@ void MXLanPlay::RunHostileCommand(MXWorld* world, const std::string& line)
         for (unsigned i = 0; i < count; ++i)
             game->SendSpawnDestructible(at, MXMatrix3x3(), MXVector3(0.0f, 0.0f, 100.0f), shape);
         Say("forged %u broken props", count);
+    }
+    else if (char prefab[kLongestCommand + 1] = {};
+             std::sscanf(line.c_str(), "forge trigger %200s %31s %c", prefab, amount, &rest) == 2)
+    {
+        // An actor of ours whose trigger its replicas are told is of any size: its build record is written
+        // as it is made, so the prefab's own record says that size for the while.
+        auto* data = MXProjectData_Core_Raw_ActorPrefab::FindByName(prefab);
+        MXActorComponent_TriggerShape* record = nullptr;
+        for (MXProjectData_Core_Raw_ActorComponent* component :
+             data ? data->m_apComponents : MXArray<MXProjectData_Core_Raw_ActorComponent*>())
+            if (component && component->m_pData &&
+                component->m_pDataType == MXActorComponent_TriggerShape::GetReflectedDataType())
+                record = static_cast<MXActorComponent_TriggerShape*>(component->m_pData);
+        if (!record || !world)
+        {
+            Say("no prefab with a trigger named '%s'", Printable(prefab).c_str());
+            return;
+        }
+        const float own = record->m_fTriggerRadius;
+        record->m_fTriggerRadius = std::strtof(amount, nullptr);
+        const int32_t authority = ACTOR_NETWORK_AUTHORITY;
+        MXActorEntry* actor = world->CreateActor(data, nullptr, nullptr, true, &authority, false);
+        const float told = record->m_fTriggerRadius;
+        record->m_fTriggerRadius = own;
+        if (!actor)
+        {
+            Say("cannot make '%s'", Printable(prefab).c_str());
+            return;
+        }
+        Say("forged actor %u with trigger radius %g", actor->m_usNetworkId, static_cast<double>(told));
     }
     else
         Say("unknown forgery '%s'", Printable(line).c_str());

@@ -101,6 +101,7 @@ void MXLanPlay::ReportReplicaParts(tSeenReplica& replica)
             if (entry && entry->m_pTag)
                 tags += " " + entry->m_pTag->m_strName;
         Say("replica %u carries a trigger tagged%s", replica.m_usId, tags.c_str());
+        Say("replica %u trigger radius %g", replica.m_usId, static_cast<double>(shape->m_fTriggerRadius));
     }
     const auto* particles = actor.GetComponent<MXActorComponent_ParticleShape>();
     if (!replica.m_bParticlesShown && particles && particles->GetParticleEffect() &&

@@ -18,10 +18,15 @@
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
+#include "projectdata/GHEquipmentAttribute.h"
+#include "projectdata/GHEquipmentVariant.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
+#include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHTags.h"
+#include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
+#include "session/GHHeroBounds.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
@@ -48,6 +53,32 @@ GHGameSession_Datagram_S2P_RegisterPlayerName GHCoopName(uint32_t slot, const ch
     record.m_ulPlayerIndex = slot;
     record.m_strPlayerNameUTF8 = name;
     return record;
+}
+// The data a hero's most is read from: one shot of the given damage and one hero prefab of the given
+// maximum health, registered while the object lives.
+struct tGHHeroData
+{
+    tGHHeroData(float shotDamage, float maxHealth)
+    {
+        m_Shot.m_fDamage = shotDamage;
+        auto* hero = new GHActorCode_Hero;
+        hero->m_fDefaultMaxHealth = maxHealth;
+        auto* code = new MXProjectData_Core_Raw_ActorEntryCode;
+        code->m_pDataType = GHActorCode_Hero::GetReflectedDataType();
+        code->m_pData = hero;
+        m_HeroPrefab.m_apActorCode.push_back(code);
+    }
+    GHProjectData_Projectile m_Shot;
+    MXProjectData_Core_Raw_ActorPrefab m_HeroPrefab;
+};
+
+GHEquipmentAttribute* GHCoopAttribute(eGHItemAttributeType kind, float value, float second = 0.0f)
+{
+    auto* attribute = new GHEquipmentAttribute;
+    attribute->m_eType = kind;
+    attribute->m_fValue = value;
+    attribute->m_fSecondValue = second;
+    return attribute;
 }
 } // namespace
 
@@ -136,10 +167,12 @@ TEST_F(CoopSessionTest, EachSideRegistersItsOwnDatagramTypes)
     EXPECT_TRUE(host.IsRegistered(GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk::GetReflectedDataType()));
     // Heard only to be refused: a client may not start, choose, change states or kick.
     EXPECT_TRUE(host.IsRegistered(GHGameSession_Datagram_S2P_PlayerKicked::GetReflectedDataType()));
+    // A client's own props break on the client, which tells the host too.
+    EXPECT_TRUE(host.IsRegistered(GHGameSession_Datagram_S2P_SpawnDestructible::GetReflectedDataType()));
     size_t hostTypes = 0;
     for (const auto& [type, receivers] : host.m_aReceivers)
         hostTypes += receivers.size();
-    EXPECT_EQ(hostTypes, 28u);
+    EXPECT_EQ(hostTypes, 29u);
 
     GHCoopTestNetwork& client = Client();
     size_t clientTypes = 0;
@@ -1001,6 +1034,7 @@ TEST_F(CoopSessionTest, TheHostSpawnsNoCooldownSkillThatAPeerMayNotAskFor)
 // client yet, else with one warning. A later hero of the slot carries the count on.
 TEST_F(CoopSessionTest, TheHostHoldsAClientsGoldClaimsToItsOwnCount)
 {
+    const tGHHeroData data(10.0f, 100.0f);
     MXTestLogInterface log;
     GHCoopTestNetwork& host = Host();
     host.Join(&m_aPeers[0]); // slot 1
@@ -1066,6 +1100,163 @@ TEST_F(CoopSessionTest, TheHostHoldsAClientsGoldClaimsToItsOwnCount)
         host.Deliver(&m_aPeers[1], other);
         EXPECT_EQ(Coop().GetPlayerStatus(2).m_ulGold, 80u) << gold;
     }
+}
+
+// A client's perks that pay gold back for money spent fire on its own machine, which the host cannot see:
+// the host's count takes the most they could give at each step of money it sells the slot, so an honest
+// client's perk gold stands in its claims, and a claim above that is still held. Kills pay no client's
+// perk (a client hears of no enemy's death), so they raise nothing.
+TEST_F(CoopSessionTest, AClientsPerkGoldForSpendingIsInTheHostsCount)
+{
+    const tGHHeroData data(10.0f, 100.0f);
+    MXTestLogInterface log;
+    GHProjectData_Perk bounty, cashback;
+    for (GHProjectData_Perk* perk : {&bounty, &cashback})
+        perk->m_ePerkAction = GHPERKACTION_GIVEGOLD;
+    bounty.m_ePerkTigger = GHPERKTRIGGER_ON_ENEMY_DEAD;
+    bounty.m_fBaseValue = 2.0f; // 2 at its one pick
+    cashback.m_ePerkTigger = GHPERKTRIGGER_ON_SPEND_AMOUNT_OF_MONEY;
+    cashback.m_uiMaxPicks = 2;
+    cashback.m_fBaseValue = 5.0f;
+    cashback.m_fLevelValue = 2.0f; // 9 at its two picks
+    cashback.m_fOtherValue = 100.0f;
+
+    GHCoopTestNetwork& host = Host();
+    host.Join(&m_aPeers[0]); // slot 1
+    host.m_aPrefixes[&m_aPeers[0]] = 0x4000;
+    GHProjectData_HeroClass heroClass;
+    heroClass.m_iStartingGold = 150;
+    GHGameSession_Datagram_P2S_HeroClassInfo record;
+    record.m_ulPlayerIndex = 1;
+    record.m_pHeroClass = &heroClass;
+    host.Deliver(&m_aPeers[0], record);
+    GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+    status.m_ulPlayerIndex = 1;
+    status.m_usNetworkId = 0x4001;
+    status.m_fHealth = status.m_fCurrentMaxHealth = 100.0f;
+    const auto claim = [&](uint32_t gold)
+    {
+        status.m_ulGold = gold;
+        host.Deliver(&m_aPeers[0], status);
+        return Coop().GetPlayerStatus(1).m_ulGold;
+    };
+    ASSERT_EQ(claim(150), 150u);
+
+    struct tStep
+    {
+        const char* m_szWhat;
+        int m_iKills;
+        int64_t m_lSold;
+        uint32_t m_ulClaim; // the most an honest client can hold after it, but for the kill
+        uint32_t m_ulHeld;
+    };
+    const tStep steps[] = {
+        {"a kill, which pays no client's perk", 1, 0, 152, 150},
+        // The client may carry up to 99 spent from before the host counted: the first sale may fire.
+        {"a sale below the step, which may still fire", 0, 50, 109, 109},
+        {"a sale past the step", 0, 60, 58, 58},
+        {"more than the perks could give", 0, 0, 99, 58},
+    };
+    for (const tStep& step : steps)
+    {
+        SCOPED_TRACE(step.m_szWhat);
+        for (int kill = 0; kill < step.m_iKills; ++kill)
+            m_pSession->OnEnemyDeadForLivingHeroes();
+        Coop().NoteGoldSpent(0x4001, step.m_lSold);
+        EXPECT_EQ(claim(step.m_ulClaim), step.m_ulHeld);
+    }
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "gold for slot 1, more than the "), 1);
+    // The host's own slot has no count: its perks pay on this machine.
+    EXPECT_EQ(Coop().BoundGoldClaim(0, 999999), 999999);
+}
+
+// A client's status may claim no larger maximum health than a hero of its class can have by the data, nor
+// a health above it: such a status is ignored and warned of once per cause, and the slot keeps what it had.
+TEST_F(CoopSessionTest, AClientsStatusClaimsNoMoreMaximumHealthThanAnyHeroCanHave)
+{
+    const tGHHeroData data(10.0f, 100.0f);
+    MXTestLogInterface log;
+    GHCoopTestNetwork& host = Host();
+    host.Join(&m_aPeers[0]); // slot 1
+    host.m_aPrefixes[&m_aPeers[0]] = 0x4000;
+    GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+    status.m_ulPlayerIndex = 1;
+    status.m_usNetworkId = 0x4001;
+    struct tClaim
+    {
+        float m_fHealth;
+        float m_fMaximum;
+        float m_fKept; // the slot's health after it
+        int m_iWarnings;
+    };
+    const tClaim claims[] = {
+        {100.0f, 100.0f, 100.0f, 0},        // the most the hero can have
+        {60.0f, 100.0f, 60.0f, 0},          // hurt
+        {1000000.0f, 1000000.0f, 60.0f, 1}, // a maximum past any hero's
+        {100.5f, 100.5f, 60.0f, 1},         // just past it: the same cause, told already
+        {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), 60.0f, 2},
+    };
+    for (const tClaim& c : claims)
+    {
+        SCOPED_TRACE(c.m_fMaximum);
+        status.m_fHealth = c.m_fHealth;
+        status.m_fCurrentMaxHealth = c.m_fMaximum;
+        host.Deliver(&m_aPeers[0], status);
+        EXPECT_EQ(Coop().GetPlayerStatus(1).m_fHealth, c.m_fKept);
+        EXPECT_EQ(log.Count(MX_LOG_WARNING, "Peer"), c.m_iWarnings);
+    }
+    EXPECT_TRUE(log.Contains("a maximum health above the most its hero can have"));
+}
+
+// What the host holds a client's hits and health to when it cannot see the client's equipment: the data's
+// strongest shot and its charge, times every damage factor a run can hold at once (the larger attribute set
+// of a variant, an upgrade's mod at each pick, an upgrade's own factor at each pick, the damage perks), and
+// the heroes' largest health raised the same way. Factors below 1 never lower a bound.
+TEST_F(CoopSessionTest, TheMostAHeroCanDealOrHaveIsEveryFactorTheDataGivesTogether)
+{
+    EXPECT_EQ(GHMostHeroHit(nullptr), 0.0f) << "no data, no hit";
+    const tGHHeroData data(10.0f, 100.0f);
+    EXPECT_FLOAT_EQ(GHMostHeroHit(nullptr), 10.0f);
+    EXPECT_FLOAT_EQ(GHMostHeroMaxHealth(nullptr), 100.0f);
+
+    GHProjectData_EquipmentVariant frame, engine, mod, armour;
+    auto* weak = new GHProjectData_EquipmentVariant_AttributeSet;
+    weak->m_apAttributes.push_back(GHCoopAttribute(ITEMATTRIBUTE_DPS, 1.5f));
+    auto* strong = new GHProjectData_EquipmentVariant_AttributeSet;
+    strong->m_apAttributes.push_back(GHCoopAttribute(ITEMATTRIBUTE_DPS, 2.0f));
+    strong->m_apAttributes.push_back(GHCoopAttribute(ITEMATTRIBUTE_DPS, 0.5f)); // taken as 1
+    frame.m_apAttributeSets.push_back(weak);
+    frame.m_apAttributeSets.push_back(strong);
+    auto* charge = new GHProjectData_EquipmentVariant_AttributeSet;
+    charge->m_apAttributes.push_back(GHCoopAttribute(ITEMATTRIBUTE_WEAPON_CHARGE_DPS, 2.0f, 5.0f));
+    engine.m_apAttributeSets.push_back(charge);
+    auto* modSet = new GHProjectData_EquipmentVariant_AttributeSet;
+    modSet->m_apAttributes.push_back(GHCoopAttribute(ITEMATTRIBUTE_DPS, 1.5f));
+    mod.m_apAttributeSets.push_back(modSet);
+    auto* armourSet = new GHProjectData_EquipmentVariant_AttributeSet;
+    armourSet->m_apAttributes.push_back(GHCoopAttribute(ITEMATTRIBUTE_CHARHEALTH_MOD, 1.2f));
+    armourSet->m_apAttributes.push_back(GHCoopAttribute(ITEMATTRIBUTE_WEAPON_HEALTH_ADD, 20.0f));
+    armour.m_apAttributeSets.push_back(armourSet);
+    GHProjectData_MetaUpgrade upgrade;
+    upgrade.m_uiMaxPicks = 2;
+    upgrade.m_pMajorPrimaryWeapon.m_pMod = &mod;
+    upgrade.m_pMinorHero.m_fPrimaryWeaponDPS = 1.1f;
+    upgrade.m_pMinorHero.m_fPlayerHP = 1.5f;
+    upgrade.m_pMinorHero.m_fPlayerHPAdditive = 10.0f;
+    GHProjectData_Perk brutal;
+    brutal.m_ePerk = GHPERK_BRUTAL_AMBUSH;
+    brutal.m_fBaseValue = 50.0f; // +50 % at its one pick
+
+    // (10 + 2 x 5) x 2 (frame) x 1.5^3 (the mod held once and at the upgrade's two picks) x 1.1^2 x 1.5
+    EXPECT_FLOAT_EQ(GHMostHeroDamageFactor(nullptr), 2.0f * 3.375f * 1.21f * 1.5f);
+    EXPECT_FLOAT_EQ(GHMostHeroHit(nullptr), 20.0f * 2.0f * 3.375f * 1.21f * 1.5f);
+    // (100 + 20 + 10 x 2) x 1.2 x 1.5^2
+    EXPECT_FLOAT_EQ(GHMostHeroMaxHealth(nullptr), 140.0f * 1.2f * 2.25f);
+    // A class's own factor counts for that class, and for any class when the class is not known.
+    GHProjectData_HeroClass gunner, scout;
+    gunner.m_apEquipAttributes.push_back(GHCoopAttribute(ITEMATTRIBUTE_DPS, 2.0f));
+    EXPECT_FLOAT_EQ(GHMostHeroHit(&gunner), 2.0f * GHMostHeroHit(&scout));
+    EXPECT_FLOAT_EQ(GHMostHeroHit(nullptr), GHMostHeroHit(&gunner));
 }
 
 TEST_F(CoopSessionTest, TheHostSendsTheWholeMissionAtItsStartItsEndAndEachStatus)
@@ -1375,6 +1566,7 @@ TEST_F(CoopSessionTest, AMobDeathFromTheHostFiresTheEnemyDeathPerksOfEveryLiving
 // fires; an accepted hit is the sender's whatever player it names.
 TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsTheSendersOwn)
 {
+    const tGHHeroData data(10.0f, 100.0f); // no hit of a hero's deals more than 10
     GHCoopTestNetwork& host = Host();
     host.Join(&m_aPeers[0]); // slot 1
     host.m_aPrefixes[&m_aPeers[0]] = 0x4000;
@@ -1408,6 +1600,11 @@ TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsThe
     negativeHit.m_fAmount = -5.0f;
     forcedKill.m_fAmount = 1.0f;
     forcedKill.m_bKillMob = true;
+    GHActorTrigger_TakeDamage_Payload strongest, tooStrong, tooFastBase;
+    strongest.m_fAmount = 10.0f;
+    tooStrong.m_fAmount = 1000000000.0f;
+    tooFastBase.m_fAmount = 1.0f;
+    tooFastBase.m_fBaseDPS = 50.0f; // an explosion it set off would deal 50 times its shot
     GHActorTrigger_SetInvulnerable_Payload guard;
     guard.m_bActive = true;
     GHActorTrigger_StartVictory_Payload victory;
@@ -1453,6 +1650,12 @@ TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsThe
          false},
         {"a client's forced kill", client, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(),
          of(forcedKill), false},
+        {"the strongest hit the data has", client, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(),
+         of(strongest), true},
+        {"a hit no hero can deal", client, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(),
+         of(tooStrong), false},
+        {"a base rate no weapon has", client, &mob, GHActorTrigger_TakeDamage::GetReflectedDataType(),
+         of(tooFastBase), false},
         {"a hit from a peer without a slot", slotless, &mob,
          GHActorTrigger_TakeDamage::GetReflectedDataType(), of(hit), false},
         {"a client's invulnerability", client, &heroActor,

@@ -6,6 +6,7 @@
 // nothing but components.
 #include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
+#include "Foundation/MXStringFormat.h"
 #include "Geometry/MXHalfFloat.h"
 #include "Geometry/MXMatrix3x3.h"
 #include "Geometry/MXPlane.h"
@@ -15,6 +16,7 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "world/MXWorldCode.h"
 #include "world/MXWorldImpl.h"
 #include "world/MXWorldNetworkMessages.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -277,6 +280,79 @@ bool ReplicationCopyChanged(const tNetworkUpdate_ActorState& current, const tNet
                     reinterpret_cast<const uint8_t*>(&current) + member.m_ulOffset, member.m_ulSize);
     }
     return mask != 0;
+}
+
+// The largest trigger any actor of the data has: a replica's trigger, whose size its owner tells, is never
+// larger, whatever actor it stands for (replicas carry no prefab to compare with).
+struct tLargestTrigger
+{
+    float m_fRadius = 0.0f;
+    float m_fExtent = 0.0f; // the largest magnitude of a box corner's coordinate
+};
+
+void ReplicationTakeTrigger(const MXArray<MXProjectData_Core_Raw_ActorComponent*>& components,
+                            tLargestTrigger& largest)
+{
+    for (const MXProjectData_Core_Raw_ActorComponent* component : components)
+    {
+        if (!component || !component->m_pData ||
+            component->m_pDataType != MXActorComponent_TriggerShape::GetReflectedDataType())
+            continue;
+        const auto* shape = static_cast<const MXActorComponent_TriggerShape*>(component->m_pData);
+        if (std::isfinite(shape->m_fTriggerRadius))
+            largest.m_fRadius = std::max(largest.m_fRadius, std::fabs(shape->m_fTriggerRadius));
+        for (const MXVector3& corner : {shape->m_vTriggerBox.m_vMin, shape->m_vTriggerBox.m_vMax})
+            for (float coordinate : {corner.x, corner.y, corner.z})
+                if (std::isfinite(coordinate))
+                    largest.m_fExtent = std::max(largest.m_fExtent, std::fabs(coordinate));
+    }
+}
+
+void ReplicationTakeEntries(const MXArray<MXProjectData_Core_Raw_ActorEntry*>& roots,
+                            tLargestTrigger& largest)
+{
+    std::vector<const MXProjectData_Core_Raw_ActorEntry*> entries(roots.begin(), roots.end());
+    while (!entries.empty())
+    {
+        const MXProjectData_Core_Raw_ActorEntry* entry = entries.back();
+        entries.pop_back();
+        if (!entry)
+            continue;
+        ReplicationTakeTrigger(entry->m_apComponents, largest);
+        entries.insert(entries.end(), entry->m_apChildren.begin(), entry->m_apChildren.end());
+    }
+}
+
+tLargestTrigger ReplicationLargestTrigger()
+{
+    tLargestTrigger largest;
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    std::vector<void*> objects;
+    reflection->GetXRefObjectsOfType(objects, MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(),
+                                     false);
+    for (void* object : objects)
+    {
+        const auto* prefab = static_cast<const MXProjectData_Core_Raw_ActorPrefab*>(object);
+        ReplicationTakeTrigger(prefab->m_apComponents, largest);
+        ReplicationTakeEntries(prefab->m_apActors, largest);
+    }
+    objects.clear();
+    reflection->GetXRefObjectsOfType(objects, MXProjectData_Core_Raw_ActorLayer::GetReflectedDataType(),
+                                     false);
+    for (void* object : objects)
+        ReplicationTakeEntries(static_cast<const MXProjectData_Core_Raw_ActorLayer*>(object)->m_apActors,
+                               largest);
+    return largest;
+}
+
+// The coordinate held to [-extent, extent] as a half float; true when it was outside.
+bool ReplicationHoldHalf(uint16_t& half, float extent)
+{
+    const float value = MXConvertHalfToFloat(half);
+    if (std::isfinite(value) && std::fabs(value) <= extent)
+        return false;
+    half = MXConvertFloatToHalf(std::isfinite(value) ? std::clamp(value, -extent, extent) : 0.0f);
+    return true;
 }
 } // namespace
 
@@ -860,8 +936,51 @@ void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void*
 }
 
 MXActorEntry* MXWorldImpl::BuildReplica(MXPlatformNetworkPlayerHandle* sender,
-                                        const tNetworkBuild_ActorState& state)
+                                        const tNetworkBuild_ActorState& told)
 {
+    // A trigger larger than any of the data's would let the owner's replica touch what it never reaches.
+    const tNetworkBuild_ActorState* built = &told;
+    tNetworkBuild_ActorState held;
+    if (told.m_bHasTrigger)
+    {
+        const tLargestTrigger largest = ReplicationLargestTrigger();
+        bool larger = !(told.m_fTriggerRadius <= largest.m_fRadius);
+        if (larger)
+        {
+            held = told;
+            held.m_fTriggerRadius = std::isfinite(told.m_fTriggerRadius)
+                                        ? std::clamp(told.m_fTriggerRadius, 0.0f, largest.m_fRadius)
+                                        : 0.0f;
+        }
+        for (uint16_t tNetworkBuild_ActorState::*half :
+             {&tNetworkBuild_ActorState::m_usTriggerBoxMinX, &tNetworkBuild_ActorState::m_usTriggerBoxMinY,
+              &tNetworkBuild_ActorState::m_usTriggerBoxMinZ, &tNetworkBuild_ActorState::m_usTriggerBoxMaxX,
+              &tNetworkBuild_ActorState::m_usTriggerBoxMaxY, &tNetworkBuild_ActorState::m_usTriggerBoxMaxZ})
+        {
+            uint16_t value = told.*half;
+            if (!ReplicationHoldHalf(value, largest.m_fExtent))
+                continue;
+            if (!larger)
+                held = told;
+            larger = true;
+            held.*half = value;
+        }
+        if (larger)
+        {
+            built = &held;
+            const std::string text = MXStringFormat(
+                "Peer %s built actor %u with a trigger larger than any actor's (radius %g, box coordinates "
+                "up "
+                "to %g): held to that size",
+                sender ? sender->GetName().c_str() : "?", static_cast<uint32_t>(told.m_usActorNetworkId),
+                static_cast<double>(largest.m_fRadius), static_cast<double>(largest.m_fExtent));
+            if (m_pSession)
+                m_pSession->WarnPeer(sender, "replica trigger", text);
+            else
+                MXWarning("%s", text.c_str());
+        }
+    }
+    const tNetworkBuild_ActorState& state = *built;
     auto* replica = new MXActorEntry(this, state);
     SelectPeer(sender);
     AddActorEntry(replica);

@@ -196,13 +196,13 @@ void MXWorldComponent_NetworkTriggerDispatcher::FireReceivedEvent(
                       payloadType->GetName(), static_cast<long long>(stream.Tell()), blob.size());
         else if (const char* cause = s_pRules ? s_pRules->Judge(sender, actor, triggerType, payload) : nullptr)
         {
-            // A hostile peer repeats its forgery with every batch: told once per peer and class.
+            // A hostile peer repeats its forgery with every batch: told once per peer, class and cause.
             const std::string name = sender ? sender->GetName() : std::string("?");
             const std::string text =
                 MXStringFormat("Peer %s fired '%s' on actor %u, which %s: refused", name.c_str(),
                                triggerType->GetName(), static_cast<uint32_t>(event.m_usActor), cause);
             if (m_pSession)
-                m_pSession->WarnPeer(sender, std::string("trigger ") + triggerType->GetName(), text);
+                m_pSession->WarnPeer(sender, std::string("trigger ") + triggerType->GetName() + ": " + cause, text);
             else
                 MXWarning("%s", text.c_str());
         }

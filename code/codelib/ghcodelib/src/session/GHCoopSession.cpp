@@ -29,6 +29,7 @@
 #include "projectdata/GHPerks.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHGameSession.h"
+#include "session/GHHeroBounds.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
@@ -108,6 +109,8 @@ std::vector<MXReflectedDataType*> GHCoopHostTypes()
             GHCoopType<GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill>(),
             GHCoopType<GHGameSession_Datagram_P2S_InitialPlayerKeys>(),
             GHCoopType<GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk>(),
+            // A client's own props (its hero's shields) break on the client, which tells every peer.
+            GHCoopType<GHGameSession_Datagram_S2P_SpawnDestructible>(),
             // Only the host starts missions, chooses them, changes the peers' states and kicks: heard
             // here only so that a client's attempt is refused with a log line.
             GHCoopType<GHGameSession_Datagram_S2P_MissionStarted>(),
@@ -592,6 +595,11 @@ bool GHCoopSession::AcceptStatusClaims(MXPlatformNetworkPlayerHandle* sender,
     if (!std::isfinite(status.m_fHealth) || !std::isfinite(status.m_fCurrentMaxHealth) ||
         status.m_fHealth < 0.0f || status.m_fHealth > status.m_fCurrentMaxHealth)
         fault = "a health that is not finite or above its maximum";
+    // The host cannot see the hero's armour and upgrades: its maximum is held to the most any hero of the
+    // slot's class can have by the data.
+    else if (status.m_fCurrentMaxHealth >
+             GHMostHeroMaxHealth(m_Owner.GetPlayerHeroClass(status.m_ulPlayerIndex)))
+        fault = "a maximum health above the most its hero can have";
     // The slot's hero is the one its peer made in its own id block, and stays that hero while it lives here.
     else if (status.m_usNetworkId != kGHCoopNoNetworkId &&
              m_pNetworkSession->GetNetworkIdPrefix(sender) != 0xFFFF &&
@@ -602,7 +610,7 @@ bool GHCoopSession::AcceptStatusClaims(MXPlatformNetworkPlayerHandle* sender,
         fault = "another hero than the one it plays";
     if (!fault)
         return true;
-    m_pNetworkSession->WarnPeer(sender, "status claim",
+    m_pNetworkSession->WarnPeer(sender, std::string("status claim: ") + fault,
                                 MXStringFormat("Peer %s sent a status for slot %u with %s (hero %u): ignored",
                                                sender ? sender->GetName().c_str() : "?",
                                                status.m_ulPlayerIndex, fault,
@@ -640,6 +648,11 @@ void GHCoopSession::NoteGoldSpent(uint16_t heroNetworkId, int64_t amount)
     const int64_t paid = std::min(count.m_lGold, amount);
     count.m_lGold -= paid;
     count.m_lUnheardSales += paid;
+    // The client's perks that pay gold back for money spent fire on its own machine; the host cannot see
+    // which it chose, so the count takes the most they could give.
+    const int64_t spent = count.m_lSpent;
+    count.m_lSpent += amount;
+    count.m_lGold += GHMostSpendingPerkGold(spent, count.m_lSpent);
 }
 
 int64_t GHCoopSession::BoundGoldClaim(uint32_t slot, int64_t claimed) const

@@ -8,6 +8,7 @@
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
+#include "session/GHHeroBounds.h"
 #include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
 #include <algorithm>
@@ -73,6 +74,13 @@ const char* GHCheckDamage(tGHForwarded& request)
     // The scaler-skipping kill is the host's to decide.
     if (hit.m_bKillMob)
         return "takes a forced kill, which only the host may order";
+    // The host cannot see the sender's equipment: a hit is held to the most any hero of the sender's class
+    // deals in one by the data (its base rate, which a mob's explosion deals again, to the most factor).
+    const GHGameSession* game = GHGameSession::GetInstance();
+    const GHProjectData_HeroClass* heroClass =
+        game ? game->GetPlayerHeroClass(request.m_ulSenderSlot) : nullptr;
+    if (hit.m_fAmount > GHMostHeroHit(heroClass) || hit.m_fBaseDPS > GHMostHeroDamageFactor(heroClass))
+        return "takes more damage in one hit than the sender's hero can deal";
     // Whatever player the record names, the hit, its kill and its statistics are the sender's; a hit of
     // no player's (the sender's turret) stays no player's.
     if (hit.m_uiPlayerIndex != kGHNoPlayer)

@@ -339,6 +339,7 @@ private:
         bool m_bKnown = false;
         int64_t m_lGold = 0;         // while not known: the gold given before the first status
         int64_t m_lUnheardSales = 0; // sold since the client's last claim within the count
+        int64_t m_lSpent = 0;        // everything the host sold the slot since it counts
     };
     tGoldCount m_aGoldCounts[kPlayerSlots];
     int32_t m_aiTreasureKeys[kKeyKinds] = {};
