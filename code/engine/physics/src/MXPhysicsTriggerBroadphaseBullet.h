@@ -47,6 +47,8 @@ public:
     void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
     void printStats() override {}
 
+    uint32_t GetClassCount() const { return static_cast<uint32_t>(m_apClasses.size()); }
+
 private:
     struct tClass;
     struct tProxy;
