@@ -131,13 +131,10 @@ btBroadphaseProxy* MXPhysicsTriggerBroadphaseBullet::createProxy(const btVector3
     proxy->m_collisionFilterMask = collisionFilterMask;
     proxy->m_aabbMin = aabbMin;
     proxy->m_aabbMax = aabbMax;
-    // Unique among the live proxies; the pair cache hashes and orders pairs by it.
-    proxy->m_uniqueId = static_cast<int>(m_ulNextUid);
-    m_ulNextUid = m_ulNextUid >= 0x7FFFFFFFu ? 1u : m_ulNextUid + 1u;
+    proxy->m_uniqueId = m_iNextUid++;
     (void)shapeType;
     proxy->m_ulClass = classIndex;
-    proxy->m_pLeaf = m_apClasses[classIndex]->m_Tree.insert(btDbvtVolume::FromMM(aabbMin, aabbMax),
-                                                            static_cast<btBroadphaseProxy*>(proxy));
+    proxy->m_pLeaf = m_apClasses[classIndex]->m_Tree.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
     proxy->m_iMovedAt = static_cast<int32_t>(m_apMoved.size());
     m_apMoved.push_back(proxy);
     return proxy;

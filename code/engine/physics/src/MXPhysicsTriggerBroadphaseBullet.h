@@ -61,5 +61,5 @@ private:
     std::vector<tProxy*> m_apFree;
     btNodeStack m_Stack; // of calculateOverlappingPairs
     float m_fPrediction;
-    uint32_t m_ulNextUid = 1;
+    int m_iNextUid = 1;
 };
