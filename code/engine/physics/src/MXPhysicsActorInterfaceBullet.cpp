@@ -92,9 +92,9 @@ struct tProbeCollider final : btDbvt::ICollide
         : m_Probe(probe), m_World(world), m_Callback(callback)
     {
     }
-    void Process(const btDbvtNode* leaf) override { Collide(static_cast<btBroadphaseProxy*>(leaf->data)); }
-    void Collide(const btBroadphaseProxy* proxy)
+    void Process(const btDbvtNode* leaf) override
     {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (object == &m_Probe || !m_Callback.needsCollision(object->getBroadphaseHandle()))
             return;
@@ -116,18 +116,6 @@ struct tProbeCollider final : btDbvt::ICollide
     btCollisionWorld& m_World;
     btCollisionWorld::ContactResultCallback& m_Callback;
 };
-
-// The same for a broadphase that hands over its proxies one by one.
-struct tProbeAabbCallback final : btBroadphaseAabbCallback
-{
-    explicit tProbeAabbCallback(tProbeCollider& collider) : m_Collider(collider) {}
-    bool process(const btBroadphaseProxy* proxy) override
-    {
-        m_Collider.Collide(proxy);
-        return true;
-    }
-    tProbeCollider& m_Collider;
-};
 } // namespace
 
 void MXPhysicsBullet::SetGroup(btCollisionObject* object, int32_t group)
@@ -147,21 +135,19 @@ void MXPhysicsBullet::Tag(btCollisionObject* object, tObjectKind kind, int32_t g
 void MXPhysicsBullet::ContactTest(btCollisionWorld& world, btCollisionObject& probe,
                                   btCollisionWorld::ContactResultCallback& callback)
 {
-    btVector3 aabbMin;
-    btVector3 aabbMax;
-    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), aabbMin, aabbMax);
-    tProbeCollider collider(probe, world, callback);
     auto* broadphase = dynamic_cast<btDbvtBroadphase*>(world.getBroadphase());
     if (!broadphase)
     {
-        // The triggers' own broadphase keeps its walk's storage itself.
-        tProbeAabbCallback candidates(collider);
-        world.getBroadphase()->aabbTest(aabbMin, aabbMax, candidates);
+        world.contactTest(&probe, callback);
         return;
     }
     // The navigation batch asks about a hundred of these per frame.
     thread_local btNodeStack stack;
+    btVector3 aabbMin;
+    btVector3 aabbMax;
+    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), aabbMin, aabbMax);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    tProbeCollider collider(probe, world, callback);
     for (btDbvt& set : broadphase->m_sets)
         if (set.m_root)
             set.collideTVNoStackAlloc(set.m_root, bounds, stack, collider);
@@ -330,14 +316,12 @@ void MXPhysicsActorBullet::UpdateTransformListener(const MXVector3& position, co
 MXPhysicsTriggerBullet::MXPhysicsTriggerBullet(const MXPhysicsTriggerDescriptor& descriptor,
                                                MXPhysicsActorInterfaceBullet& owner,
                                                MXPhysicsSceneBullet& scene)
-    : m_Descriptor(descriptor), m_Owner(owner), m_Scene(scene)
+    : m_Descriptor(descriptor), m_bHearsAll(descriptor.m_aulHeardTags.empty()), m_Owner(owner), m_Scene(scene)
 {
-    m_Hearing.m_bListens = descriptor.m_bListens;
-    m_Hearing.m_bHearsAll = descriptor.m_aulHeardTags.empty();
     for (uint32_t tag : descriptor.m_aulHeardTags)
-        m_Hearing.m_uqHeard |= TagBit(tag);
+        m_uqHeard |= TagBit(tag);
     for (uint32_t tag : descriptor.m_aulContactTags)
-        m_Hearing.m_uqCarried |= TagBit(tag);
+        m_uqCarried |= TagBit(tag);
 }
 
 MXPhysicsTriggerBullet::~MXPhysicsTriggerBullet() = default;
@@ -353,11 +337,11 @@ void MXPhysicsTriggerBullet::SetTransform(const MXVector3& position, const MXQua
 
 void MXPhysicsTriggerBullet::AddCarriedTag(uint32_t contactTag)
 {
-    if (m_Hearing.m_uqCarried & TagBit(contactTag))
+    if (m_uqCarried & TagBit(contactTag))
         return;
-    m_Hearing.m_uqCarried |= TagBit(contactTag);
-    // Its pairs are made afresh (in the class of its new hearing): those that hear the new tag join them.
-    // Pairs still touching go on without a new event.
+    m_uqCarried |= TagBit(contactTag);
+    // Its pairs are made afresh: those that hear the new tag join them. Pairs still touching go on without
+    // a new event.
     m_Scene.RefilterTrigger(&m_Object);
 }
 

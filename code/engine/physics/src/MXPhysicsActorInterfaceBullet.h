@@ -96,8 +96,10 @@ public:
 
     bool IsEnabled() const { return m_bEnabled; }
     // Whether this trigger's owner reacts to the other trigger, by the tags it carries.
-    bool Hears(const MXPhysicsTriggerBullet& other) const { return m_Hearing.Hears(other.m_Hearing); }
-    const MXPhysicsTriggerHearing& GetHearing() const { return m_Hearing; }
+    bool Hears(const MXPhysicsTriggerBullet& other) const
+    {
+        return m_Descriptor.m_bListens && (m_bHearsAll || (m_uqHeard & other.m_uqCarried) != 0);
+    }
     bool IsConvex() const { return m_bConvex; }
     btCollisionObject* GetObject() { return &m_Object; }
     uint32_t GetSerial() const { return MXPhysicsBullet::GetSerial(&m_Object); }
@@ -114,7 +116,9 @@ private:
     // never less).
     static uint64_t TagBit(uint32_t contactTag) { return 1ull << std::min(contactTag, 63u); }
 
-    MXPhysicsTriggerHearing m_Hearing;
+    bool m_bHearsAll;
+    uint64_t m_uqHeard = 0;
+    uint64_t m_uqCarried = 0;
     btCollisionObject m_Object;
     MXPhysicsActorInterfaceBullet& m_Owner;
     MXPhysicsSceneBullet& m_Scene;

@@ -21,7 +21,6 @@
 
 class MXPhysicsProcessBullet;
 class MXPhysicsQueryBullet;
-class MXPhysicsTriggerBroadphaseBullet;
 
 namespace MXPhysicsBullet
 {
@@ -90,22 +89,6 @@ void ContactTest(btCollisionWorld& world, btCollisionObject& probe,
 uint64_t GetAllocationCount();
 } // namespace MXPhysicsBullet
 
-// What a trigger carries and what its owner reacts to, one bit per contact tag. Two triggers are paired only
-// when one hears the other.
-struct MXPhysicsTriggerHearing
-{
-    bool m_bListens = true;
-    bool m_bHearsAll = true;
-    uint64_t m_uqHeard = 0;
-    uint64_t m_uqCarried = 0;
-
-    bool Hears(const MXPhysicsTriggerHearing& other) const
-    {
-        return m_bListens && (m_bHearsAll || (m_uqHeard & other.m_uqCarried) != 0);
-    }
-    bool operator==(const MXPhysicsTriggerHearing&) const = default;
-};
-
 // Kills pairs by the group matrix, and pairs that cannot produce anything: two bodies that never move
 // (static or kinematic) unless both are triggers and one hears the other. Serves both worlds of a scene.
 class MXPhysicsPairFilterBullet final : public btOverlapFilterCallback
@@ -153,7 +136,7 @@ private:
     std::unique_ptr<MXPhysicsPairFilterBullet> m_pFilter;
     std::unique_ptr<btDiscreteDynamicsWorld> m_pWorld;
     std::unique_ptr<btCollisionDispatcher> m_pTriggerDispatcher;
-    std::unique_ptr<MXPhysicsTriggerBroadphaseBullet> m_pTriggerBroadphase;
+    std::unique_ptr<btDbvtBroadphase> m_pTriggerBroadphase;
     std::unique_ptr<btCollisionWorld> m_pTriggerWorld;
     std::unique_ptr<MXPhysicsQueryBullet> m_pQuery;
 };
