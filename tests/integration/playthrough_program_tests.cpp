@@ -1039,17 +1039,26 @@ namespace
 class tCoopPlaythrough
 {
 public:
-    explicit tCoopPlaythrough(tLanPair& pair) : m_Pair(pair) {}
+    // Each program by the name its steps give it ("host", "joiner", ...).
+    explicit tCoopPlaythrough(std::vector<std::pair<std::string, tProcess*>> sides)
+        : m_aSides(std::move(sides)), m_auMarks(m_aSides.size(), 0)
+    {
+    }
 
     // What went wrong with the step, or empty.
     std::string Run(const tPlayStep& step)
     {
-        tProcess* side = step.m_strSide == "host"     ? &m_Pair.m_Host
-                         : step.m_strSide == "joiner" ? &m_Pair.m_Joiner
-                                                      : nullptr;
+        tProcess* side = nullptr;
+        size_t* found = nullptr;
+        for (size_t i = 0; i < m_aSides.size(); ++i)
+            if (m_aSides[i].first == step.m_strSide)
+            {
+                side = m_aSides[i].second;
+                found = &m_auMarks[i];
+            }
         if (!side)
-            return "every step names its program: host: or joiner:";
-        size_t& mark = side == &m_Pair.m_Host ? m_uHostMark : m_uJoinerMark;
+            return "the step names no program of this playthrough";
+        size_t& mark = *found;
         const std::string& verb = step.Word(0);
         const size_t words = step.m_aWords.size();
         float seconds = kDefaultWait * 4.0f;
@@ -1144,7 +1153,7 @@ public:
                        ? std::string()
                        : "the hero was not placed";
         }
-        return "not a step for a program of two";
+        return "not a step for a program of a co-op playthrough";
     }
 
 private:
@@ -1156,7 +1165,7 @@ private:
             rest += (i > from ? " " : "") + step.m_aWords[i];
         return rest;
     }
-    // Reads both programs (neither may block on a full pipe) until `done` or `side` has drawn the frames of
+    // Reads every program (none may block on a full pipe) until `done` or `side` has drawn the frames of
     // that many seconds.
     bool Until(tProcess& side, const std::function<bool()>& done, float seconds)
     {
@@ -1164,13 +1173,13 @@ private:
         const long first = FramesDrawn(side, deadline);
         for (long now = first; now >= 0 && now - first <= long(seconds * kPacedFrames);)
         {
-            for (tProcess* process : {&m_Pair.m_Host, &m_Pair.m_Joiner})
+            for (auto& [name, process] : m_aSides)
                 ReadAvailable(*process);
             if (done())
                 return true;
             now = FramesDrawn(side, deadline);
         }
-        for (tProcess* process : {&m_Pair.m_Host, &m_Pair.m_Joiner})
+        for (auto& [name, process] : m_aSides)
             ReadAvailable(*process);
         return done();
     }
@@ -1222,10 +1231,46 @@ private:
         return {};
     }
 
-    tLanPair& m_Pair;
-    size_t m_uHostMark = 0;
-    size_t m_uJoinerMark = 0;
+    std::vector<std::pair<std::string, tProcess*>> m_aSides;
+    std::vector<size_t> m_auMarks;
 };
+} // namespace
+
+namespace
+{
+// A co-op playthrough's program, started at the front end with paced frames: several engines share the
+// machine.
+tProcess StartCoopProgram(const std::string& folder, const std::string& port, const std::string& name,
+                          const std::string& userId, std::string& errors)
+{
+    errors = folder + "/" + name + "-stderr.txt";
+    return StartProgram({MX_KELVARAN_EXECUTABLE},
+                        {"KELVARAN_LAN=loopback", "KELVARAN_LAN_PORT=" + port,
+                         "XDG_DATA_HOME=" + folder + "/" + name, "KELVARAN_USER_ID=" + userId, "USER=" + name,
+                         "KELVARAN_LAN_COMMANDS=1", "KELVARAN_PREVIEW=0", "KELVARAN_UNPACED=0", "KELVARAN_SEED=7"},
+                        true, errors);
+}
+
+// Runs a co-op script's steps; the first that fails stops the test, with what every program printed.
+void PlayCoopScript(const char* script, tCoopPlaythrough& play,
+                    const std::vector<std::pair<std::string, tProcess*>>& sides)
+{
+    std::string error;
+    const std::vector<tPlayStep> steps = ReadPlayScript(ScriptPath(script), error);
+    ASSERT_FALSE(steps.empty()) << error;
+    for (const tPlayStep& step : steps)
+    {
+        std::printf("%s:%d: %s\n", script, step.m_iLine, step.m_strText.c_str());
+        std::fflush(stdout);
+        const std::string failure = play.Run(step);
+        if (failure.empty())
+            continue;
+        std::string printed;
+        for (const auto& [name, process] : sides)
+            printed += "\n" + name + ":\n" + process->m_strOutput;
+        FAIL() << script << ":" << step.m_iLine << ": '" << step.m_strText << "': " << failure << printed;
+    }
+}
 } // namespace
 
 // Both programs from start-up through the multiplayer menu and the lobby into one mission, which the host's
@@ -1234,40 +1279,21 @@ private:
 TEST(CoopPlaythrough, TwoProgramsFromTheMultiplayerMenuThroughACoopMissionToTheResultsOnBoth)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    std::string error;
-    const std::vector<tPlayStep> steps = ReadPlayScript(ScriptPath("coop.play"), error);
-    ASSERT_FALSE(steps.empty()) << error;
     const std::string folder =
         std::string(MX_TEST_BINARY_DIR) + "/test-tmp/playthrough-coop-" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
     const std::string port = LanPortFor("playthrough-coop");
     tLanPair pair;
-    const auto start = [&](const char* name, const char* userId, std::string& errors)
-    {
-        errors = folder + "/" + name + "-stderr.txt";
-        // The front end, paced frames: two engines share the machine.
-        return StartProgram(
-            {MX_KELVARAN_EXECUTABLE},
-            {"KELVARAN_LAN=loopback", "KELVARAN_LAN_PORT=" + port, "XDG_DATA_HOME=" + folder + "/" + name,
-             std::string("KELVARAN_USER_ID=") + userId, std::string("USER=") + name,
-             "KELVARAN_LAN_COMMANDS=1", "KELVARAN_PREVIEW=0", "KELVARAN_UNPACED=0", "KELVARAN_SEED=7"},
-            true, errors);
-    };
-    pair.m_Host = start("Hostelle", "8301", pair.m_strHostErrors);
-    pair.m_Joiner = start("Bram", "8302", pair.m_strJoinerErrors);
+    pair.m_Host = StartCoopProgram(folder, port, "Hostelle", "8301", pair.m_strHostErrors);
+    pair.m_Joiner = StartCoopProgram(folder, port, "Bram", "8302", pair.m_strJoinerErrors);
     ASSERT_GT(pair.m_Host.m_iPid, 0);
     ASSERT_GT(pair.m_Joiner.m_iPid, 0);
-    tCoopPlaythrough play(pair);
-    for (const tPlayStep& step : steps)
-    {
-        std::printf("coop.play:%d: %s\n", step.m_iLine, step.m_strText.c_str());
-        std::fflush(stdout);
-        const std::string failure = play.Run(step);
-        ASSERT_TRUE(failure.empty()) << "coop.play:" << step.m_iLine << ": '" << step.m_strText
-                                     << "': " << failure << "\nhost:\n"
-                                     << pair.m_Host.m_strOutput << "\njoiner:\n"
-                                     << pair.m_Joiner.m_strOutput;
-    }
+    const std::vector<std::pair<std::string, tProcess*>> sides = {{"host", &pair.m_Host},
+                                                                  {"joiner", &pair.m_Joiner}};
+    tCoopPlaythrough play(sides);
+    PlayCoopScript("coop.play", play, sides);
+    if (HasFatalFailure())
+        return;
     const tDeadline deadline = ProgramDeadline();
     EXPECT_EQ(StopProgram(pair.m_Host, deadline), 0);
     EXPECT_EQ(StopProgram(pair.m_Joiner, deadline), 0);
@@ -1276,4 +1302,65 @@ TEST(CoopPlaythrough, TwoProgramsFromTheMultiplayerMenuThroughACoopMissionToTheR
     std::ofstream(folder + "/Bram-stdout.txt") << pair.m_Joiner.m_strOutput;
     EXPECT_TRUE(UnexpectedErrorEntries(pair.m_strHostErrors).empty());
     EXPECT_TRUE(UnexpectedErrorEntries(pair.m_strJoinerErrors).empty());
+}
+
+namespace
+{
+// Programs of a test; one that stopped early leaves none behind.
+struct tProgramGroup
+{
+    tProgramGroup() = default;
+    tProgramGroup(const tProgramGroup&) = delete;
+    tProgramGroup& operator=(const tProgramGroup&) = delete;
+    ~tProgramGroup()
+    {
+        for (tProcess& program : m_aPrograms)
+            KillProgram(program);
+    }
+    std::vector<tProcess> m_aPrograms;
+    std::vector<std::string> m_astrErrors;
+};
+} // namespace
+
+// Four programs, a full group: the host hosts and three joiners find its game one after another, all four
+// go through one mission to its results and on to the hub, each with the whole group's heroes in its world
+// and nothing of the mission left on its stack; each saved its profile, and none says more on standard
+// error than that it has no sound.
+TEST(CoopPlaythrough, FourProgramsThroughACoopMissionToTheResultsAndTheHubOnEveryOne)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    const std::string folder =
+        std::string(MX_TEST_BINARY_DIR) + "/test-tmp/playthrough-coop4-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::string port = LanPortFor("playthrough-coop4");
+    const char* const names[] = {"Hostelle", "Bram", "Cato", "Dara"};
+    const char* const sideNames[] = {"host", "joiner", "joiner2", "joiner3"};
+    tProgramGroup group;
+    group.m_aPrograms.resize(4);
+    group.m_astrErrors.resize(4);
+    std::vector<std::pair<std::string, tProcess*>> sides;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        group.m_aPrograms[i] =
+            StartCoopProgram(folder, port, names[i], std::to_string(8311 + i), group.m_astrErrors[i]);
+        ASSERT_GT(group.m_aPrograms[i].m_iPid, 0) << names[i];
+        sides.emplace_back(sideNames[i], &group.m_aPrograms[i]);
+    }
+    tCoopPlaythrough play(sides);
+    PlayCoopScript("coop4.play", play, sides);
+    if (HasFatalFailure())
+        return;
+    const tDeadline deadline = ProgramDeadline();
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(StopProgram(group.m_aPrograms[i], deadline), 0) << names[i];
+        std::ofstream(folder + "/" + names[i] + "-stdout.txt") << group.m_aPrograms[i].m_strOutput;
+        EXPECT_TRUE(UnexpectedErrorEntries(group.m_astrErrors[i]).empty()) << names[i];
+        // Each copy keeps its own player's progress in its own user folder.
+        const std::filesystem::path save = std::filesystem::path(folder) / names[i] / "Kelvaran" /
+                                           std::to_string(8311 + i) / "savegamev2.dat";
+        std::error_code noFile;
+        const bool saved = std::filesystem::file_size(save, noFile) > 0 && !noFile;
+        EXPECT_TRUE(saved) << names[i] << " saved no profile at " << save;
+    }
 }

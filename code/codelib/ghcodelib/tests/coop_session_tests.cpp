@@ -482,6 +482,62 @@ TEST_F(CoopSessionTest, AClientTakesAnySlotFromTheHostAndFromAnotherClientOnlyTh
     EXPECT_EQ(m_pSession->GetPlayerName(1), u"Bram");
 }
 
+// Peers pass on the names of every slot they know, in any order: a client the host has placed speaks for
+// the slot of the block the host gave it, also after another's name reached us first.
+TEST_F(CoopSessionTest, AClientTakesAnotherClientsRecordsForTheSlotTheHostPlacedItIn)
+{
+    GHCoopTestNetwork& client = Client();
+    TakeSlotTwo(client);
+    GHCoopTestPeer* one = &m_aPeers[1];   // plays slot 1
+    GHCoopTestPeer* three = &m_aPeers[2]; // plays slot 3, and tells of slot 1 before slot 1 does
+    GHProjectData_HeroClass gunner, medic;
+    const auto heroClass = [&](GHCoopTestPeer* sender, uint32_t slot, GHProjectData_HeroClass* chosen)
+    {
+        GHGameSession_Datagram_P2S_HeroClassInfo record;
+        record.m_ulPlayerIndex = slot;
+        record.m_pHeroClass = chosen;
+        record.m_bPlayerIsReady = true;
+        client.Deliver(sender, record);
+        return Coop().GetHeroClassRecord(slot).m_pHeroClass == chosen;
+    };
+
+    // Before the host's word the first record claims, so the relayed name takes slot 1.
+    auto relayed = GHCoopName(1, "Bram");
+    client.Deliver(three, relayed);
+    EXPECT_EQ(Coop().GetSlotOfPeer(three), 1u);
+    EXPECT_FALSE(heroClass(one, 1, &gunner));
+
+    client.PublishNetworkIdPrefix(one, 0x4000);
+    client.PublishNetworkIdPrefix(three, 0xC000);
+    EXPECT_TRUE(heroClass(one, 1, &gunner));
+    EXPECT_TRUE(heroClass(three, 3, &medic));
+    EXPECT_EQ(Coop().GetSlotOfPeer(one), 1u);
+    EXPECT_EQ(Coop().GetSlotOfPeer(three), 3u);
+    EXPECT_EQ(Coop().GetPeerOfSlot(1), one);
+    EXPECT_EQ(Coop().GetPeerOfSlot(3), three);
+
+    // Each speaks for its own slot only, never for the local one or the host's.
+    struct tCase
+    {
+        GHCoopTestPeer* m_pSender;
+        uint32_t m_ulSlot;
+        const char* m_szName;
+        bool m_bTaken;
+    };
+    const tCase cases[] = {
+        {three, 3, "Cora", true}, {three, 1, "Mallory", false},  {one, 3, "Mallory", false},
+        {one, 2, "NotMe", false}, {one, 0, "NotTheHost", false}, {one, 1, "Bram the Bold", true},
+    };
+    for (const tCase& c : cases)
+    {
+        auto name = GHCoopName(c.m_ulSlot, c.m_szName);
+        client.Deliver(c.m_pSender, name);
+        EXPECT_EQ(m_pSession->GetPlayerName(c.m_ulSlot) == GHCoopWide(c.m_szName), c.m_bTaken)
+            << c.m_pSender->GetName() << " " << c.m_ulSlot << " " << c.m_szName;
+    }
+    EXPECT_FALSE(heroClass(three, 1, &medic));
+}
+
 TEST_F(CoopSessionTest, PeerNamesAreUtf8TextWithoutControlCharactersAndCut)
 {
     struct tCase

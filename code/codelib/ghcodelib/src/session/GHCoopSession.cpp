@@ -770,6 +770,17 @@ bool GHCoopSession::PeerOwnsNetworkId(MXPlatformNetworkPlayerHandle* peer, uint1
     return prefix != 0xFFFF && id >= prefix && id - prefix < kClientIdBlock;
 }
 
+uint32_t GHCoopSession::PlacedSlotOfPeer(MXPlatformNetworkPlayerHandle* peer) const
+{
+    if (!m_pNetworkSession || !peer)
+        return kPlayerSlots;
+    const uint16_t prefix = m_pNetworkSession->GetNetworkIdPrefix(peer);
+    for (uint32_t slot = 1; slot < kPlayerSlots; ++slot)
+        if (prefix == GHCoopSlotIdPrefix(slot))
+            return slot;
+    return kPlayerSlots;
+}
+
 void GHCoopSession::MapPeer(MXPlatformNetworkPlayerHandle* peer, uint32_t slot)
 {
     m_aPeerSlots[peer] = slot;
@@ -812,7 +823,27 @@ bool GHCoopSession::AcceptPlayerRecord(MXPlatformNetworkPlayerHandle* sender, ui
     }
     if (IsFromHost(sender))
         return true;
-    // Another client: its own slot only, which it claims with its first record; the local slot and a slot
+    if (slot == 0 || slot == m_Owner.m_ulLocalPlayerIndex)
+        return false;
+    // A client the host has placed plays the slot of the id block the host gave it, whatever it claimed
+    // before: peers pass on the names of every slot, so a first record may be another's.
+    if (const uint32_t placed = PlacedSlotOfPeer(sender); placed < kPlayerSlots)
+    {
+        if (slot != placed)
+            return false;
+        if (GetSlotOfPeer(sender) != slot || m_apPeerHandles[slot] != sender)
+        {
+            if (const uint32_t before = GetSlotOfPeer(sender);
+                before < kPlayerSlots && m_apPeerHandles[before] == sender)
+                m_apPeerHandles[before] = nullptr;
+            if (MXPlatformNetworkPlayerHandle* holder = m_apPeerHandles[slot];
+                holder && holder != sender && holder != m_pNetworkSession->GetHostPlayer())
+                m_aPeerSlots.erase(holder);
+            MapPeer(sender, slot);
+        }
+        return true;
+    }
+    // Not placed yet: its own slot only, which it claims with its first record; the local slot and a slot
     // another peer holds are not its.
     const uint32_t known = GetSlotOfPeer(sender);
     const bool claimedByOther = m_apPeerHandles[slot] && m_apPeerHandles[slot] != sender &&

@@ -246,6 +246,8 @@ private:
     // the slot's own peer; a client takes any slot from the host and its own slot from any other peer.
     bool AcceptPlayerRecord(MXPlatformNetworkPlayerHandle* sender, uint32_t slot);
     void MapPeer(MXPlatformNetworkPlayerHandle* peer, uint32_t slot);
+    // The slot whose id block the host published for a client; kPlayerSlots when it placed none.
+    uint32_t PlacedSlotOfPeer(MXPlatformNetworkPlayerHandle* peer) const;
     // On the host: a client's status names the hero it made and keeps playing, with a finite health within
     // its maximum; otherwise the record is warned about once and ignored.
     bool AcceptStatusClaims(MXPlatformNetworkPlayerHandle* sender,
