@@ -730,14 +730,19 @@ bool GHCoopSession::AcceptBrokenProp(MXPlatformNetworkPlayerHandle* sender,
                       return !actor || !actor->IsReplica();
                   });
     const MXVector3& at = broken.m_vPos;
+    std::vector<MXActorEntry*> players;
+    MXActorComponent_TriggerShape::GetActorsWithContactTag(GHGetContactTag(GH_TAG_PLAYER), players);
     MXActorEntry* prop = nullptr;
     float nearest = kGHCoopPropReach;
     if (world && std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
         for (MXActorEntry* actor : world->GetAllActors())
         {
+            // A hero is no prop, also before its first status tells the host its id: it carries the
+            // players' contact tag.
             if (!actor || !actor->IsReplica() || !PeerOwnsNetworkId(sender, actor->m_usNetworkId) ||
                 m_aBrokenProps.count(actor->m_usNetworkId) ||
-                GetSlotOfHero(actor->m_usNetworkId) < kPlayerSlots)
+                GetSlotOfHero(actor->m_usNetworkId) < kPlayerSlots ||
+                std::find(players.begin(), players.end(), actor) != players.end())
                 continue;
             const float distance = (actor->m_vPosition - at).Length();
             if (distance <= nearest)
