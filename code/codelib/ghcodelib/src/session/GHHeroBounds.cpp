@@ -15,6 +15,7 @@
 #include "projectdata/GHUpgrades.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -180,9 +181,7 @@ double GHLargestPerkFactor(std::initializer_list<eGHPerk> which)
     }
     return factor;
 }
-} // namespace
-
-float GHMostHeroDamageFactor(const GHProjectData_HeroClass* heroClass)
+float GHComputeDamageFactor(const GHProjectData_HeroClass* heroClass)
 {
     double factor = GHLargestFactor(heroClass, ITEMATTRIBUTE_DPS);
     factor *= GHLargestUpgradeFactor(
@@ -203,7 +202,7 @@ float GHMostHeroDamageFactor(const GHProjectData_HeroClass* heroClass)
     return GHSaturate(factor * push);
 }
 
-float GHMostHeroHit(const GHProjectData_HeroClass* heroClass)
+float GHComputeHit(const GHProjectData_HeroClass* heroClass)
 {
     float shot = 0.0f;
     for (const GHProjectData_Projectile* projectile : GHRegistered<GHProjectData_Projectile>())
@@ -223,11 +222,12 @@ float GHMostHeroHit(const GHProjectData_HeroClass* heroClass)
             else if (const auto* beam = GHCodeData<GHActorCode_ZapBeam>(code))
                 own = std::max(own, GHMagnitude(beam->m_fDamage));
         });
-    const double weapon = (static_cast<double>(shot) + charge) * GHMostHeroDamageFactor(heroClass);
+    const double weapon = (static_cast<double>(shot) + charge) * GHComputeDamageFactor(heroClass);
     return GHSaturate(std::max(weapon, static_cast<double>(own)));
 }
 
-float GHMostHeroMaxHealth(const GHProjectData_HeroClass* heroClass)
+// Without the configuration's hardened factor, which the caller reads as it stands.
+float GHComputeMaxHealth(const GHProjectData_HeroClass* heroClass)
 {
     float base = 0.0f;
     GHForEachPrefabCode(
@@ -243,10 +243,63 @@ float GHMostHeroMaxHealth(const GHProjectData_HeroClass* heroClass)
     double factor = GHLargestFactor(heroClass, ITEMATTRIBUTE_CHARHEALTH_MOD);
     factor *=
         GHLargestUpgradeFactor([](const GHProjectData_UpgradeMinor& minor) { return minor.m_fPlayerHP; });
+    return GHSaturate((base + bonus) * factor);
+}
+
+// The bounds walk every prefab and item of the data, and a client's every forwarded hit and status asks
+// for them: they are kept per class until an object of a type they read registers or leaves (a data load,
+// a rescan, a test's own data).
+struct tGHBounds
+{
+    const GHProjectData_HeroClass* m_pClass = nullptr;
+    float m_fHit = 0.0f;
+    float m_fDamageFactor = 0.0f;
+    float m_fMaxHealth = 0.0f;
+};
+
+const tGHBounds& GHBoundsOf(const GHProjectData_HeroClass* heroClass)
+{
+    const MXReflectedDataType* const watched[] = {GHProjectData_Projectile::GetReflectedDataType(),
+                                                  GHProjectData_EquipmentVariant::GetReflectedDataType(),
+                                                  GHProjectData_MetaUpgrade::GetReflectedDataType(),
+                                                  GHProjectData_HeroClass::GetReflectedDataType(),
+                                                  MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(),
+                                                  GHProjectData_Perk::GetReflectedDataType()};
+    static std::array<uint32_t, std::size(watched)> s_auGenerations{};
+    static std::vector<tGHBounds> s_aBounds;
+    std::array<uint32_t, std::size(watched)> generations{};
+    for (size_t i = 0; i < std::size(watched); ++i)
+        generations[i] = watched[i] ? watched[i]->GetXRefGeneration() : 0;
+    if (generations != s_auGenerations)
+    {
+        s_auGenerations = generations;
+        s_aBounds.clear();
+    }
+    for (const tGHBounds& bounds : s_aBounds)
+        if (bounds.m_pClass == heroClass)
+            return bounds;
+    return s_aBounds.emplace_back(tGHBounds{heroClass, GHComputeHit(heroClass),
+                                            GHComputeDamageFactor(heroClass), GHComputeMaxHealth(heroClass)});
+}
+} // namespace
+
+float GHMostHeroDamageFactor(const GHProjectData_HeroClass* heroClass)
+{
+    return GHBoundsOf(heroClass).m_fDamageFactor;
+}
+
+float GHMostHeroHit(const GHProjectData_HeroClass* heroClass)
+{
+    return GHBoundsOf(heroClass).m_fHit;
+}
+
+float GHMostHeroMaxHealth(const GHProjectData_HeroClass* heroClass)
+{
+    double health = GHBoundsOf(heroClass).m_fMaxHealth;
     if (const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
         config && config->m_pMods)
-        factor *= std::max(1.0f, GHMagnitude(config->m_pMods->m_fHardened_HP_Modifier));
-    return GHSaturate((base + bonus) * factor);
+        health *= std::max(1.0f, GHMagnitude(config->m_pMods->m_fHardened_HP_Modifier));
+    return GHSaturate(health);
 }
 
 int64_t GHMostSpendingPerkGold(int64_t before, int64_t after)

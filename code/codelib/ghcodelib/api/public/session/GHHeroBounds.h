@@ -1,7 +1,8 @@
 // The most a hero can reach by the game's data: what the host holds another program's hits and claims to
 // when it cannot see that program's equipment, upgrades or perks. Each bound takes every item, upgrade
-// and perk the data holds at its most picks, so an honest hero always stays within it. Main thread; read
-// from the registered data each call (data sets are small, and a test may load another).
+// and perk the data holds at its most picks, so an honest hero always stays within it. Main thread; worked
+// out from the registered data once per class, again whenever an object of a type they read registers or
+// leaves.
 #pragma once
 
 #include <cstdint>
