@@ -1679,6 +1679,12 @@ TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsThe
     GHActorTrigger_Element_Payload nanProc;
     nanProc.m_fFireProc = kNaN;
     GHActorTrigger_LevelExit_Payload exit;
+    GHActorTrigger_ShootSquid_Payload squidShot;
+    GHActorTrigger_TriggerSquid_Payload squidStart;
+    GHActorTrigger_SpecialSpawnResponse_Payload spawnResponse;
+    spawnResponse.m_eResponse = EVENTRESPONSETYPE_SPAWN_OVERDRIVE;
+    GHActorTrigger_SpecialSpawnEvent_Payload spawnEvent;
+    spawnEvent.m_ulNetworkIdActorSender = 0x4001;
     // Contacts with the mob, which has no trigger shape of its own: only the margin around it counts.
     MXActorEntry nearHero, farHero;
     nearHero.m_vPosition = MXVector3(250.0f, 0.0f, 0.0f);
@@ -1739,6 +1745,18 @@ TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsThe
          of(farLeave), true},
         {"a contact naming another actor", client, &mob,
          MXActorTrigger_TriggerShapeContact::GetReflectedDataType(), of(otherActor), false},
+        {"a player's squid shot", client, &mob, GHActorTrigger_ShootSquid::GetReflectedDataType(),
+         of(squidShot), true},
+        {"a squid shot from a peer without a slot", slotless, &mob,
+         GHActorTrigger_ShootSquid::GetReflectedDataType(), of(squidShot), false},
+        {"a client's squid start", client, &mob, GHActorTrigger_TriggerSquid::GetReflectedDataType(),
+         of(squidStart), false},
+        {"a player's answer to a special spawn", client, &mob,
+         GHActorTrigger_SpecialSpawnResponse::GetReflectedDataType(), of(spawnResponse), true},
+        {"a special-spawn answer from a peer without a slot", slotless, &mob,
+         GHActorTrigger_SpecialSpawnResponse::GetReflectedDataType(), of(spawnResponse), false},
+        {"a client's special-spawn event, even for its own hero", client, &mob,
+         GHActorTrigger_SpecialSpawnEvent::GetReflectedDataType(), of(spawnEvent), false},
         {"a class without a rule", client, &mob,
          GHGameSession_Datagram_P2P_RequestPlayers::GetReflectedDataType(), of(exit), false},
     };
