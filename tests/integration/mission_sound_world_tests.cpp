@@ -188,14 +188,20 @@ TEST_F(MissionLook, TheMoodPicksTheGradientsOverTheBandAndAMissingVariantFallsBa
         code.m_pAmbientGradient = MXProjectData_Core_Raw_Texture::FindByName("grad_ambient_forest");
         code.m_pFogGradient = MXProjectData_Core_Raw_Texture::FindByName("grad_fog_forest");
         code.m_ulNumLayers = test.m_ulLayers;
-        MXActorCode_LayeredGradient* before = gradient->GetLayeredGradient();
         code.Init_PreComponents(placed->m_pEntryData, &transform);
         config->m_pOverrideMood = nullptr;
         EXPECT_EQ(gradient->GetAmbientGradient(), test.m_szAmbient);
         EXPECT_EQ(gradient->GetFogGradient(), test.m_szFog);
         EXPECT_EQ(gradient->GetTop(), test.m_fTop);
         EXPECT_EQ(gradient->GetBottom(), test.m_fBottom);
-        EXPECT_NE(gradient->GetLayeredGradient(), before) << "the last gradient actor wins";
+        // The last gradient actor wins: the drawn gradient is made from its textures and band. (Not told
+        // by address: an optimised allocator hands the old one's memory straight to the new one.)
+        MXActorCode_LayeredGradient* drawn = gradient->GetLayeredGradient();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->m_pAmbientGradient, MXProjectData_Core_Raw_Texture::FindByName(test.m_szAmbient));
+        EXPECT_EQ(drawn->m_pFogGradient, MXProjectData_Core_Raw_Texture::FindByName(test.m_szFog));
+        EXPECT_EQ(drawn->m_fRegionStart, test.m_fTop);
+        EXPECT_EQ(drawn->m_fRegionEnd, test.m_fBottom);
         EXPECT_EQ(
             log.Contains(
                 MX_LOG_WARNING,
