@@ -45,9 +45,11 @@ void Put32(std::vector<uint8_t>& out, uint32_t value)
     Put16(out, value >> 16);
 }
 
+// Byte by byte: GCC 12's optimiser warns of an overflow in a four-byte range insert that cannot overflow.
 void PutId(std::vector<uint8_t>& out, const char* id)
 {
-    out.insert(out.end(), id, id + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(id[i]));
 }
 
 uint16_t Get16(const std::vector<uint8_t>& bytes, std::size_t at)
