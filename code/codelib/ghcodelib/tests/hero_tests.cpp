@@ -6,15 +6,19 @@
 #include "GHNetworkTestSupport.h"
 #include "Input/MXInputState.h"
 #include "Input/MXInputTranslator.h"
+#include "Physics/MXProjectData_Core_Raw_PhysicsCollection.h"
 #include "Platform/MXPlatformController.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "ScriptedInputState.h"
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_Ragdoll.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
@@ -26,6 +30,7 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHGameSession.h"
 #include "session/GHGameSessionDatagrams.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/MXWorld.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +38,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -513,4 +520,55 @@ TEST_F(HeroSpawn, ASummonedSecondPlayerTeleportsToTheLeaderAndTheLeaderNeverMove
     second->GetActorEntry()->SetPosition(MXVector3(2000.0f, 0.0f, 0.0f), true);
     second->Update(kStep);
     EXPECT_FLOAT_EQ(second->GetActorEntry()->m_vPosition.x, 2000.0f);
+}
+
+namespace
+{
+// Records where the hero asks its graph to draw the debug view.
+class tRecordingGraph final : public MXActorComponent_AnimationGraph
+{
+public:
+    void DrawGraphDebug(float x, float y) override { m_aDrawn.emplace_back(x, y); }
+    std::vector<std::pair<float, float>> m_aDrawn;
+};
+} // namespace
+
+// The graph's debug view is drawn every frame at (100, 300) while the flag is set and the players are in
+// the hub or in a mission; never in the menus, never without the flag.
+TEST_F(HeroSpawn, TheGraphsDebugViewShowsInTheHubOrAMissionWhenTheFlagIsSet)
+{
+    GHActorCode_Hero* hero = Spawn(0, MXVector3(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(hero, nullptr);
+    tRecordingGraph graph;
+    MXActorComponent_AnimationGraph* own = hero->m_pGraphComponent;
+    hero->m_pGraphComponent = &graph;
+    const struct
+    {
+        bool m_bFlag;
+        bool m_bHub;
+        bool m_bMission;
+        bool m_bDrawn;
+    } cases[] = {{true, true, false, true},
+                 {true, false, true, true},
+                 {true, false, false, false},
+                 {false, true, true, false}};
+    for (const auto& c : cases)
+    {
+        graph.m_aDrawn.clear();
+        hero->m_bDrawGraphDebug = c.m_bFlag;
+        m_pSession->SetInHub(c.m_bHub);
+        m_pSession->SetGameplayActive(c.m_bMission);
+        hero->Update(kStep);
+        hero->Update(kStep);
+        if (c.m_bDrawn)
+        {
+            ASSERT_EQ(graph.m_aDrawn.size(), 2u) << "once a frame";
+            EXPECT_EQ(graph.m_aDrawn[0], std::make_pair(100.0f, 300.0f));
+        }
+        else
+            EXPECT_TRUE(graph.m_aDrawn.empty()) << c.m_bFlag << c.m_bHub << c.m_bMission;
+    }
+    m_pSession->SetInHub(false);
+    m_pSession->SetGameplayActive(false);
+    hero->m_pGraphComponent = own;
 }
