@@ -489,6 +489,10 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     auto* ragdoll = second->GetComponent<MXActorComponent_Ragdoll>();
     ASSERT_NE(ragdoll, nullptr);
     ASSERT_NE(ragdoll->GetRagdollActor(), nullptr);
+    // The body falls as the class it plays: the sample's hero lists one ragdoll entry per class.
+    const GHPlayerRunData* run = session->GetPlayerData()->m_ppRunData[1];
+    ASSERT_TRUE(run && run->m_pClass);
+    EXPECT_EQ(ragdoll->m_pRagdollShape, run->m_pClass->m_overridesPlayer.m_pDefaultEditorShape);
     auto* task =
         MXTypedCast<MXAnimTask_Ragdoll_Simulate>(hero->m_pGraphComponent->GetGraph()->GetCurrentTask());
     ASSERT_NE(task, nullptr) << "the Die state plays the ragdoll task";

@@ -5,6 +5,7 @@
 #include "GHNetworkTestSupport.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectedClassType.h"
+#include "Rendering/MXRenderDebugManager.h"
 #include "TestLog.h"
 #include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
@@ -788,6 +789,38 @@ TEST_F(HeroAnimStates, ASidewaysDashRunsFullSpeedUntilT1StopsByT2AndGoopShortens
         EXPECT_FALSE(m_pHero->m_bEvade) << "the exit clears the flags";
         EXPECT_EQ(m_pMotion->m_vVelocity, MXVector3(0.0f, 0.0f, 0.0f));
     }
+}
+
+// With its debug flag the dash draws where it will end, under its own tag: a second dash replaces the
+// first one's line instead of adding to it.
+TEST_F(HeroAnimStates, ADebugDashDrawsItsPathUnderItsTagOneDashAtATime)
+{
+    GHProjectData_GlobalConfig config;
+    MXRenderDebugManager draw;
+    MXAnimState* state = Graph().FindStateByType(GHAnimStateCode_Hero_Dash::GetReflectedDataType());
+    ASSERT_NE(state, nullptr);
+    auto* dash = MXTypedCast<GHAnimStateCode_Hero_Dash>(state->GetStateCode());
+    ASSERT_NE(dash, nullptr);
+    dash->m_bDrawDebugInfo = true;
+    m_pMotion->m_uiQueryGroupMask = 0x1500Bu;
+    for (const float x : {100.0f, 400.0f})
+    {
+        m_pPosition->m_vPosition = MXVector3(x, 0.0f, 20.0f);
+        Enter<GHAnimStateCode_Hero_Idle>(); // leaving a dash spends it
+        m_pHero->m_bDashAvailable = true;
+        Enter<GHAnimStateCode_Hero_Dash>();
+        ASSERT_STREQ(CurrentName(), "Dash");
+    }
+    MXRenderDebugManager::tDrawLists lists;
+    draw.HandOver(lists, 0.0f);
+    std::vector<MXRenderDebugManager::Line> lines;
+    lists.m_Lines.ForEach([&](const MXRenderDebugManager::Line& line) { lines.push_back(line); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].m_iTag, GHAnimStateCode_Hero_Dash::kDebugDashTag);
+    EXPECT_EQ(lines[0].m_vStart, MXVector3(400.0f, 0.0f, 20.0f));
+    EXPECT_EQ(lines[0].m_vEnd, MXVector3(400.0f + dash->m_fAxeAttackLengthSide, 0.0f, 20.0f));
+    EXPECT_EQ(lines[0].m_ulColor, 0xFF0000FFu);
+    EXPECT_EQ(draw.GetCurrentTag(), 0) << "the tag is closed again";
 }
 
 // A wall met while the dash still moves less than 2 units a frame is an impact; the shockwave armour fires

@@ -6,15 +6,19 @@
 #include "GHNetworkTestSupport.h"
 #include "Input/MXInputState.h"
 #include "Input/MXInputTranslator.h"
+#include "Physics/MXProjectData_Core_Raw_PhysicsCollection.h"
 #include "Platform/MXPlatformController.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "ScriptedInputState.h"
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_Ragdoll.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
@@ -26,6 +30,7 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHGameSession.h"
 #include "session/GHGameSessionDatagrams.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/MXWorld.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +38,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -513,4 +520,199 @@ TEST_F(HeroSpawn, ASummonedSecondPlayerTeleportsToTheLeaderAndTheLeaderNeverMove
     second->GetActorEntry()->SetPosition(MXVector3(2000.0f, 0.0f, 0.0f), true);
     second->Update(kStep);
     EXPECT_FLOAT_EQ(second->GetActorEntry()->m_vPosition.x, 2000.0f);
+}
+
+namespace
+{
+// Records where the hero asks its graph to draw the debug view.
+class tRecordingGraph final : public MXActorComponent_AnimationGraph
+{
+public:
+    void DrawGraphDebug(float x, float y) override { m_aDrawn.emplace_back(x, y); }
+    std::vector<std::pair<float, float>> m_aDrawn;
+};
+
+// Hears the bids a pickup is sent.
+class tBidListener final : public MXActorReactionHandler
+{
+public:
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override
+    {
+        if (type != GHActorTrigger_ItemPickupBid_Payload::GetReflectedDataType())
+            return;
+        m_afHealth.push_back(static_cast<GHActorTrigger_ItemPickupBid_Payload*>(payload)->m_fHeroHealth);
+    }
+    std::vector<float> m_afHealth;
+};
+} // namespace
+
+// The graph's debug view is drawn every frame at (100, 300) while the flag is set and the players are in
+// the hub or in a mission; never in the menus, never without the flag.
+TEST_F(HeroSpawn, TheGraphsDebugViewShowsInTheHubOrAMissionWhenTheFlagIsSet)
+{
+    GHActorCode_Hero* hero = Spawn(0, MXVector3(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(hero, nullptr);
+    tRecordingGraph graph;
+    MXActorComponent_AnimationGraph* own = hero->m_pGraphComponent;
+    hero->m_pGraphComponent = &graph;
+    const struct
+    {
+        bool m_bFlag;
+        bool m_bHub;
+        bool m_bMission;
+        bool m_bDrawn;
+    } cases[] = {{true, true, false, true},
+                 {true, false, true, true},
+                 {true, false, false, false},
+                 {false, true, true, false}};
+    for (const auto& c : cases)
+    {
+        graph.m_aDrawn.clear();
+        hero->m_bDrawGraphDebug = c.m_bFlag;
+        m_pSession->SetInHub(c.m_bHub);
+        m_pSession->SetGameplayActive(c.m_bMission);
+        hero->Update(kStep);
+        hero->Update(kStep);
+        if (c.m_bDrawn)
+        {
+            ASSERT_EQ(graph.m_aDrawn.size(), 2u) << "once a frame";
+            EXPECT_EQ(graph.m_aDrawn[0], std::make_pair(100.0f, 300.0f));
+        }
+        else
+            EXPECT_TRUE(graph.m_aDrawn.empty()) << c.m_bFlag << c.m_bHub << c.m_bMission;
+    }
+    m_pSession->SetInHub(false);
+    m_pSession->SetGameplayActive(false);
+    hero->m_pGraphComponent = own;
+}
+
+// A second player out of view teleports to the leader; a leader with no place yet (still at the origin)
+// leaves the arc connector's point as the target instead of no move at all.
+TEST_F(HeroSpawn, AnOffscreenSecondPlayerFallsBackOnTheArcConnectorWhenTheLeaderHasNoPlace)
+{
+    // The level brings an arc connector: the world is made again with one.
+    GHDeclareArcConnectorTypes();
+    m_pGameLogic.reset();
+    m_pWorldData->m_apWorldCode.push_back(
+        new MXProjectData_Core_Raw_ActorWorldCode(*GHWorldCode_ArcConnector::GetStaticType()));
+    m_pGameLogic = std::make_unique<MXGameLogicProcess>();
+    ASSERT_NE(m_pGameLogic->ActivateWorld("hero_test_world", nullptr), nullptr);
+    GHActorCode_Hero* leader = Spawn(0, MXVector3(600.0f, 0.0f, 0.0f));
+    GHActorCode_Hero* second = Spawn(1, MXVector3(3000.0f, 0.0f, 0.0f));
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(second, nullptr);
+    m_pSession->SetSelectedMission(std::make_unique<tMissionInstance>());
+    GHWorldCode_ArcConnector* arc = second->GetArcConnector();
+    ASSERT_NE(arc, nullptr);
+    // With no counted player the connector heads for the leader and comes to rest there.
+    for (int frame = 0; frame < 600; ++frame)
+        arc->Update_PostActorComponents(kStep);
+    MXVector3 point;
+    arc->GetPosition(point);
+    ASSERT_NEAR(point.x, 600.0f, 1.0f);
+
+    auto* leaderPlace = leader->GetActorEntry()->GetComponent<MXActorComponent_Object3D>();
+    ASSERT_NE(leaderPlace, nullptr);
+    leaderPlace->m_vPosition = MXVector3(0.0f, 0.0f, 0.0f);
+    second->RequestTeleportToLeader();
+    second->Update(kStep);
+    EXPECT_FLOAT_EQ(second->GetActorEntry()->m_vPosition.x, point.x) << "no geometry: the point itself";
+    EXPECT_FLOAT_EQ(second->GetActorEntry()->m_vPosition.z, point.z);
+
+    // A placed leader is the target again.
+    leaderPlace->m_vPosition = MXVector3(-200.0f, 0.0f, 0.0f);
+    second->RequestTeleportToLeader();
+    second->Update(kStep);
+    EXPECT_FLOAT_EQ(second->GetActorEntry()->m_vPosition.x, -200.0f);
+    m_pSession->SetSelectedMission(nullptr);
+}
+
+// The bid is the last step of the frame: a bid that goes out in the frame whose status is sent names the
+// health that status just recorded, not the one of a second ago.
+TEST_F(HeroSpawn, ABidSentInTheFrameOfAStatusCarriesThatStatussHealth)
+{
+    MXProjectData_Core_Raw_ActorPrefab pickupPrefab;
+    pickupPrefab.m_strName = "bid_pickup";
+    pickupPrefab.m_bRequiresNetworkReplication = true;
+    for (const MXTypeInfo* type :
+         {*MXActorComponent_Object3D::GetStaticType(), *MXActorComponent_Trigger::GetStaticType()})
+        pickupPrefab.m_apComponents.push_back(new MXProjectData_Core_Raw_ActorComponent(type));
+    MXWorld* world = m_pGameLogic->GetWorld();
+    ASSERT_NE(world, nullptr);
+    MXActorEntry* pickup = world->CreateActor(&pickupPrefab, nullptr, nullptr, true, nullptr, false);
+    ASSERT_NE(pickup, nullptr);
+    ASSERT_NE(pickup->m_usNetworkId, MXActorEntry::kNoNetworkId);
+    tBidListener listener;
+    pickup->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_ItemPickupBid>()->AddListener(
+        &listener);
+
+    GHPlayerData* data = m_pSession->GetPlayerData();
+    ASSERT_NE(data, nullptr);
+    if (!data->m_ppRunData[0])
+        data->m_ppRunData[0] = new GHPlayerRunData;
+    GHActorCode_Hero* hero = Spawn(0, MXVector3(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(hero, nullptr);
+    hero->m_fHealthRegenDelay = 10.0f;
+    hero->SendPlayerHealthChanged();
+    ASSERT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(0).m_fHealth, 80.0f);
+    hero->m_fHealth = 55.0f;
+    // No hold time: the bid goes at the next update, which is also the one whose status is due.
+    hero->m_usPickupNetworkId = pickup->m_usNetworkId;
+    hero->m_fPickupHoldTime = 0.0f;
+    hero->m_fPickupHoldCountdown = 0.0f;
+    hero->m_fStatusTimer = hero->m_fStatusPeriod;
+    hero->Update(kStep);
+    ASSERT_EQ(listener.m_afHealth.size(), 1u);
+    EXPECT_EQ(listener.m_afHealth[0], 55.0f);
+    EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(0).m_uiItemPickupID, pickup->m_usNetworkId)
+        << "the status still names the pickup the bid went to";
+    pickup->GetComponent<MXActorComponent_Trigger>()
+        ->GetTrigger<GHActorTrigger_ItemPickupBid>()
+        ->RemoveListener(&listener);
+    world->QueueActorDestruction(pickup);
+}
+
+// A fallen hero's body is the one made for its class: the first ragdoll entry naming the run's class is
+// taken and the ragdoll rebuilt with it; a run without a class keeps what the component chose.
+TEST_F(HeroSpawn, TheRagdollIsTheFirstEntryMadeForTheRunsClass)
+{
+    GHProjectData_HeroClass gunner, scout;
+    gunner.m_strName = "ragdoll_gunner";
+    scout.m_strName = "ragdoll_scout";
+    MXProjectData_Core_Raw_RenderShapeMesh gunnerBody, scoutBody, secondScoutBody;
+    MXProjectData_Core_Raw_PhysicsCollection physics;
+    auto* component = new MXProjectData_Core_Raw_ActorComponent(*MXActorComponent_Ragdoll::GetStaticType());
+    auto* ragdollData = static_cast<MXActorComponent_Ragdoll*>(component->m_pData);
+    ragdollData->m_bRagdollShapeRandom = false;
+    for (const auto& [heroClass, body] : {std::pair{&gunner, &gunnerBody}, std::pair{&scout, &scoutBody},
+                                          std::pair{&scout, &secondScoutBody}})
+    {
+        auto* entry = new GHProjectData_RagdollMesh_Ref; // owned by the component's data
+        entry->m_pHeroClass = heroClass;
+        entry->m_pMesh = body;
+        entry->m_pPhysics = &physics;
+        ragdollData->m_ppPotentialRagdollShapes.push_back(entry);
+    }
+    m_pPrefab->m_apComponents.push_back(component);
+    GHPlayerData* data = m_pSession->GetPlayerData();
+    ASSERT_NE(data, nullptr);
+    if (!data->m_ppRunData[1])
+        data->m_ppRunData[1] = new GHPlayerRunData;
+    const struct
+    {
+        GHProjectData_HeroClass* m_pClass;
+        MXProjectData_Core_Raw_RenderShapeMesh* m_pExpected;
+    } cases[] = {{&scout, &scoutBody}, {&gunner, &gunnerBody}, {nullptr, nullptr}};
+    for (const auto& c : cases)
+    {
+        data->m_ppRunData[1]->m_pClass = c.m_pClass;
+        GHActorCode_Hero* hero = Spawn(1, MXVector3(0.0f, 0.0f, 0.0f));
+        ASSERT_NE(hero, nullptr);
+        auto* ragdoll = hero->GetActorEntry()->GetComponent<MXActorComponent_Ragdoll>();
+        ASSERT_NE(ragdoll, nullptr);
+        EXPECT_EQ(ragdoll->m_pRagdollShape, c.m_pExpected) << (c.m_pClass ? c.m_pClass->m_strName : "none");
+        EXPECT_EQ(ragdoll->m_pPhysicsCollection, c.m_pClass ? &physics : nullptr);
+        m_pSession->DespawnPlayer(1);
+    }
+    data->m_ppRunData[1]->m_pClass = nullptr;
 }

@@ -1,6 +1,7 @@
 // The hero's weapons and loadout on a hero the session spawns into a real world: when held and charged
 // commands fire, what a shot costs and does to the hero, upgrades that change the shot, the secondary
 // weapon's health, the equipment pieces the hero shows, its maximum health and its companions.
+#include "Animation/MXAnimTask_Directional.h"
 #include "Framework/MXTime.h"
 #include "GHHeroTestInput.h"
 #include "GHNetworkTestSupport.h"
@@ -664,6 +665,91 @@ TEST_F(HeroArms, TheFramesRunSpeedAndTheMercurialBoostSetTheRunSpeedBeforeSlowAn
             m_pHero->UpdateHorizontalVelocity(velocity, 1.0f / 60.0f, false);
         EXPECT_FLOAT_EQ(velocity.x, c.m_fExpected) << c.m_fSpeedMod;
     }
+}
+
+// Flight armour frees the vertical: the stick's y sets the climb at the run speed and gravity no longer
+// pulls, whether the state asked for gravity or not.
+TEST_F(HeroArms, FlightArmourClimbsWithTheStickAtTheRunSpeedAndIgnoresGravity)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    m_pHero->m_fMoveSpeed = 800.0f;
+    m_pHero->m_fGravity = 6500.0f;
+    m_pHero->m_fTerminalFallSpeed = 900000.0f;
+    const struct
+    {
+        bool m_bFlight;
+        bool m_bGravity;
+        float m_fStickY;
+        float m_fExpectedZ;
+    } cases[] = {
+        {true, true, 0.5f, 400.0f},    {true, false, -1.0f, -800.0f},
+        {true, true, 0.0f, 0.0f},      {false, true, 1.0f, -300.0f - 6500.0f * 0.1f},
+        {false, false, 1.0f, -300.0f},
+    };
+    for (const auto& c : cases)
+    {
+        delete Run()->m_pWeapon;
+        GHEquipmentAttribute* ability = GHMakeTestAttribute(ITEMATTRIBUTE_ARMOR_ABILITY);
+        ability->m_eArmorAbility = c.m_bFlight ? ARMORABILITY_FLIGHT : ARMORABILITY_NONE;
+        Run()->m_pWeapon = Weapon({Pattern(m_pSingle), ability}, true);
+        m_pHero->RefreshEquipmentStats();
+        ASSERT_EQ(m_pHero->IsEquipmentFlying(), c.m_bFlight);
+        m_pHero->m_vMoveInput = MXVector2(0.0f, c.m_fStickY);
+        MXVector3 velocity(0.0f, 0.0f, -300.0f);
+        m_pHero->UpdateHorizontalVelocity(velocity, 0.1f, c.m_bGravity);
+        EXPECT_FLOAT_EQ(velocity.z, c.m_fExpectedZ)
+            << "flight " << c.m_bFlight << " gravity " << c.m_bGravity << " stick " << c.m_fStickY;
+    }
+}
+
+// The aiming animation's recoil layer follows the recoil as a share of the most the primary weapon lets
+// it reach; a weapon without precision divides by 1, and without a primary weapon the layer stays off.
+TEST_F(HeroArms, TheAimTaskGetsTheRecoilAsAShareOfThePrimaryWeaponsMostRecoil)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    GHWorld_ProjectileShotInfo* primary = m_pHero->GetPrimaryShotInfo();
+    ASSERT_NE(primary, nullptr);
+    m_pConfig->m_pPlayer->m_fMinPrecisionFactor = 0.2f;
+    const struct
+    {
+        float m_fPrecision;
+        float m_fRecoil;
+        float m_fExpected;
+    } cases[] = {{10.0f, 4.0f, 0.5f}, {10.0f, 8.0f, 1.0f}, {10.0f, 0.0f, 0.0f}, {0.0f, 0.25f, 0.25f}};
+    MXAnimTask_Base1Layered3Directional task;
+    for (const auto& c : cases)
+    {
+        primary->m_fPrecision = c.m_fPrecision;
+        m_pHero->m_fCurrentRecoil = c.m_fRecoil;
+        m_pHero->UpdateAnimTaskParameters(&task, false);
+        EXPECT_FLOAT_EQ(task.m_fLayer2Weight, c.m_fExpected) << c.m_fPrecision << " " << c.m_fRecoil;
+    }
+    m_pHero->m_pPrimaryShotInfo.reset();
+    m_pHero->m_fCurrentRecoil = 4.0f;
+    m_pHero->UpdateAnimTaskParameters(&task, false);
+    EXPECT_EQ(task.m_fLayer2Weight, 0.0f);
+}
+
+// The mouse aims from beside the weapon: level with the shooter's hand (10 above it), wherever the hand
+// sits on this body, and at the hero's own x.
+TEST_F(HeroArms, TheMouseAimsFromTheShootersHandHeight)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    m_pHero->GetActorEntry()->SetPosition(MXVector3(250.0f, 0.0f, 40.0f), true);
+    if (auto* place = m_pHero->GetActorEntry()->GetComponent<MXActorComponent_Object3D>())
+        place->m_vPosition = MXVector3(250.0f, 0.0f, 40.0f);
+    for (const float hand : {35.0f, 140.0f})
+    {
+        m_pShooter->m_vOffset = MXVector3(0.0f, 0.0f, hand);
+        MXVector3 reference;
+        ASSERT_TRUE(m_pHero->GetMouseAimReference(reference));
+        EXPECT_FLOAT_EQ(reference.x, 250.0f);
+        EXPECT_FLOAT_EQ(reference.z, 40.0f + hand + 10.0f) << hand;
+    }
+    // Without a shooter there is no hand to aim from: the mouse aims nothing.
+    m_pHero->m_pShootComponent = nullptr;
+    MXVector3 reference;
+    EXPECT_FALSE(m_pHero->GetMouseAimReference(reference));
 }
 
 TEST_F(HeroArms, AnInputLockedHeroLetsGoOfItsFireEffectsAndTakesNoMove)

@@ -7,6 +7,7 @@
 #include "Animation/MXAnimationProcessMX.h"
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
+#include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXSimulationTime.h"
 #include "Framework/MXTime.h"
@@ -702,4 +703,95 @@ TEST_F(AnimGraphTest, AFinishedTaskIsReusedAsTheNextCopyOfItsTemplateResetLikeAF
     ASSERT_TRUE(graph->SwitchToStateByName("idle", false));
     ASSERT_EQ(graph->GetLatestTask(), first);
     EXPECT_FLOAT_EQ(first->GetClipLength(), 3.0f) << "bound to the redirected clip";
+}
+
+namespace
+{
+// Keeps the debug texts the way the renderer's manager does: under the open tag, until that tag is removed.
+class tTaggedTextDraw final : public MXDebugDrawInterface
+{
+public:
+    struct tText
+    {
+        std::string m_strText;
+        int32_t m_iTag;
+    };
+    std::vector<tText> m_aTexts;
+    int32_t m_iTag = 0;
+    int32_t m_iOpen = 0;
+
+    void DrawText2DAt(const char* text, float, float, float, uint32_t) override
+    {
+        m_aTexts.push_back({text, m_iTag});
+    }
+    void DrawText2D(const char* text, const MXVector2&, float, uint32_t) override
+    {
+        m_aTexts.push_back({text, m_iTag});
+    }
+    void StartTag(int32_t tag) override
+    {
+        m_iTag = tag;
+        ++m_iOpen;
+    }
+    void EndTag() override
+    {
+        m_iTag = 0;
+        --m_iOpen;
+    }
+    void RemoveTagged(int32_t tag) override
+    {
+        std::erase_if(m_aTexts, [tag](const tText& text) { return text.m_iTag == tag; });
+    }
+    void DrawLineSegment(const tSegment&, float, uint32_t) override {}
+    void DrawLine2D(const MXVector2&, const MXVector2&, float, uint32_t) override {}
+    void DrawLine(const MXVector3&, const MXVector3&, float, uint32_t) override {}
+    void DrawLineWithTick(const MXVector3&, const MXVector3&, float, uint32_t) override {}
+    void DrawText3D(const char*, const MXVector3&, float, uint32_t) override {}
+    void AddLogText(const char*, uint32_t) override {}
+    void DrawAxesQuat(const MXVector3&, const MXQuaternion&, float, float) override {}
+    void DrawAxes(const MXVector3&, const MXMatrix3x3&, float, float) override {}
+    void DrawBasisQuat(const MXVector3&, const MXQuaternion&, float, float, uint32_t) override {}
+    void DrawBasis(const MXVector3&, const MXMatrix3x3&, float, float, uint32_t) override {}
+    void DrawBoxTransformed(const MXAABB&, const MXMatrix4x4&, float, uint32_t) override {}
+    void DrawBoxOriented(const MXAABB&, const MXVector3&, const MXMatrix3x3&, float, uint32_t) override {}
+    void DrawBox(const MXAABB&, float, uint32_t) override {}
+    void DrawRect2D(const MXRectF&, float, uint32_t) override {}
+    void DrawCircle(const MXVector3&, float, float, uint32_t, float, uint32_t, bool) override {}
+    void DrawHalfCircle(const MXVector3&, const MXVector2&, float, float, uint32_t, float, uint32_t) override
+    {
+    }
+    void DrawDisc(const MXVector3&, float, float, uint32_t, float, uint32_t) override {}
+    void DrawSolidSphere(const MXVector3&, float, float, uint32_t, uint32_t) override {}
+    void DrawWireSphere(const MXVector3&, float, float, uint32_t, uint32_t) override {}
+    void DrawSolidCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t,
+                          uint32_t) override
+    {
+    }
+    void DrawWireCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t,
+                         uint32_t) override
+    {
+    }
+    void DrawTriangle(const MXVector3&, const MXVector3&, const MXVector3&, float, uint32_t) override {}
+    void DrawPolygon(const MXPolygon2&, float, float, uint32_t, bool) override {}
+    void DrawSpline(MXSpline3&, float, uint32_t) override {}
+    void DrawStatistics() override {}
+    void ClearLogText() override {}
+};
+} // namespace
+
+// The debug text lives until removed, so a view drawn every frame must replace the last frame's lines
+// rather than pile up under them.
+TEST_F(AnimGraphTest, DebugTextDrawnEveryFrameReplacesTheLastFramesLines)
+{
+    AddState("idle");
+    auto graph = MakeGraph();
+    tTaggedTextDraw draw;
+    MXDebugDrawInterface::Publish(&draw);
+    for (int frame = 0; frame < 3; ++frame)
+        graph->DrawDebugText(100.0f, 300.0f);
+    MXDebugDrawInterface::Publish(nullptr);
+    ASSERT_EQ(draw.m_aTexts.size(), 1u + graph->GetTaskCount());
+    EXPECT_EQ(draw.m_aTexts[0].m_strText, "State : idle");
+    EXPECT_NE(draw.m_aTexts[0].m_iTag, 0);
+    EXPECT_EQ(draw.m_iOpen, 0) << "every tag opened is closed";
 }

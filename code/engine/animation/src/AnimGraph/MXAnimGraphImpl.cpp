@@ -21,6 +21,7 @@ bool IsSet(float blendTime)
 }
 
 constexpr uint32_t kDebugTextColour = 0xFF000000u; // opaque black
+constexpr int32_t kDebugTextTag = 65520;
 } // namespace
 
 MXAnimGraphImpl::MXAnimGraphImpl(MXProjectData_Core_Raw_AnimationGraph* definition, MXActorEntry* entry)
@@ -323,6 +324,9 @@ void MXAnimGraphImpl::DrawDebugText(float x, float y)
     MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface();
     if (!draw)
         return;
+    // The lines live until removed: each call replaces the previous call's under the tag.
+    draw->RemoveTagged(kDebugTextTag);
+    draw->StartTag(kDebugTextTag);
     char line[256];
     std::snprintf(line, sizeof(line), "State : %s", m_pCurrentState ? m_pCurrentState->GetStateName() : "[NONE]");
     draw->DrawText2DAt(line, x, y, FLT_MAX, kDebugTextColour);
@@ -336,4 +340,5 @@ void MXAnimGraphImpl::DrawDebugText(float x, float y)
         y += 20.0f;
         m_apTasks[i]->DrawDebugText(x + 20.0f, &y);
     }
+    draw->EndTag();
 }

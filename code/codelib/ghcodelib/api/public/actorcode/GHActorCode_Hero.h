@@ -96,6 +96,8 @@ class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
     void StopListeningToTriggers() override;
     void ListenToTriggersWhileDead() override;
     void CreateCeilingPlane();
+    // The ragdoll entry made for the run's hero class, rebuilt; nothing while the body is falling.
+    void SelectClassRagdoll();
     void UpdateOffscreenTeleport(float dt);
     void NotifyRejoined();
     // Stops the running effects (true) or starts them again (false): the level entry's drop.
@@ -135,6 +137,9 @@ class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
     // The clip length of the task (0 for a null or other task) after feeding it the aim and motion.
     float UpdateAnimTaskParameters(MXAnimTask* task, bool flag) override;
     bool ConsumeDashRequest(bool now) override;
+    // The current recoil over the most the primary weapon allows (0 without a primary weapon); the
+    // aiming animation's recoil layer weight.
+    float GetRecoilFraction() const;
     MXVector3& FindFreeSpaceCentre(const MXVector3& point, MXVector3& result) const;
 
     // Presentation.
@@ -143,6 +148,9 @@ class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
     void SetIdleEffects(bool hide) override;
     void SetMouseAimMode(bool on);
     void UpdateDebugView();
+    // The world point the mouse aims from: the hero's x and y at 10 above the shooter's hand. False
+    // without a shooter.
+    bool GetMouseAimReference(MXVector3& point) const;
     // Mouse aiming: the cursor (0..1 from the top left) against the hero's point on screen. The cursor steers
     // only once it has moved from where it was first seen.
     void ReadMouseAim(const MXVector2& cursor, const MXVector2& screen, float aspect);

@@ -3,6 +3,7 @@
 
 #include "Input/MXInputProcess.h"
 #include "Physics/MXPhysicsInterface.h"
+#include "Physics/MXPhysicsRagdoll.h"
 #include "Physics/MXPhysicsTypes.h"
 #include "Platform/MXPlatformController.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -19,12 +20,15 @@
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_Ragdoll.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
@@ -345,6 +349,24 @@ void GHActorCode_Hero::ListenToTriggersWhileDead()
     m_bListeningWhileDead = true;
 }
 
+void GHActorCode_Hero::SelectClassRagdoll()
+{
+    const GHPlayerRunData* run = GetRunData();
+    auto* ragdoll = m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_Ragdoll>() : nullptr;
+    if (!run || !run->m_pClass || !ragdoll)
+        return;
+    // A falling body keeps the shape it fell with.
+    if (const MXPhysicsActorRagdoll* body = ragdoll->GetRagdollActor(); body && body->IsSimulating())
+        return;
+    const auto& shapes = ragdoll->m_ppPotentialRagdollShapes;
+    for (uint32_t index = 0; index < shapes.size(); ++index)
+        if (shapes[index] && shapes[index]->m_pHeroClass == run->m_pClass)
+        {
+            ragdoll->SelectRagdollShape(index, true);
+            return;
+        }
+}
+
 void GHActorCode_Hero::CreateCeilingPlane()
 {
     MXPhysicsActorInterface* physics = MXPhysicsInterface::GetRunningActorInterface();
@@ -399,12 +421,13 @@ void GHActorCode_Hero::Update(float dt)
     UpdateDebugView();
     UpdateEquipmentChanged();
     UpdateOffscreenTeleport(dt);
-    UpdatePickupBid(dt);
     m_fStatusTimer += dt;
     if (m_fStatusTimer > m_fStatusPeriod)
         SendPlayerHealthChanged();
     NotifyRejoined();
     UpdateManualReloadBuff(dt);
+    // Last: a bid sent this frame carries the health this frame's status has just recorded.
+    UpdatePickupBid(dt);
 }
 
 void GHActorCode_Hero::UpdateOffscreenTeleport(float dt)
@@ -450,12 +473,16 @@ void GHActorCode_Hero::UpdateOffscreenTeleport(float dt)
             session->SummonPlayersToHost();
         else
         {
+            // The arc connector stands in for a leader that cannot be found or has no place.
             MXVector3 target(0.0f, 0.0f, 0.0f);
+            if (const GHWorldCode_ArcConnector* arc = GetArcConnector())
+                arc->GetPosition(target);
             MXActorEntry* leader = session->GetLeaderPlayer();
             auto* leaderPlace = leader ? leader->GetComponent<MXActorComponent_Object3D>() : nullptr;
-            if (leader && leader != m_pActorEntry && leaderPlace && !(leaderPlace->m_vPosition == target))
+            const MXVector3 nowhere(0.0f, 0.0f, 0.0f);
+            if (leader && leader != m_pActorEntry && leaderPlace && !(leaderPlace->m_vPosition == nowhere))
                 target = leaderPlace->m_vPosition;
-            if (!(target == MXVector3(0.0f, 0.0f, 0.0f)))
+            if (!(target == nowhere))
             {
                 MXVector3 place;
                 FindFreeSpaceCentre(target, place);

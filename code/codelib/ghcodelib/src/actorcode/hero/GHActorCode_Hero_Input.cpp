@@ -8,6 +8,7 @@
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRendererInterface.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -25,9 +26,6 @@
 
 namespace
 {
-// Until the shooter gives its hand, the aim starts from this height above the hero's feet.
-constexpr float kHandHeight = 90.0f;
-
 bool GHIsDown(int32_t state)
 {
     return state == COMMANDSTATE_HELD || state == COMMANDSTATE_PRESSED;
@@ -223,11 +221,11 @@ bool GHActorCode_Hero::HandleInput(MXInputState* input)
     }
     else
     {
-        // The hero's reference point a little above its hand height; without a camera nothing is aimed.
-        const MXVector3 hero = m_pActorEntry ? m_pActorEntry->m_vPosition : MXVector3(0.0f, 0.0f, 0.0f);
+        // Without a shooter or a camera nothing is aimed.
+        MXVector3 reference;
         MXVector2 screen(0.5f, 0.5f);
         float aspect = 1.7777778f;
-        if (GHProjectToScreen(MXVector3(hero.x, hero.y, hero.z + kHandHeight + 10.0f), screen, aspect))
+        if (GetMouseAimReference(reference) && GHProjectToScreen(reference, screen, aspect))
             ReadMouseAim(MXVector2(input->GetAnalogValue(controller, ANALOGCONTROL_REL_MOUSE_X),
                                    input->GetAnalogValue(controller, ANALOGCONTROL_REL_MOUSE_Y)),
                          screen, aspect);
@@ -253,6 +251,19 @@ bool GHActorCode_Hero::HandleInput(MXInputState* input)
         }
     }
     return m_pGraphComponent ? m_pGraphComponent->HandleInput(input) : false;
+}
+
+bool GHActorCode_Hero::GetMouseAimReference(MXVector3& point) const
+{
+    const auto* shooter = dynamic_cast<const GHActorComponent_ProjectileShooter*>(m_pShootComponent);
+    if (!shooter)
+        return false;
+    MXVector3 hand;
+    shooter->GetHandPosition(hand);
+    // Level with the hand (a little above it), so a cursor beside the weapon aims straight ahead.
+    const MXVector3 hero = m_pActorEntry ? m_pActorEntry->m_vPosition : MXVector3(0.0f, 0.0f, 0.0f);
+    point = MXVector3(hero.x, hero.y, hand.z + 10.0f);
+    return true;
 }
 
 void GHActorCode_Hero::ReadMouseAim(const MXVector2& cursor, const MXVector2& screen, float aspect)

@@ -532,5 +532,6 @@ void GHActorCode_Hero::SetUpLoadout()
                                   MXActorComponent_MeshShape::kAllSubMeshes);
         PutOnArmorPieces();
     }
+    SelectClassRagdoll();
     RebuildCompanions();
 }

@@ -10,6 +10,7 @@
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "codelib/GHInputCommand.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "world/GHWorldNetworkRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,9 @@ float GHActorCode_Hero::GetMaxRunSpeed() const
 
 void GHActorCode_Hero::UpdateHorizontalVelocity(MXVector3& velocity, float dt, bool applyGravity)
 {
-    if (applyGravity)
+    if (IsEquipmentFlying())
+        velocity.z = GetMaxRunSpeed() * m_vMoveInput.y; // free vertical flight: no gravity
+    else if (applyGravity)
     {
         velocity.z -= m_fGravity * dt;
         velocity.z = std::max(velocity.z, -m_fGravity);
@@ -193,11 +196,23 @@ float GHActorCode_Hero::UpdateAnimTaskParameters(MXAnimTask* task, bool flag)
             m_bIsDead ? MXVector2(m_vAimDirection.x < 0.0f ? -0.5f : 0.5f, -0.5f) : m_vAimDirection;
         const MXVector3 velocity = m_pMotionComponent ? m_pMotionComponent->m_vVelocity : MXVector3(0, 0, 0);
         three->SetDirections(direction, MXVector2(velocity.x, velocity.y), m_bFacingRight, flag);
-        // Without a primary weapon the recoil shows nothing yet.
-        three->SetLayer(m_fTimeSinceLastShot, 0.0f);
+        three->SetLayer(m_fTimeSinceLastShot, GetRecoilFraction());
         return three->m_pForwardInstance ? three->m_pForwardInstance->GetLength() : 0.0f;
     }
     return 0.0f;
+}
+
+float GHActorCode_Hero::GetRecoilFraction() const
+{
+    if (!m_pPrimaryShotInfo)
+        return 0.0f;
+    const GHProjectData_ConfigPlayer* player = GHProjectData_GlobalConfig::GetPlayerConfig();
+    const float precision = m_pPrimaryShotInfo->m_fPrecision;
+    // The recoil never passes this bound (the shot clamps it there), so a full recoil gives 1.
+    float bound = precision - precision * (player ? player->m_fMinPrecisionFactor : 0.0f);
+    if (bound == 0.0f)
+        bound = 1.0f;
+    return m_fCurrentRecoil / bound;
 }
 
 bool GHActorCode_Hero::ConsumeDashRequest(bool now)

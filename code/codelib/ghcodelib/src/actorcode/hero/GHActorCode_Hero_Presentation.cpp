@@ -5,6 +5,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHHeroEffects.h"
 #include "actorcomponents/GHActorComponent_Overdrive.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -86,8 +87,11 @@ void GHActorCode_Hero::SetMouseAimMode(bool on)
 
 void GHActorCode_Hero::UpdateDebugView()
 {
-    // The graph's debug view needs the debug text renderer, which this build's graph component does not
-    // draw yet; the flag is kept for the data.
+    if (!m_bDrawGraphDebug || !m_pGraphComponent)
+        return;
+    const GHGameSession* session = GHGameSession::GetInstance();
+    if (session && (session->IsInHub() || session->IsGameplayActive()))
+        m_pGraphComponent->DrawGraphDebug(100.0f, 300.0f);
 }
 
 void GHActorCode_Hero::SendPlayerHealthChanged()

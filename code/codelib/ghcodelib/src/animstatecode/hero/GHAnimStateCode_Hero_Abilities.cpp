@@ -4,6 +4,7 @@
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 
 #include "Animation/MXAnimTask.h"
+#include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
 #include "Input/MXInputTranslator.h"
 #include "Physics/MXPhysicsInterface.h"
@@ -20,6 +21,7 @@
 #include "world/GHWorldCode_ArcConnector.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #ifndef GH_IMPLEMENT_HERO_STATE
@@ -391,6 +393,18 @@ MXAnimTask* GHAnimStateCode_Hero_Dash::OnEnter(MXAnimState*, MXAnimTask* entryTa
     if (hero.IsLevelEntry() || hero.IsDiveSlamDash())
         m_fAngle = -90.0f;
     SetUpDash();
+    if (m_bDrawDebugInfo && m_pMotion->m_pPositionComponent)
+    {
+        // Where the dash will end, kept on screen until the next dash replaces it.
+        MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface();
+        MXVector3 direction(m_fVelocityX, 0.0f, m_fVelocityZ);
+        direction.Normalize();
+        const MXVector3& from = m_pMotion->m_pPositionComponent->m_vPosition;
+        draw->RemoveTagged(kDebugDashTag);
+        draw->StartTag(kDebugDashTag);
+        draw->DrawLine(from, from + direction * m_fRemainingDistance, FLT_MAX, 0xFF0000FFu);
+        draw->EndTag();
+    }
     // The NODASH group is collided with outside a shockwave dash only.
     if (m_fShockwaveTime > 0.0f)
         m_pMotion->m_uiQueryGroupMask ^= kNoDashGroup;

@@ -239,6 +239,8 @@ class GHAnimStateCode_Hero_Dash final : public GHAnimStateCode_HeroBase
     static constexpr int32_t kDown = 4;
     static constexpr int32_t kBackward = 6;
     static constexpr uint32_t kNoDashGroup = 0x10000u;
+    // Debug-draw tag of the dash line (m_bDrawDebugInfo).
+    static constexpr int32_t kDebugDashTag = 0xFF01;
 
     void Reset(MXProjectData_Core_Raw_AnimationState* definition) override;
     void Update(float dt, MXAnimGraph* graph, MXActorEntry* entry) override;
