@@ -392,6 +392,22 @@ TEST_F(AttractedPickupTest, TheNearerHeroDrawsItToTopSpeedItRestsAgainstItsHeroA
     EXPECT_FLOAT_EQ(PositionOf(pickup).z, hero.z);
 }
 
+// Built as prefab data builds it, with the links to its transform and trigger shape unnamed, the pickup is
+// drawn and flies all the same.
+TEST_F(AttractedPickupTest, BuiltFromPrefabDataItIsDrawnAndFlies)
+{
+    NewSlotHero({300.0f, 0.0f, 0.0f});
+    GHActorComponent_AttractedToPlayer& pickup = NewAttracted(ATTRACTEDTOPLAYER_STANDARD, {});
+    MXActorComponent_Object3D* transform = pickup.m_pPositionComponent;
+    pickup.m_pPositionComponent = nullptr;
+    pickup.m_pTriggerShapeComponent = nullptr;
+    pickup.Init(nullptr, nullptr, nullptr, nullptr);
+    pickup.Update(0.1f);
+    EXPECT_EQ(pickup.m_iAttractedPlayer, 0);
+    pickup.Update(0.1f);
+    EXPECT_GT(transform->m_vPosition.x, 0.0f) << "on its way to its hero";
+}
+
 TEST_F(AttractedPickupTest, AUniquePickupIsOneAtATimeLetsGoOutsideItsRadiusAndWaitsForItsHeroToLeaveAndReturn)
 {
     MXActorEntry* first = NewSlotHero({0.0f, 0.0f, 0.0f});

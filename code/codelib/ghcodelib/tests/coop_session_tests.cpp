@@ -687,6 +687,42 @@ TEST_F(CoopSessionTest, TheHostIgnoresEveryHostMessageAClientSendsAndSaysSoOnceP
             << message.m_pType->GetName();
 }
 
+// A client tells every peer of its own jackpod purchase. The host takes that news once for each sale it
+// served the client's hero; any other is the host's own message from a client, refused and said once.
+TEST_F(CoopSessionTest, TheHostTakesAClientsJackpodNewsOnceForEachSaleItServedThatClient)
+{
+    const tGHHeroData data(10.0f, 100.0f);
+    MXTestLogInterface log;
+    GHCoopTestNetwork& host = Host();
+    host.Join(&m_aPeers[0]); // slot 1
+    host.m_aPrefixes[&m_aPeers[0]] = 0x4000;
+    GHProjectData_HeroClass heroClass;
+    heroClass.m_iStartingGold = 150;
+    GHGameSession_Datagram_P2S_HeroClassInfo record;
+    record.m_ulPlayerIndex = 1;
+    record.m_pHeroClass = &heroClass;
+    host.Deliver(&m_aPeers[0], record);
+    GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+    status.m_ulPlayerIndex = 1;
+    status.m_usNetworkId = 0x4001;
+    status.m_fHealth = status.m_fCurrentMaxHealth = 100.0f;
+    host.Deliver(&m_aPeers[0], status);
+    ASSERT_EQ(Coop().GetSlotOfHero(0x4001), 1u);
+
+    const std::string refusal =
+        "A 'GHGameSession_Datagram_S2P_SendJackpodBought' datagram that only the host may "
+        "send came from another peer (A)";
+    GHGameSession_Datagram_S2P_SendJackpodBought news;
+    // Sold to the client's hero, and to a hero no slot plays, which counts for nobody.
+    Coop().NoteOfferSold(0x4001);
+    Coop().NoteOfferSold(0x4801);
+    host.Deliver(&m_aPeers[0], news);
+    EXPECT_EQ(log.Count(refusal), 0) << "the news of the sale the host served";
+    host.Deliver(&m_aPeers[0], news);
+    host.Deliver(&m_aPeers[0], news);
+    EXPECT_EQ(log.Count(refusal), 1) << "more news than sales, said once";
+}
+
 // Each program's intro zone tells of its own heroes, so any member may send a boss introduction; one that
 // names a movie none of our zones plays (a menu, anything) is dropped and said once per peer.
 TEST_F(CoopSessionTest, ABossIntroductionFromAnyMemberMustNameAMovieOfOurOwnIntroZones)

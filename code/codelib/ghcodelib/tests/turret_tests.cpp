@@ -4,6 +4,8 @@
 #include "GHNavTestWorld.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
+#include "actorcode/GHActorCode_AdvancedTrigger.h"
+#include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHActorCode_StationaryTurret.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcomponents/GHActorComponent_ComplexTrigger.h"
@@ -340,4 +342,56 @@ TEST_F(TurretTest, AnAimTurretTakesItsTargetAndDropsItWhenTheTargetIsDestroyed)
     aim->SetTarget(nullptr);
     EXPECT_EQ(aim->m_Helper.m_eState, AIMTURRETHELPER_INTERPOLE_TO_DEFAULT);
     EXPECT_FLOAT_EQ(aim->m_Helper.m_fInterpoleDuration, 0.25f);
+}
+
+// An exploder behind a switch, built as prefab data builds it: each firing of a multi-trigger switch in range
+// sets it off, and it fires its whole pattern through its own shooter from where it stands at its angle and
+// stays; without a pattern it fires nothing.
+TEST_F(TurretTest, AnExploderFiresItsWholePatternEachTimeItsSwitchFiresAndStays)
+{
+    tNavTestWorld::tActor& actor = m_pWorld->NewActor({200.0f, 0.0f, 50.0f}, &m_SpaceTag, 40.0f);
+    m_pShooter = new GHActorComponent_ProjectileShooter;
+    m_pShooter->m_pProjectilePrefab = &m_Prefab;
+    actor.m_pEntry->AddComponent(m_pShooter);
+    m_pShooter->Init(nullptr, nullptr, nullptr, nullptr);
+    // As prefab data builds it: the link to its shooter unnamed.
+    auto* exploder = new GHActorCode_Exploder;
+    exploder->m_fShotAngle = 90.0f;
+    actor.m_pEntry->AddActorCode(exploder);
+    exploder->Init_PostComponents(0);
+
+    tNavTestWorld::tActor& fuse = m_pWorld->NewActor({0.0f, 0.0f, 0.0f});
+    fuse.m_pEntry->AddComponent(new MXActorComponent_Trigger);
+    auto* trigger = new GHActorCode_AdvancedTrigger;
+    trigger->m_pTagToActivate = &m_SpaceTag;
+    trigger->m_fToActivateRange = 500.0f;
+    trigger->m_bAllowMultiTrigger = true;
+    fuse.m_pEntry->AddActorCode(trigger);
+    trigger->Init_PreComponents(nullptr, nullptr);
+    trigger->Init_PostComponents(0);
+    Settle();
+    const auto run = [this]
+    {
+        for (int frame = 0; frame < 40; ++frame)
+            m_pShooter->Update(0.05f);
+    };
+
+    trigger->Activate();
+    run();
+    EXPECT_TRUE(m_apShots.empty()) << "no pattern, no shot";
+
+    exploder->m_pShotPattern = &m_Pattern;
+    trigger->Activate();
+    run();
+    ASSERT_EQ(m_apShots.size(), 2u) << "the whole salvo";
+    trigger->Activate();
+    run();
+    ASSERT_EQ(m_apShots.size(), 4u) << "fired again";
+    for (const MXActorEntry* shot : m_apShots)
+    {
+        EXPECT_NEAR(ShotAngle(shot), 90.0f, 0.5f);
+        EXPECT_NEAR(shot->GetComponent<MXActorComponent_Object3D>()->m_vPosition.x, 200.0f, 1.0f)
+            << "from where the exploder stands";
+    }
+    EXPECT_FALSE(actor.m_pEntry->m_bDestructionQueued);
 }

@@ -48,6 +48,19 @@ GHActorComponent_AttractedToPlayer::~GHActorComponent_AttractedToPlayer()
     Release();
 }
 
+void GHActorComponent_AttractedToPlayer::Init(MXProjectData_Core_Raw_ActorComponent*,
+                                              MXProjectData_Core_Raw_ActorEntry*,
+                                              MXProjectData_Core_Raw_ActorPrefab*,
+                                              MXProjectData_Core_Raw_MXObjectTransform*)
+{
+    if (!m_pActorEntry)
+        return;
+    if (!m_pPositionComponent)
+        m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
+    if (!m_pTriggerShapeComponent)
+        m_pTriggerShapeComponent = m_pActorEntry->GetComponent<MXActorComponent_TriggerShape>();
+}
+
 void GHActorComponent_AttractedToPlayer::Update(float dt)
 {
     if (!m_pPositionComponent || !m_pTriggerShapeComponent)

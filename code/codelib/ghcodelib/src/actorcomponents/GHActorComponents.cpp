@@ -778,6 +778,19 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_DeleteOffscreen, declaration)
     MX_MEMBER(declaration, m_fTimer);
 }
 
+void GHActorComponent_DeleteOffscreen::Init(MXProjectData_Core_Raw_ActorComponent*,
+                                            MXProjectData_Core_Raw_ActorEntry*,
+                                            MXProjectData_Core_Raw_ActorPrefab*,
+                                            MXProjectData_Core_Raw_MXObjectTransform*)
+{
+    if (!m_pActorEntry)
+        return;
+    if (!m_pMeshComponent)
+        m_pMeshComponent = m_pActorEntry->GetComponent<MXActorComponent_MeshShape>();
+    if (!m_pPositionComponent)
+        m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
+}
+
 void GHActorComponent_DeleteOffscreen::Update(float dt)
 {
     constexpr uint32_t kSeenInView = 1;

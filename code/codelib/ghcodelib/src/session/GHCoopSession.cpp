@@ -164,7 +164,8 @@ std::vector<MXReflectedDataType*> GHCoopClientTypes()
 // S2P_RegisterPlayerName and S2P_SendClientConsumedKeys are named like host messages but clients send them:
 // they are player records, checked as such. So is S2P_SendBossCutscene: each program's own intro zone counts
 // its own heroes and tells every peer, so a client's hero walking in is told by that client (and the host
-// plays it only once it sees that hero at the zone).
+// plays it only once it sees that hero at the zone). A client's S2P_SendJackpodBought tells of its own
+// purchase: the host takes it only for a sale it served that client (TakePurchaseNews).
 bool GHCoopIsHostOnly(MXReflectedDataType* type)
 {
     static const std::vector<MXReflectedDataType*> kHostOnly = {
@@ -286,6 +287,17 @@ bool GHCoopSession::IsFromHost(MXPlatformNetworkPlayerHandle* sender) const
     return m_pNetworkSession && sender && sender == m_pNetworkSession->GetHostPlayer();
 }
 
+bool GHCoopSession::TakePurchaseNews(MXPlatformNetworkPlayerHandle* sender, MXReflectedDataType* type)
+{
+    if (type != GHCoopType<GHGameSession_Datagram_S2P_SendJackpodBought>() || !IsHost())
+        return false;
+    const uint32_t slot = GetSlotOfPeer(sender);
+    if (slot >= kPlayerSlots || m_auiUnheardOfferSales[slot] == 0)
+        return false;
+    --m_auiUnheardOfferSales[slot];
+    return true;
+}
+
 void GHCoopSession::Send(MXPlatformNetworkPlayerHandle* peer, const void* object, MXReflectedDataType* type,
                          int32_t kind)
 {
@@ -350,6 +362,7 @@ void GHCoopSession::ResetSlotRecords(uint32_t slot)
     m_aWeaponRecords[slot] = GHGameSession_Datagram_P2S_PlayerWeaponChanged{};
     m_aWeaponRecords[slot].m_ulPlayerIndex = slot;
     m_aGoldCounts[slot] = tGoldCount{};
+    m_auiUnheardOfferSales[slot] = 0;
 }
 
 void GHCoopSession::DropSlotHeroAndStatus(uint32_t slot)
@@ -634,6 +647,14 @@ void GHCoopSession::NoteGoldGiven(uint16_t heroNetworkId, int64_t amount)
     if (!m_pNetworkSession || !IsHost() || slot >= kPlayerSlots || amount <= 0)
         return;
     m_aGoldCounts[slot].m_lGold += amount;
+}
+
+void GHCoopSession::NoteOfferSold(uint16_t heroNetworkId)
+{
+    const uint32_t slot = GetSlotOfHero(heroNetworkId);
+    if (!m_pNetworkSession || !IsHost() || slot >= kPlayerSlots)
+        return;
+    ++m_auiUnheardOfferSales[slot];
 }
 
 void GHCoopSession::NoteGoldSpent(uint16_t heroNetworkId, int64_t amount)
@@ -1239,7 +1260,7 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
     const bool host = IsHost();
     if (m_bLeavingSession && !host)
         return;
-    if (GHCoopIsHostOnly(type) && !IsFromHost(sender))
+    if (GHCoopIsHostOnly(type) && !IsFromHost(sender) && !TakePurchaseNews(sender, type))
     {
         m_pNetworkSession->WarnPeer(
             sender, std::string("host only ") + type->GetName(),

@@ -46,6 +46,14 @@ void GHGameSession::SendUpgradePickedUp(const std::string& icon)
     SendToAllPeers(datagram);
 }
 
+void GHGameSession::SendJackpodBought()
+{
+    // The item's id is never filled: receivers hide every slot's offer, whichever it was.
+    GHGameSession_Datagram_S2P_SendJackpodBought datagram;
+    datagram.m_usItemNetworkID = 0;
+    SendToAllPeers(datagram);
+}
+
 void GHGameSession::SendWeaponPickedUp(const std::string& weapon)
 {
     // The host's word alone: the host refuses it from a client, whose own weapon reaches the peers with its

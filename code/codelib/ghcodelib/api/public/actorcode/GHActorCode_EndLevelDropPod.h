@@ -115,7 +115,8 @@ class GHActorCode_Exploder final : public MXActorCode
     {
     }
     void Update(float) override {}
-    void Init_PostComponents(int32_t) override {}
+    // Prefab data leaves the link to the actor's own shooter unnamed: it is the actor's shooter.
+    void Init_PostComponents(int32_t) override;
 
     // Fires the pattern from the actor's position; every call fires again. Without a shooter it is fatal.
     void Explode();

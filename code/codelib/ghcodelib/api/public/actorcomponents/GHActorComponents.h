@@ -437,6 +437,9 @@ class GHActorComponent_DeleteOffscreen final : public GHActorComponent_Passive
 {
     MX_DECLARE_ACTOR_TYPE(GHActorComponent_DeleteOffscreen)
 
+    // Prefab data leaves the links to the actor's own mesh and transform unnamed: they are the actor's.
+    void Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
+              MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override;
     // Off screen (no render pawn, or not seen by the last visibility pass): the actor goes. With the timer
     // kill, once the timer runs out a mob dies by its own damage, anything else goes.
     void Update(float dt) override;
@@ -459,10 +462,10 @@ class GHActorComponent_AttractedToPlayer final : public MXActorComponentCode
     GHActorComponent_AttractedToPlayer& operator=(const GHActorComponent_AttractedToPlayer&) = delete;
     // Leaves its hero's attracted list.
     ~GHActorComponent_AttractedToPlayer() override;
+    // Prefab data leaves the links to the actor's own transform and trigger shape unnamed: they are the
+    // actor's.
     void Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
-              MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override
-    {
-    }
+              MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override;
     void Update(float dt) override;
     void FindAttraction();
     void Attract(float dt);

@@ -225,6 +225,9 @@ public:
     // what it sells it. Both take the hero's network id and do nothing but on the host.
     void NoteGoldGiven(uint16_t heroNetworkId, int64_t amount);
     void NoteGoldSpent(uint16_t heroNetworkId, int64_t amount);
+    // The host served the hero goods that were neither an upgrade nor a weapon: its client will tell every
+    // peer of the purchase, and the host takes that news once for each such sale (on the host only).
+    void NoteOfferSold(uint16_t heroNetworkId);
     // At most `claimed`, and no more than the host counts for the slot once it counts any.
     int64_t BoundGoldClaim(uint32_t slot, int64_t claimed) const;
     // The slot whose status names the hero; kPlayerSlots when none does.
@@ -242,6 +245,9 @@ public:
 
 private:
     bool IsFromHost(MXPlatformNetworkPlayerHandle* sender) const;
+    // A client's news of its own jackpod purchase, taken by the host once for each sale it served that
+    // client's hero; every other host message from a client stays refused.
+    bool TakePurchaseNews(MXPlatformNetworkPlayerHandle* sender, MXReflectedDataType* type);
     // The slot a record names when `sender` may speak for it: the host takes a slot's records only from
     // the slot's own peer; a client takes any slot from the host and its own slot from any other peer.
     bool AcceptPlayerRecord(MXPlatformNetworkPlayerHandle* sender, uint32_t slot);
@@ -344,6 +350,7 @@ private:
         int64_t m_lSpent = 0;        // everything the host sold the slot since it counts
     };
     tGoldCount m_aGoldCounts[kPlayerSlots];
+    uint32_t m_auiUnheardOfferSales[kPlayerSlots] = {}; // sales whose purchase news has not come yet
     int32_t m_aiTreasureKeys[kKeyKinds] = {};
     tInitialKeys m_aInitialKeys[kPlayerSlots];
     int32_t m_aiInitialKeyTotals[kKeyKinds] = {};

@@ -232,6 +232,8 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void SendBossCutscene(const std::string& name);
     void SendUpgradePickedUp(const std::string& icon);
     void SendWeaponPickedUp(const std::string& weapon);
+    // A purchase that was neither an upgrade nor a weapon: every peer hides the offers it showed.
+    void SendJackpodBought();
     void SendSpawnDestructible(const MXVector3& position, const MXMatrix3x3& rotation, const MXVector3& force,
                                MXProjectData_Core_Raw_RenderShapeMesh* mesh);
     void RefreshWeaponsOnClients();

@@ -247,9 +247,14 @@ bool GHActorCode_Hero::HandlePickupTrigger(void* payload, MXReflectedDataType* p
         RefreshEquipmentStats();
         SetupSecondaryWeapon(nullptr);
     }
-    else if (!goods.m_pVariant && hud)
-        for (uint32_t other = 0; other < GHInterfaceCode_HUD::kSlots; ++other)
-            hud->HideInfo(other);
+    else if (!goods.m_pVariant)
+    {
+        if (session)
+            session->SendJackpodBought();
+        if (hud)
+            for (uint32_t other = 0; other < GHInterfaceCode_HUD::kSlots; ++other)
+                hud->HideInfo(other);
+    }
     else if (goods.m_pVariant)
         TakeEquipmentVariant(goods);
     SetIdleEffects(false);

@@ -286,6 +286,12 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_Exploder, declaration)
     MX_MEMBER(declaration, m_fShotAngle);
 }
 
+void GHActorCode_Exploder::Init_PostComponents(int32_t)
+{
+    if (!m_pShootComponent && m_pActorEntry)
+        m_pShootComponent = m_pActorEntry->GetComponent<GHActorComponent_ProjectileShooter>();
+}
+
 void GHActorCode_Exploder::Explode()
 {
     if (!m_pShotPattern)
