@@ -692,6 +692,7 @@ TEST_F(HeroArms, AnUpgradeMeasuredOnHealthFollowsEveryHealthChange)
     upgrade.m_pMinorHero.m_apUpgradeConditions.push_back(below);
     upgrade.m_pMinorHero.m_fRunSpeed = 2.0f;
     Run()->m_apMetaUpgrades.push_back(&upgrade);
+    Run()->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE]->m_ppVariant = &m_HelmetVariant;
     ASSERT_NE(Spawn(), nullptr);
     s_pHero = m_pHero;
     m_pHero->m_fMoveSpeed = 800.0f;
@@ -702,6 +703,18 @@ TEST_F(HeroArms, AnUpgradeMeasuredOnHealthFollowsEveryHealthChange)
     m_pHero->ChangeHealth(30.0f);
     EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 800.0f);
 
+    // The numbers follow, the armour pieces do not: across half health within one fifth the chest plate
+    // shown stays the same actor.
+    m_pHero->ChangeHealth(-20.0f);
+    ASSERT_EQ(m_pHero->GetArmorLevel(), 3);
+    const std::vector<MXActorEntry*> shown = m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE);
+    ASSERT_EQ(shown.size(), 1u);
+    m_pHero->ChangeHealth(-10.0f);
+    EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 1600.0f);
+    m_pHero->ChangeHealth(10.0f);
+    EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 800.0f);
+    EXPECT_EQ(m_pHero->GetArmorLevel(), 3);
+    EXPECT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE), shown);
     s_pHero = nullptr;
     GHSetUpgradeConditionSource({});
     Run()->m_apMetaUpgrades.clear();

@@ -146,12 +146,19 @@ void GHActorCode_Hero::PutOnArmorPieces()
 
 void GHActorCode_Hero::RefreshEquipmentStats()
 {
+    if (!GetEquipment())
+        return;
+    TakeOffArmorPieces();
+    PutOnArmorPieces();
+    RefreshEquipmentNumbers();
+}
+
+void GHActorCode_Hero::RefreshEquipmentNumbers()
+{
     GHActorComponent_HeroEquipment* equipment = GetEquipment();
     if (!equipment)
         return;
     const float oldMaximum = GetMaxHealth();
-    TakeOffArmorPieces();
-    PutOnArmorPieces();
     equipment->UpdateStats();
     const GHPlayerRunData* run = GetRunData();
     if (run && run->m_pWeapon)
