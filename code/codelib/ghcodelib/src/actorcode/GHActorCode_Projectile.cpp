@@ -165,8 +165,7 @@ void GHActorCode_Projectile::SetOwner(MXActorEntry* owner)
 
 void GHActorCode_Projectile::SetShotInfo(const GHWorld_ProjectileShotInfo* shotInfo)
 {
-    delete m_pShotInfo;
-    m_pShotInfo = GHCloneShotInfo(shotInfo);
+    GHAssignShotInfo(m_pShotInfo, shotInfo);
 }
 
 void GHActorCode_Projectile::OnActorDestroyed(MXActorEntry* actor)
