@@ -163,6 +163,57 @@ TEST_F(ShotTest, AFreshSequentialPatternFiresEveryElementAndMirrorsOnlyPast90Deg
     }
 }
 
+// A shot takes the weapon record as the shooter holds it when it fires, in copies of its own (the
+// projectile's and its own shooter's): what a shot changes stays with the shot, and the shooter's record
+// stays the shooter's when it is set again.
+TEST_F(ShotTest, EachShotKeepsItsOwnCopyOfTheRecordTheShooterHeldWhenItFired)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});
+    m_pWorld->m_Build = [this, build = m_pWorld->m_Build](MXProjectData_Core_Raw_ActorPrefab* prefab,
+                                                          MXProjectData_Core_Raw_MXObjectTransform* transform,
+                                                          tNavTestWorld::tActor& actor)
+    {
+        build(prefab, transform, actor);
+        auto* own = new GHActorComponent_ProjectileShooter;
+        own->m_pProjectilePrefab = &m_Prefab;
+        actor.m_pEntry->AddComponent(own);
+        auto* code = new GHActorCode_Projectile;
+        actor.m_pEntry->AddActorCode(code);
+        code->SetActorEntry(actor.m_pEntry.get());
+        code->Init_PreComponents(nullptr, nullptr);
+        code->Init_PostComponents(0);
+    };
+    GHProjectData_ShotPattern* burst = NewPattern({0.0f, 10.0f});
+    GHWorld_ProjectileShotInfo info;
+    info.m_fDamagePerShot = 2.0f;
+    info.m_apProcShotPatterns.push_back(burst);
+    shooter.SetShotInfo(&info);
+    const GHWorld_ProjectileShotInfo* held = shooter.GetShotInfo();
+    ASSERT_TRUE(Fire(shooter, burst, 0.0f, false));
+    info.m_fDamagePerShot = 5.0f;
+    info.m_apProcShotPatterns.clear();
+    shooter.SetShotInfo(&info);
+    EXPECT_EQ(shooter.GetShotInfo(), held) << "set again into the record it holds";
+    EXPECT_EQ(held->m_fDamagePerShot, 5.0f);
+    EXPECT_TRUE(held->m_apProcShotPatterns.empty());
+    ASSERT_EQ(m_apProjectiles.size(), 2u);
+    for (MXActorEntry* fired : m_apProjectiles)
+    {
+        auto* code = fired->GetActorCode<GHActorCode_Projectile>();
+        const auto* own = fired->GetComponent<GHActorComponent_ProjectileShooter>();
+        for (const GHWorld_ProjectileShotInfo* copy : {code->GetShotInfo(), own->GetShotInfo()})
+        {
+            ASSERT_NE(copy, nullptr);
+            EXPECT_NE(copy, held);
+            EXPECT_EQ(copy->m_fDamagePerShot, 2.0f) << "as fired";
+            EXPECT_EQ(copy->m_apProcShotPatterns.size(), 1u);
+        }
+        EXPECT_NE(code->GetShotInfo(), own->GetShotInfo());
+    }
+    shooter.SetShotInfo(nullptr);
+    EXPECT_EQ(shooter.GetShotInfo(), nullptr);
+}
+
 TEST_F(ShotTest, TheWeaponRateShortensTheDelayAndARequestWithoutPlayerIgnoresTimers)
 {
     GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});
