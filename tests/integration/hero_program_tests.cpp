@@ -681,6 +681,8 @@ TEST_F(HeroInTheMission, TheCooldownKeySpendsTheHarpoonMeterWhichRechargesToItsC
 // down to the ground.
 TEST_F(HeroInTheMission, TheDashHoverAndDiveSlamKeysMoveTheHeroThroughTheirStates)
 {
+    // The mission's mobs fire when their draws say so: a hit would knock the hero out of the move under way.
+    m_pHero->m_bDebugHeroInvuln = true;
     const MXVector3& at = m_pActor->m_vPosition;
     for (int frame = 0; frame < 60 && StateOf(*m_pHero) != "Idle"; ++frame)
         m_pFramework->RunFrame();

@@ -1,11 +1,13 @@
 // 2,000 projectiles in flight, each frame a step and a ray cast ahead, beside the floor: the same 2,000
 // rays cast straight into a Bullet collision world of the same boxes. Allocations per frame are counted
-// once the flight is warm.
+// once the flight is warm. Then a 16-shot salvo from a player's shooter with a weapon record, each shot
+// a projectile with its own shooter, with the heap allocations per shot.
 #include "../tests/GHNavTestWorld.h"
 #include "StandaloneFramework.h"
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "projectdata/GHProjectData_Projectile.h"
+#include "projectdata/GHShotPattern.h"
 #include "world/GHWorldCode_ProjectileShots.h"
 
 #include <benchmark/benchmark.h>
@@ -132,4 +134,90 @@ void BM_ProjectileRayFloorBullet2000(benchmark::State& state)
     world.removeCollisionObject(&wall);
 }
 BENCHMARK(BM_ProjectileRayFloorBullet2000)->Unit(benchmark::kMillisecond);
+// A player's shooter firing one 16-element pattern a time, all elements at once (no player timing), into a
+// world whose projectiles carry their code and a shooter of their own; the shots go again after each salvo.
+struct tSalvoLevel
+{
+    static constexpr int kElements = 16;
+    tSalvoLevel()
+    {
+        m_Prefab.m_strName = "projectiles\\bench_salvo_shot";
+        m_Projectile.m_fSpeed = kSpeed;
+        m_Projectile.m_fRange = 1.0e9f;
+        m_Projectile.m_bOkToModify = true;
+        m_Shots.SetWorld(m_Level.m_pWorld.get());
+        m_Level.m_pWorld->m_apWorldCodes.push_back(&m_Shots);
+        m_Level.m_pWorld->m_Build = [this](MXProjectData_Core_Raw_ActorPrefab*,
+                                           MXProjectData_Core_Raw_MXObjectTransform* transform,
+                                           tNavTestWorld::tActor& actor)
+        {
+            actor.m_pObject3D->Init(nullptr, nullptr, nullptr, transform);
+            auto* own = new GHActorComponent_ProjectileShooter;
+            own->m_pProjectilePrefab = &m_Prefab;
+            actor.m_pEntry->AddComponent(own);
+            auto* code = new GHActorCode_Projectile;
+            actor.m_pEntry->AddActorCode(code);
+            code->SetActorEntry(actor.m_pEntry.get());
+            code->Init_PreComponents(nullptr, nullptr);
+            code->Init_PostComponents(0);
+            m_apFired.push_back(actor.m_pEntry.get());
+        };
+        for (int i = 0; i < kElements; ++i)
+        {
+            auto* element = new GHProjectData_ShotPattern_Element;
+            element->m_fProjAngle = static_cast<float>(i) * 2.0f;
+            element->m_fFireDelay = 0.1f;
+            element->m_pProjectile = &m_Projectile;
+            m_Pattern.m_apElements.push_back(element);
+        }
+        tNavTestWorld::tActor& actor = m_Level.m_pWorld->NewActor(MXVector3(0.0f, 0.0f, 100.0f));
+        m_pShooter = new GHActorComponent_ProjectileShooter;
+        m_pShooter->m_pProjectilePrefab = &m_Prefab;
+        m_pShooter->m_bIsPlayer = true;
+        actor.m_pEntry->AddComponent(m_pShooter);
+        m_pShooter->Init(nullptr, nullptr, nullptr, nullptr);
+        // A weapon's record as the player data fills it, with the two proc patterns a run may add.
+        m_Info.m_bOrdinary = true;
+        m_Info.m_fSpeed = m_Info.m_fRange = m_Info.m_fPerkRangeMod = 1.0f;
+        m_Info.m_fDamagePerShot = m_Info.m_fPerkDmgMod = m_Info.m_fShotsPerSecond = m_Info.m_fPerkRofMod =
+            1.0f;
+        m_Info.m_apProcShotPatterns.push_back(&m_Pattern);
+        m_Info.m_apProcShotPatterns.push_back(&m_Pattern);
+        m_pShooter->SetShotInfo(&m_Info);
+        m_apFired.reserve(kElements);
+    }
+    ~tSalvoLevel() { m_Level.m_pWorld->m_Build = nullptr; }
+    void Salvo()
+    {
+        const MXVector3 zero(0.0f, 0.0f, 0.0f);
+        m_pShooter->Shoot(&m_Pattern, MXVector3(0.0f, 0.0f, 100.0f), 0.0f, false, false, zero, false, zero,
+                          true, false);
+        for (MXActorEntry* fired : m_apFired)
+            m_Level.m_pWorld->Destroy(fired);
+        m_apFired.clear();
+    }
+
+    tNavLevel m_Level;
+    MXProjectData_Core_Raw_ActorPrefab m_Prefab;
+    GHProjectData_Projectile m_Projectile;
+    GHProjectData_ShotPattern m_Pattern;
+    GHWorldCode_ProjectileShots m_Shots;
+    GHWorld_ProjectileShotInfo m_Info;
+    GHActorComponent_ProjectileShooter* m_pShooter = nullptr;
+    std::vector<MXActorEntry*> m_apFired;
+};
+
+// "allocs/shot": the heap allocations of a shot, its actor and components included, once warm.
+void BM_ShotSalvo16(benchmark::State& state)
+{
+    MXStandaloneFramework();
+    tSalvoLevel level;
+    level.Salvo();
+    const uint64_t before = MXBenchHeapAllocations();
+    for (auto _ : state)
+        level.Salvo();
+    state.counters["allocs/shot"] = static_cast<double>(MXBenchHeapAllocations() - before) /
+                                    static_cast<double>(state.iterations() * tSalvoLevel::kElements);
+}
+BENCHMARK(BM_ShotSalvo16)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -141,16 +141,22 @@ public:
         attribute->m_pPattern = pattern;
         return attribute;
     }
-    // A weapon whose frame carries the attributes; every part shows the test piece.
+    // A weapon whose frame carries the attributes (one of each kind); every part shows the test piece. The
+    // frame's own variant holds them, so the attribute lists come back whenever they are rolled anew.
     GHProjectData_EquipmentWeaponInstance* Weapon(std::initializer_list<GHEquipmentAttribute*> frame,
                                                   bool primary)
     {
+        auto& variant = *m_apFrameVariants.emplace_back(std::make_unique<GHProjectData_EquipmentVariant>());
+        variant.m_pPrefab = &m_PiecePrefab;
+        for (GHEquipmentAttribute* attribute : frame)
+            variant.m_apAttributeSets[0]->m_apAttributes.push_back(attribute);
         auto* weapon = new GHProjectData_EquipmentWeaponInstance;
         weapon->m_bIsPrimaryWeapon = primary;
-        weapon->m_pFrame = GHMakeTestItem(frame);
+        weapon->m_pFrame = GHMakeTestItem({});
         weapon->m_pEngine = GHMakeTestItem({});
         weapon->m_pBarrel = GHMakeTestItem({});
-        weapon->m_pFrame->m_ppVariant = &m_FrameVariant;
+        weapon->m_pFrame->m_ppVariant = &variant;
+        weapon->m_pFrame->RebuildAttributes(ITEMTYPE_WEAPON_FRAME);
         weapon->m_pEngine->m_ppVariant = &m_EngineVariant;
         weapon->m_pBarrel->m_ppVariant = &m_BarrelVariant;
         return weapon;
@@ -215,6 +221,7 @@ public:
     GHProjectData_ShotPattern* m_pBurst = nullptr;
     GHProjectData_ShotPattern* m_pProc = nullptr;
     GHProjectData_EquipmentVariant m_FrameVariant;
+    std::vector<std::unique_ptr<GHProjectData_EquipmentVariant>> m_apFrameVariants;
     GHProjectData_EquipmentVariant m_EngineVariant;
     GHProjectData_EquipmentVariant m_BarrelVariant;
     GHProjectData_EquipmentVariant m_HelmetVariant;
@@ -544,6 +551,79 @@ TEST_F(HeroArms, ARaisedMaximumAndTheClassHealthHealThroughTheOneWriterALoweredO
     Run()->m_pClass = nullptr;
 }
 
+// Items carry attribute lists rolled from their variant, category and mods. A hero coming in rolls them all
+// anew, each inventory item as the type of the list it lies in; a class set-up only those of the runs'
+// weapons.
+TEST_F(HeroArms, ASpawnRollsEveryItemsAttributesAndAClassSetUpOnlyTheWeaponParts)
+{
+    GHPlayerData& data = *m_pSession->GetPlayerData();
+    ASSERT_NE(data.m_pInventoryData, nullptr);
+    ASSERT_NE(data.m_ppRunData[1], nullptr);
+    auto& variant = *m_apFrameVariants.emplace_back(std::make_unique<GHProjectData_EquipmentVariant>());
+    auto& category = *m_apFrameVariants.emplace_back(std::make_unique<GHProjectData_EquipmentVariant>());
+    variant.m_apAttributeSets[0]->m_apAttributes.push_back(GHMakeTestAttribute(ITEMATTRIBUTE_DPS, 2.0f));
+    category.m_apAttributeSets[0]->m_apAttributes.push_back(GHMakeTestAttribute(ITEMATTRIBUTE_RANGE, 3.0f));
+    // Never rolled: no attribute list yet.
+    auto unrolled = [&](MXArray<GHProjectData_EquipmentInstance*>& list)
+    {
+        auto* item = new GHProjectData_EquipmentInstance;
+        item->m_ppVariant = &variant;
+        item->m_ppCategory = &category;
+        list.push_back(item);
+        return item;
+    };
+    auto kinds = [](const GHProjectData_EquipmentInstance* item)
+    {
+        std::vector<int32_t> out;
+        for (const GHProjectData_EquipmentAttributeInstance* instance : item->m_apAttributes)
+            for (const GHEquipmentAttribute* attribute : instance->m_apAttributes)
+                out.push_back(attribute->m_eType);
+        return out;
+    };
+    auto clear = [](GHProjectData_EquipmentInstance* item)
+    {
+        for (GHProjectData_EquipmentAttributeInstance* instance : item->m_apAttributes)
+            delete instance;
+        item->m_apAttributes.clear();
+    };
+    GHPlayerInventoryData& inventory = *data.m_pInventoryData;
+    GHProjectData_EquipmentInstance* chest =
+        unrolled(inventory.m_apInventoryItems[ITEMTYPE_ARMOR_3_CHESTPLATE]);
+    GHProjectData_EquipmentInstance* helmet = unrolled(inventory.m_apInventoryItems[ITEMTYPE_ARMOR_1_HELMET]);
+    Run()->m_pSecondaryWeapon = Weapon(Pattern(m_pSpread), false);
+    GHProjectData_EquipmentInstance* barrel = Run()->m_pWeapon->m_pBarrel;
+    GHProjectData_EquipmentInstance* engine = Run()->m_pSecondaryWeapon->m_pEngine;
+    data.m_ppRunData[1]->m_pWeapon = Weapon(Pattern(m_pSingle), true);
+    GHProjectData_EquipmentInstance* otherBarrel = data.m_ppRunData[1]->m_pWeapon->m_pBarrel;
+    for (GHProjectData_EquipmentInstance* part : {barrel, engine, otherBarrel})
+    {
+        part->m_ppVariant = &variant;
+        clear(part);
+    }
+    GHProjectData_HeroClass heroClass;
+    heroClass.m_strName = "class_arms";
+    Run()->m_pClass = &heroClass;
+    data.m_iDifficultyMin = 2; // the class set-up keeps the run
+
+    ASSERT_NE(Spawn(), nullptr);
+    using tKinds = std::vector<int32_t>;
+    EXPECT_EQ(kinds(chest), (tKinds{ITEMATTRIBUTE_DPS, ITEMATTRIBUTE_RANGE}))
+        << "a chest plate takes its category";
+    EXPECT_EQ(kinds(helmet), tKinds{ITEMATTRIBUTE_DPS}) << "a helmet does not";
+    for (const GHProjectData_EquipmentInstance* part : {barrel, engine, otherBarrel})
+        EXPECT_EQ(kinds(part), tKinds{ITEMATTRIBUTE_DPS});
+    EXPECT_EQ(m_pHero->GetPrimaryShotInfo()->m_pShotPattern, m_pSingle) << "the frame rolled back the same";
+
+    for (GHProjectData_EquipmentInstance* item : {chest, barrel, engine, otherBarrel})
+        clear(item);
+    m_pHero->SetupForHeroClass(&heroClass, false, false);
+    EXPECT_TRUE(kinds(chest).empty()) << "the inventory waits for the next spawn";
+    for (const GHProjectData_EquipmentInstance* part : {barrel, engine, otherBarrel})
+        EXPECT_EQ(kinds(part), tKinds{ITEMATTRIBUTE_DPS});
+    EXPECT_EQ(Run()->m_pWeapon->m_pBarrel, barrel) << "the same run";
+    Run()->m_pClass = nullptr;
+}
+
 TEST_F(HeroArms, HitsAndHealsLeaveStatsAndShotAloneAndReDressOnlyWhenAFifthIsCrossed)
 {
     GHProjectData_HeroClass heroClass;
@@ -613,6 +693,7 @@ TEST_F(HeroArms, AnUpgradeMeasuredOnHealthFollowsEveryHealthChange)
     upgrade.m_pMinorHero.m_apUpgradeConditions.push_back(below);
     upgrade.m_pMinorHero.m_fRunSpeed = 2.0f;
     Run()->m_apMetaUpgrades.push_back(&upgrade);
+    Run()->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE]->m_ppVariant = &m_HelmetVariant;
     ASSERT_NE(Spawn(), nullptr);
     s_pHero = m_pHero;
     m_pHero->m_fMoveSpeed = 800.0f;
@@ -622,6 +703,19 @@ TEST_F(HeroArms, AnUpgradeMeasuredOnHealthFollowsEveryHealthChange)
     EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 1600.0f) << "below half health";
     m_pHero->ChangeHealth(30.0f);
     EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 800.0f);
+
+    // The numbers follow, the armour pieces do not: across half health within one fifth the chest plate
+    // shown stays the same actor.
+    m_pHero->ChangeHealth(-20.0f);
+    ASSERT_EQ(m_pHero->GetArmorLevel(), 3);
+    const std::vector<MXActorEntry*> shown = m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE);
+    ASSERT_EQ(shown.size(), 1u);
+    m_pHero->ChangeHealth(-10.0f);
+    EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 1600.0f);
+    m_pHero->ChangeHealth(10.0f);
+    EXPECT_FLOAT_EQ(m_pHero->GetMaxRunSpeed(), 800.0f);
+    EXPECT_EQ(m_pHero->GetArmorLevel(), 3);
+    EXPECT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_3_CHESTPLATE), shown);
     s_pHero = nullptr;
     GHSetUpgradeConditionSource({});
     Run()->m_apMetaUpgrades.clear();

@@ -6,6 +6,7 @@
 #include "Particles/MXParticleEffect.h"
 #include "Rendering/MXParticleInterface.h"
 #include "TestLog.h"
+#include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcode/hazards/GHActorCode_FireHazard.h"
@@ -13,6 +14,7 @@
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "projectdata/GHMobComponents.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "world/GHWorldCode_ArcConnector.h"
@@ -159,6 +161,57 @@ TEST_F(ShotTest, AFreshSequentialPatternFiresEveryElementAndMirrorsOnlyPast90Deg
         const float got = FiredAngle(m_apProjectiles.back());
         EXPECT_NEAR(std::remainder(got - expected, 360.0f), 0.0f, 0.1f) << aim;
     }
+}
+
+// A shot takes the weapon record as the shooter holds it when it fires, in copies of its own (the
+// projectile's and its own shooter's): what a shot changes stays with the shot, and the shooter's record
+// stays the shooter's when it is set again.
+TEST_F(ShotTest, EachShotKeepsItsOwnCopyOfTheRecordTheShooterHeldWhenItFired)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});
+    m_pWorld->m_Build = [this, build = m_pWorld->m_Build](MXProjectData_Core_Raw_ActorPrefab* prefab,
+                                                          MXProjectData_Core_Raw_MXObjectTransform* transform,
+                                                          tNavTestWorld::tActor& actor)
+    {
+        build(prefab, transform, actor);
+        auto* own = new GHActorComponent_ProjectileShooter;
+        own->m_pProjectilePrefab = &m_Prefab;
+        actor.m_pEntry->AddComponent(own);
+        auto* code = new GHActorCode_Projectile;
+        actor.m_pEntry->AddActorCode(code);
+        code->SetActorEntry(actor.m_pEntry.get());
+        code->Init_PreComponents(nullptr, nullptr);
+        code->Init_PostComponents(0);
+    };
+    GHProjectData_ShotPattern* burst = NewPattern({0.0f, 10.0f});
+    GHWorld_ProjectileShotInfo info;
+    info.m_fDamagePerShot = 2.0f;
+    info.m_apProcShotPatterns.push_back(burst);
+    shooter.SetShotInfo(&info);
+    const GHWorld_ProjectileShotInfo* held = shooter.GetShotInfo();
+    ASSERT_TRUE(Fire(shooter, burst, 0.0f, false));
+    info.m_fDamagePerShot = 5.0f;
+    info.m_apProcShotPatterns.clear();
+    shooter.SetShotInfo(&info);
+    EXPECT_EQ(shooter.GetShotInfo(), held) << "set again into the record it holds";
+    EXPECT_EQ(held->m_fDamagePerShot, 5.0f);
+    EXPECT_TRUE(held->m_apProcShotPatterns.empty());
+    ASSERT_EQ(m_apProjectiles.size(), 2u);
+    for (MXActorEntry* fired : m_apProjectiles)
+    {
+        auto* code = fired->GetActorCode<GHActorCode_Projectile>();
+        const auto* own = fired->GetComponent<GHActorComponent_ProjectileShooter>();
+        for (const GHWorld_ProjectileShotInfo* copy : {code->GetShotInfo(), own->GetShotInfo()})
+        {
+            ASSERT_NE(copy, nullptr);
+            EXPECT_NE(copy, held);
+            EXPECT_EQ(copy->m_fDamagePerShot, 2.0f) << "as fired";
+            EXPECT_EQ(copy->m_apProcShotPatterns.size(), 1u);
+        }
+        EXPECT_NE(code->GetShotInfo(), own->GetShotInfo());
+    }
+    shooter.SetShotInfo(nullptr);
+    EXPECT_EQ(shooter.GetShotInfo(), nullptr);
 }
 
 TEST_F(ShotTest, TheWeaponRateShortensTheDelayAndARequestWithoutPlayerIgnoresTimers)
@@ -1129,6 +1182,48 @@ TEST_F(HitTest, AShotThatNeedsSightOfItsTargetDamagesNothingBehindAWall)
         Touch(*shot, mob);
         EXPECT_EQ(m_Log.m_aHits.size(), hits) << x;
         EXPECT_TRUE(shot->m_bStopped) << "blocked or not, it ends in the target: " << x;
+    }
+}
+
+// The shot aims at a mob's centre: a wall lower than the line from the muzzle to that centre hides only the
+// legs of a tall mob, while a short mob behind it, or any mob behind a full wall, stays out of reach.
+TEST_F(HitTest, AShotThatNeedsSightAimsAtTheMobsCentreSoALowWallHidesOnlyShortMobs)
+{
+    AddWall(100.0f, 120.0f, 60.0f);    // low: hides what a muzzle at 80 sees below about 50
+    AddWall(1100.0f, 1120.0f, 400.0f); // full
+    Settle();
+    m_Projectile.m_fDamage = 10.0f;
+    m_Projectile.m_bRequiresLineOfSightForDamage = true;
+    GHMobComponent_Body body;
+    body.m_fPhysicsClearanceHeight = 20.0f;
+    struct
+    {
+        float m_fFromX;  // the wall stands 60 to 80 beyond, the target 160
+        float m_fTop;    // of the target's trigger box, its bottom at its feet
+        bool m_bMobCode; // a generic mob, else only the "mob" tag
+        bool m_bHit;
+    } const cases[] = {
+        {40.0f, 300.0f, false, true}, {40.0f, 300.0f, true, true},     {40.0f, 40.0f, false, false},
+        {40.0f, 40.0f, true, false},  {1040.0f, 300.0f, false, false}, {1040.0f, 300.0f, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        m_Log.m_aHits.clear();
+        MXActorEntry* target = NewTarget({c.m_fFromX + 160.0f, 0.0f, 0.0f}, true);
+        target->GetComponent<MXActorComponent_TriggerShape>()->m_vTriggerBox =
+            MXAABB({-30.0f, -30.0f, 0.0f}, {30.0f, 30.0f, c.m_fTop});
+        if (c.m_bMobCode)
+        {
+            auto* mob = new GHActorCode_GenericMob;
+            mob->m_pBody = &body;
+            target->AddActorCode(mob);
+            mob->SetActorEntry(target);
+        }
+        GHActorCode_Projectile* shot = Launch({c.m_fFromX, 0.0f, 80.0f}, 0.0f);
+        shot->m_bIsPlayer = true;
+        Touch(*shot, target);
+        EXPECT_EQ(m_Log.m_aHits.size(), c.m_bHit ? 1u : 0u)
+            << "from " << c.m_fFromX << ", top " << c.m_fTop << (c.m_bMobCode ? ", mob code" : ", tag only");
     }
 }
 

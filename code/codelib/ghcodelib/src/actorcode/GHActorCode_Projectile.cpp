@@ -165,8 +165,7 @@ void GHActorCode_Projectile::SetOwner(MXActorEntry* owner)
 
 void GHActorCode_Projectile::SetShotInfo(const GHWorld_ProjectileShotInfo* shotInfo)
 {
-    delete m_pShotInfo;
-    m_pShotInfo = GHCloneShotInfo(shotInfo);
+    GHAssignShotInfo(m_pShotInfo, shotInfo);
 }
 
 void GHActorCode_Projectile::OnActorDestroyed(MXActorEntry* actor)
@@ -952,7 +951,7 @@ void GHActorCode_Projectile::BlowChunks(MXActorEntry* other, const MXVector3& fo
         &chunks, GHActorTrigger_BlowChunks_Payload::GetReflectedDataType());
 }
 
-bool GHActorCode_Projectile::IsSightBlocked(MXActorEntry* other) const
+bool GHActorCode_Projectile::IsSightBlocked(MXActorEntry* other, bool taggedMob) const
 {
     const auto* where = other->GetComponent<MXActorComponent_Object3D>();
     MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
@@ -961,7 +960,15 @@ bool GHActorCode_Projectile::IsSightBlocked(MXActorEntry* other) const
         return false;
     const auto* mob = other->GetActorCode<GHActorCode_GenericMob>();
     const float height = mob && mob->m_pBody ? mob->m_pBody->m_fPhysicsClearanceHeight : 20.0f;
-    const MXVector3 aim = where->m_vPosition + MXVector3(0.0f, 0.0f, 1.0f) * where->m_mRotation * height;
+    MXVector3 aim = where->m_vPosition + MXVector3(0.0f, 0.0f, 1.0f) * where->m_mRotation * height;
+    // A mob's centre, not a fixed height above its feet: a low wall before a tall mob hides only its legs.
+    MXVector3 centre(0.0f, 0.0f, 0.0f);
+    if (mob)
+        mob->GetAimPoint(centre);
+    else if (taggedMob)
+        GHGetActorAimPoint(other, centre);
+    if (centre.x != 0.0f || centre.y != 0.0f || centre.z != 0.0f)
+        aim = centre;
     const MXVector3 from = m_pPositionComponent->m_vPosition;
     MXVector3 direction = aim - from;
     const float distance = direction.Length();
@@ -1105,7 +1112,7 @@ void GHActorCode_Projectile::HandleContact(MXActorEntry* other, uint32_t phase, 
     const bool passes = has(GH_PROJECTILETAG_PASS);
     const bool blocked = m_pData->m_bRequiresLineOfSightForDamage &&
                          (passes || hasGame(GH_TAG_PLAYER_TEAM) || hasGame(GH_TAG_MOB)) &&
-                         IsSightBlocked(other);
+                         IsSightBlocked(other, hasGame(GH_TAG_MOB));
     bool counted = false;
     if (blocked)
         PlayEffectHere(GH_PROJECTILEEFFECT_ONHIT_OBJECT);

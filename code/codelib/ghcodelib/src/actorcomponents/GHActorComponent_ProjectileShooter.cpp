@@ -235,8 +235,7 @@ void GHActorComponent_ProjectileShooter::Update(float dt)
 
 void GHActorComponent_ProjectileShooter::SetShotInfo(const GHWorld_ProjectileShotInfo* shotInfo)
 {
-    delete m_pShotInfo;
-    m_pShotInfo = GHCloneShotInfo(shotInfo);
+    GHAssignShotInfo(m_pShotInfo, shotInfo);
 }
 
 void GHActorComponent_ProjectileShooter::SetPatternOverrides(const GHProjectData_ShotPattern* pattern,
@@ -465,7 +464,9 @@ MXActorEntry* GHActorComponent_ProjectileShooter::FireElement(tShotPatternReques
                                    : m_pProjectilePrefab;
     shot.m_bIsPlayer = m_bIsPlayer || request.m_bIsPlayer;
     shot.m_fChokeDistance = request.m_fChokeDistance;
-    shot.m_pProjectileShotInfo = GHCloneShotInfo(m_pShotInfo);
+    // Lent, not copied: creating the shot only reads it, and the projectile and the network entry take
+    // their own copies.
+    shot.m_pProjectileShotInfo = m_pShotInfo;
     shot.m_overdriveData = bonus;
 
     MXWorld* world = GHGetActorWorld(m_pActorEntry);
@@ -473,7 +474,9 @@ MXActorEntry* GHActorComponent_ProjectileShooter::FireElement(tShotPatternReques
                               world->GetWorldCode(*GHWorldCode_ProjectileShots::GetStaticType()))
                         : nullptr;
     // A world without the shots code has nobody to hand the shot to: it is not fired.
-    return shots ? shots->CreateShot(m_pActorEntry, shot, replicate) : nullptr;
+    MXActorEntry* fired = shots ? shots->CreateShot(m_pActorEntry, shot, replicate) : nullptr;
+    shot.m_pProjectileShotInfo = nullptr; // the shooter's, not the shot's to free
+    return fired;
 }
 
 void GHActorComponent_ProjectileShooter::GetMuzzlePosition(MXVector3& position,

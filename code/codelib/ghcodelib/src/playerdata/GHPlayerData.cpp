@@ -218,6 +218,34 @@ void GHPlayerData::RepairAfterLoad()
     m_iHighestDifficultyMax = m_iDifficultyMax;
 }
 
+void GHPlayerData::RebuildItemAttributes(bool includeInventory)
+{
+    if (includeInventory && m_pInventoryData)
+        for (auto* lists :
+             {&m_pInventoryData->m_apInventoryItems, &m_pInventoryData->m_apInventoryItemsUnsaved})
+            for (int32_t type = 0; type < ITEMTYPE_COUNT; ++type)
+                for (GHProjectData_EquipmentInstance* item : (*lists)[type])
+                    if (item)
+                        item->RebuildAttributes(static_cast<eGHItemType>(type));
+    auto rebuildWeapon = [](GHProjectData_EquipmentWeaponInstance* weapon)
+    {
+        if (!weapon)
+            return;
+        if (weapon->m_pBarrel)
+            weapon->m_pBarrel->RebuildAttributes(ITEMTYPE_WEAPON_BARREL);
+        if (weapon->m_pFrame)
+            weapon->m_pFrame->RebuildAttributes(ITEMTYPE_WEAPON_FRAME);
+        if (weapon->m_pEngine)
+            weapon->m_pEngine->RebuildAttributes(ITEMTYPE_WEAPON_ENGINE);
+    };
+    for (GHPlayerRunData* run : m_ppRunData)
+        if (run)
+        {
+            rebuildWeapon(run->m_pWeapon);
+            rebuildWeapon(run->m_pSecondaryWeapon);
+        }
+}
+
 bool GHPlayerData::ComputeShotInfo(GHWorld_ProjectileShotInfo& info, uint32_t slot,
                                    const GHProjectData_EquipmentWeaponInstance* weapon)
 {

@@ -32,6 +32,24 @@ GHWorld_ProjectileShotInfo* GHCloneShotInfo(const GHWorld_ProjectileShotInfo* in
         info, GHWorld_ProjectileShotInfo::GetReflectedDataType()));
 }
 
+void GHAssignShotInfo(GHWorld_ProjectileShotInfo*& held, const GHWorld_ProjectileShotInfo* info)
+{
+    if (info == held)
+        return;
+    if (!info)
+    {
+        delete held;
+        held = nullptr;
+        return;
+    }
+    // Every member is reflected, so the plain copy is the clone's member-wise copy; the record and its
+    // proc-pattern array keep their storage, and a weapon set every frame costs no allocation.
+    if (held)
+        *held = *info;
+    else
+        held = GHCloneShotInfo(info);
+}
+
 void MXEnumDeclaration<eProjectileType>::Declare(MXEnumConverterBase& table)
 {
     GHAddEnumNames(table, kGHProjectileTypeNames);

@@ -61,8 +61,14 @@ template <> struct MXEnumDeclaration<eGHGenericMobEffects>
 // The effect resource named like the value, or null when the data has none.
 MXProjectData_Core_Raw_Effect* GHGetGenericMobEffect(eGHGenericMobEffects effect);
 
-// The centre of the actor's shape in the world; the point stays as it is without an actor.
+// The centre of the actor's shape in the world (trigger box, else mesh box, else the actor's bounds); the
+// point stays as it is without an actor.
 void GHGetActorCenterPoint(MXActorEntry* actor, MXVector3& point);
+// Where shots that need sight of an actor aim: its centre point.
+inline void GHGetActorAimPoint(MXActorEntry* actor, MXVector3& point)
+{
+    GHGetActorCenterPoint(actor, point);
+}
 
 // The anim states the mob code switches its graph to or names as answers, by their reflected types.
 namespace GHMobState
@@ -113,6 +119,8 @@ class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCa
     float GetMoveSpeed() const;
     void GetTargetPoint(MXVector3& point) const;
     void GetCenterPoint(MXVector3& point) const;
+    // Where shots that need sight of the mob aim: its centre point.
+    void GetAimPoint(MXVector3& point) const { GetCenterPoint(point); }
     void SetWeaponInHand(bool inHand);
     void DestroyWeapon();
     void SetTarget(MXActorEntry* target);

@@ -188,6 +188,8 @@ class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
     // Loadout.
     void SetupForHeroClass(GHProjectData_HeroClass* heroClass, bool clearSelection, bool force);
     void RefreshEquipmentStats() override;
+    // The refresh without the armour pieces: stats, both shot records and the health they allow.
+    void RefreshEquipmentNumbers();
 
     // What a perk's activation asks of the hero.
     uint32_t GetPlayerSlot() const override { return m_ulPlayerIndex; }

@@ -174,8 +174,9 @@ private:
     void PlayEffectHere(eGHProjectileEffects effect);
     void UpdateFlightEffects(bool stopAll);
     eGHProjectileEffects Variant(eGHProjectileEffects effect) const;
-    // Whether a wall between the projectile and the target's aim point keeps the damage off.
-    bool IsSightBlocked(MXActorEntry* other) const;
+    // Whether a wall between the projectile and the target's aim point keeps the damage off; a generic mob,
+    // or an actor tagged "mob", is aimed at at its centre.
+    bool IsSightBlocked(MXActorEntry* other, bool taggedMob) const;
     // A player who bounces or evades shots: true when the contact ends there.
     bool ReflectOrEvade(MXActorEntry* other);
     void BlowChunks(MXActorEntry* other, const MXVector3& force);

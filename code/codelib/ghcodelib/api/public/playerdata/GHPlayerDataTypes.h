@@ -454,6 +454,10 @@ public:
     // repaired, whatever the file held.
     void RepairAfterLoad();
 
+    // Rolls the attribute lists anew: with the inventory, every item of each typed list as that list's item
+    // type; then of every slot's run the barrel, frame and engine of the primary weapon, then of the
+    // secondary (the parts that exist).
+    void RebuildItemAttributes(bool includeInventory);
     // Everything a weapon fires, from its frame's attributes, the run's class and the chestplate's
     // overdrive. A null weapon is fatal. False, with `info` at its defaults, without run data for the
     // slot, a complete weapon or an equipped chestplate.

@@ -93,6 +93,9 @@ struct GHWorld_ProjectileShotInfo
 
 // A member-wise copy made through the reflection system; null for null. The caller owns it.
 GHWorld_ProjectileShotInfo* GHCloneShotInfo(const GHWorld_ProjectileShotInfo* info);
+// Makes the owned `held` the same member-wise copy of `info`, in the record it already holds when there is
+// one; null frees it.
+void GHAssignShotInfo(GHWorld_ProjectileShotInfo*& held, const GHWorld_ProjectileShotInfo* info);
 class GHActorCode_Projectile;
 // A player's shot upgrades: elements and looks for fire, goop, lightning and explosive shots, and the
 // rising, cluster and shrapnel patterns (those that are set) among the projectile's proc patterns.

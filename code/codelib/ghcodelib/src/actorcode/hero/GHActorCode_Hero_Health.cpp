@@ -399,14 +399,18 @@ void GHActorCode_Hero::ChangeHealth(float delta)
         TriggerUpgradeProcs(UPGRADEACTION_ONHEALED);
         GHTriggerHeroPerks(m_pActorEntry, GHPERKTRIGGER_ON_HEALED);
     }
-    // Health changes no stat or shot record unless an upgrade is measured on it; otherwise only the armour
-    // pieces shown by health follow it, when a fifth was crossed. Equipment changes refresh on their own.
-    if (!m_bIsDead && GHRunFollowsHealth(GHHealthRun(m_ulPlayerIndex)))
-        RefreshEquipmentStats();
-    else if (!m_bIsDead && m_iArmorLevel != levelBefore && !config.m_bArmorPiecesToMatchUpgrades)
+    // Health alone changes no equipment: the armour pieces shown by health follow it only when a fifth was
+    // crossed, and stats and shot records only when an upgrade is measured on health. Equipment changes
+    // refresh on their own.
+    if (!m_bIsDead)
     {
-        TakeOffArmorPieces();
-        PutOnArmorPieces();
+        if (m_iArmorLevel != levelBefore && !config.m_bArmorPiecesToMatchUpgrades)
+        {
+            TakeOffArmorPieces();
+            PutOnArmorPieces();
+        }
+        if (GHRunFollowsHealth(GHHealthRun(m_ulPlayerIndex)))
+            RefreshEquipmentNumbers();
     }
     SendPlayerHealthChanged();
 }

@@ -146,12 +146,19 @@ void GHActorCode_Hero::PutOnArmorPieces()
 
 void GHActorCode_Hero::RefreshEquipmentStats()
 {
+    if (!GetEquipment())
+        return;
+    TakeOffArmorPieces();
+    PutOnArmorPieces();
+    RefreshEquipmentNumbers();
+}
+
+void GHActorCode_Hero::RefreshEquipmentNumbers()
+{
     GHActorComponent_HeroEquipment* equipment = GetEquipment();
     if (!equipment)
         return;
     const float oldMaximum = GetMaxHealth();
-    TakeOffArmorPieces();
-    PutOnArmorPieces();
     equipment->UpdateStats();
     const GHPlayerRunData* run = GetRunData();
     if (run && run->m_pWeapon)
@@ -199,10 +206,10 @@ void GHActorCode_Hero::SetupForHeroClass(GHProjectData_HeroClass* heroClass, boo
     PutOnArmorPieces();
     GHActorComponent_HeroEquipment* equipment = GetEquipment();
     if (equipment)
-    {
         equipment->RefreshWeapon();
+    data->RebuildItemAttributes(false);
+    if (equipment)
         equipment->UpdateStats();
-    }
     auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent);
     if (run->m_pWeapon && GHComputeShotRecord(m_pPrimaryShotInfo, m_ulPlayerIndex, run->m_pWeapon))
     {
@@ -495,6 +502,8 @@ void GHActorCode_Hero::SetUpLoadout()
     m_pSecondaryShotInfo.reset();
     GHPlayerData* data = GHLoadoutPlayerData();
     GHPlayerRunData* run = GetRunData();
+    if (data)
+        data->RebuildItemAttributes(true);
     if (data && run)
     {
         if (run->m_apMetaUpgrades.empty())

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -386,9 +387,11 @@ void GHActorCode_Hero::UpdateWeapons()
 
     if (fired)
     {
-        // A proc fired from here clears the shooter's record: what follows reads this copy.
-        std::unique_ptr<GHWorld_ProjectileShotInfo> firedWith(GHCloneShotInfo(shot));
-        shot = firedWith.get();
+        // A proc fired from here clears the shooter's record: what follows reads this copy, made on the
+        // stack (the plain copy is the clone: every member is reflected).
+        std::optional<GHWorld_ProjectileShotInfo> firedWith;
+        if (shot)
+            shot = &firedWith.emplace(*shot);
         TriggerUpgradeProcs(UPGRADEACTION_ONSHOT);
         if (shot && shot->m_bIsPrimaryWeapon && run)
             for (const GHProjectData_MetaUpgrade* upgrade : run->m_apMetaUpgrades)

@@ -13,6 +13,7 @@
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
@@ -181,6 +182,12 @@ void GHGetActorCenterPoint(MXActorEntry* actor, MXVector3& point)
     if (auto* shape = actor->GetComponent<MXActorComponent_TriggerShape>(); shape && transform)
     {
         const MXAABB& box = shape->m_vTriggerBox;
+        point = ((box.m_vMin + box.m_vMax) * 0.5f) * transform->m_mRotation + transform->m_vPosition;
+        return;
+    }
+    if (auto* mesh = actor->GetComponent<MXActorComponent_MeshShape>(); mesh && mesh->GetMesh() && transform)
+    {
+        const MXAABB& box = mesh->GetMesh()->GetBounds();
         point = ((box.m_vMin + box.m_vMax) * 0.5f) * transform->m_mRotation + transform->m_vPosition;
         return;
     }
