@@ -459,6 +459,9 @@ void StartGame(MXResourceSystem_Impl* resources, MXFramework* framework)
     clock->m_fAccumulator = 0.0f;
     clock->m_fMinStep = 0.0f;
     clock->m_fMaxStep = 1.0f;
+    // The first frame is timed from here: the loading before it is no time the game played (a movie
+    // started by the first state would skip its opening by as much).
+    clock->m_Timer.Start();
     RecordStartupStep("RunLoop");
     framework->RunLoop();
 }
