@@ -1,6 +1,6 @@
 // A line of text at its actor's position, shown through the debug-draw interface (labels in worlds and
-// prefabs): drawn every frame it is updated, following the position component when it has one. Main
-// thread only.
+// prefabs): drawn every frame it is updated, following the position component when it has one. A text that
+// is a string-table key shows the current language's text. Main thread only.
 #pragma once
 
 #include "Geometry/MXVector3.h"
