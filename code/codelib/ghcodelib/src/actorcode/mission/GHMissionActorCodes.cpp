@@ -514,8 +514,8 @@ void GHActorCode_InterfacePlayerTrigger::Update(float)
     // The label names the station to a newcomer, so it is a string-table key like any shown text; a
     // plain text draws as it stands.
     const std::string& label = MXInterfaceInternalization::GetOrCreateInstance()->Translate(m_strDebugText);
-    draw->DrawText3D(label.c_str(), transform->m_vPosition + MXVector3{-100.0f, 0.0f, 100.0f}, 0.0f,
-                     0xFFFFFFFFu);
+    MXDrawPlayerLabel(*draw, label.c_str(), transform->m_vPosition + MXVector3{-100.0f, 0.0f, 100.0f},
+                      0xFFFFFFFFu);
 }
 
 void GHActorCode_InterfacePlayerTrigger::HandleTrigger(void* payload, MXReflectedDataType* payloadType)
