@@ -4,7 +4,9 @@
 // group is activated at once, its spawner's brawler heads for a targeted site, and the hero guards the sites
 // until the survive timer has run out. Then the exit and the pod win the mission, every site shows the win,
 // and nothing reports it lost afterwards.
+#include "MessageSystem/MXMessageInterface.h"
 #include "MissionPlay.h"
+#include "ProgramProcesses.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_AdvancedTrigger.h"
@@ -16,6 +18,7 @@
 #include "actorcode/GHMissionActorCodes.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
 #include "session/GHGameSession.h"
+#include "session/GHProfileStorage.h"
 #include "world/GHWorldCode_DefenseManager.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/MXWorldImpl.h"
@@ -23,7 +26,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
+#include <thread>
 
 namespace
 {
@@ -240,4 +247,77 @@ TEST_F(DefenseMissionTest, TheDefendMissionIsArmedByTouchSurvivedAndWon)
     RunUntil([] { return false; }, 3.0f);
     EXPECT_EQ(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_WON);
     EXPECT_EQ(tracker->GetState(), tTracker::STATE_SUCCEEDED);
+}
+
+namespace
+{
+// How many actors of the prefab the program keeps, asked now; -1 when it does not answer in time.
+long CountSaid(tProcess& program, const std::string& prefab, tDeadline deadline)
+{
+    const size_t from = program.m_strOutput.size();
+    SendLine(program, "count " + prefab);
+    const std::string told = " actors of " + prefab + "\n";
+    if (!WaitForOutput(program, told, deadline, from))
+        return -1;
+    const size_t at = program.m_strOutput.rfind("LAN play: ", program.m_strOutput.find(told, from));
+    return std::strtol(program.m_strOutput.c_str() + at + 10, nullptr, 10);
+}
+} // namespace
+
+// The mine as the program plays it: a profile saved at the mine's window makes the program start there, and
+// while the bomb sites wait to be armed its defense keeps an edge indicator on either side of the screen.
+TEST_F(DefenseMissionTest, AProgramOnAProfileAtTheMinesWindowStartsTheMineWithAnEdgeIndicatorEachSide)
+{
+    tScopedEnv user("KELVARAN_USER_ID", "4141");
+    m_Engine = BootSampleEngine(true, true);
+    m_pFramework = m_Engine.m_pFramework;
+    m_pSession = GHGameSession::GetInstance();
+    ASSERT_NE(m_pSession, nullptr);
+    GHPlayerData* profile = m_pSession->GetPlayerData();
+    ASSERT_NE(profile, nullptr);
+    profile->m_iDifficultyMin = 41;
+    profile->m_iDifficultyMax = 60;
+    m_pSession->SaveProfile(false);
+    const tDeadline deadline = ProgramDeadline();
+    // The storage hands its result over as the session pumps it, as a repaired display mode's save waits.
+    while (!m_pSession->IsSavingDone() && std::chrono::steady_clock::now() < deadline)
+    {
+        if (MXMessageInterface* messages = MXMessageInterface::GetInterface())
+            messages->ProcessIncomingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(m_pSession->IsSavingDone());
+    ASSERT_FALSE(m_pSession->GetProfileStorage().HasLastWriteFailed(GHProfileStorage::kSlotSaveGame));
+    ShutdownWithPads(m_Engine);
+    delete m_Engine.m_pResources;
+    m_pFramework = nullptr;
+
+    const std::string errors = m_UserData.Path().string() + "/program-stderr.txt";
+    tProcess program = StartProgram({MX_KELVARAN_EXECUTABLE},
+                                    {"XDG_DATA_HOME=" + m_UserData.Path().string(), "KELVARAN_USER_ID=4141",
+                                     "KELVARAN_MISSION=1", "KELVARAN_SEED=7", "KELVARAN_LAN_COMMANDS=1",
+                                     "KELVARAN_LAN_PORT=" + LanPortFor("minestart")},
+                                    true, errors);
+    tProgramReaper reaper{{&program}};
+    ASSERT_GT(program.m_iPid, 0);
+    ASSERT_TRUE(WaitForOutput(program, "LAN play: state GHGameState_LoadingScreen", deadline))
+        << program.m_strOutput;
+    // The loading screen offers to go on once the level is in; the hero lands after it.
+    bool landed = false;
+    while (!landed && std::chrono::steady_clock::now() < deadline)
+    {
+        SendLine(program, "tap Return");
+        landed = WaitForOutputInFrames(program, "LAN play: this player's hero is actor ", 30, deadline);
+    }
+    ASSERT_TRUE(landed) << program.m_strOutput;
+    EXPECT_EQ(CountSaid(program, "defend_target", deadline), 2) << "the mine's two bomb sites";
+    long indicators = -1;
+    for (int asked = 0; asked < 20 && indicators != 2; ++asked)
+    {
+        indicators = CountSaid(program, "offscreen_indicator", deadline);
+        ASSERT_TRUE(indicators == 2 || WaitFrames(program, 10, deadline));
+    }
+    EXPECT_EQ(indicators, 2) << "one indicator on each side";
+    EXPECT_EQ(StopProgram(program, deadline), 0);
+    EXPECT_TRUE(UnexpectedErrorEntries(errors).empty());
 }

@@ -6,6 +6,7 @@
 #include "Interface/MXInterface.h"
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
+#include "Rendering/MXRendererProcess.h"
 #include "SampleSession.h"
 #include "StateSteps.h"
 #include "actor/MXActorEntry.h"
@@ -23,6 +24,7 @@
 #include "projectdata/GHHeroClass.h"
 #include "session/GHProfileStorage.h"
 #include "world/MXWorld.h"
+#include "world/MXWorldImpl.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <SDL.h>
@@ -30,8 +32,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +44,24 @@
 namespace
 {
 constexpr float kHubStep = 1.0f / 30.0f;
+
+// A string table's texts by key, as the data builder reads its lines.
+std::map<std::string, std::string> TableTexts(const char* table)
+{
+    std::map<std::string, std::string> texts;
+    std::ifstream file(table, std::ios::binary);
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (const size_t equals = line.find('='); equals != std::string::npos && equals > 0)
+            texts[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return texts;
+}
 
 class HubTest : public ::testing::Test, protected tStateSteps
 {
@@ -360,4 +383,67 @@ TEST_F(HubTest, EscapeInTheHubOpensThePauseMenuWhichFreezesTheHubUntilResumed)
     EXPECT_TRUE(world->IsUpdateEnabled());
     EXPECT_TRUE(m_pEngine->Session()->IsInHub());
     EXPECT_TRUE(Entered("GHGameStateInterface_PauseMenu"));
+}
+
+// Each station of the hub is named over where it stands, in the words of the language's string table: a
+// newcomer walking along the hub reads what the table, the rack, the bench, the console and the plate are,
+// never a key.
+TEST_F(HubTest, EveryStationIsLabelledInTheWorldWithItsNameFromTheStringTable)
+{
+    WinAndReturnToTheHub();
+    auto* hub = Top<GHGameStateInterface_HQ>();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_NE(hub->GetWorld(), nullptr);
+    const std::map<std::string, std::string> table = TableTexts("import/common/i18n/pc_en_us.i18n");
+    struct tStation
+    {
+        const char* m_szPrefab;
+        const char* m_szKey;
+    };
+    constexpr tStation kStations[] = {
+        {"hub_map_table", "str_hub_map_label"},
+        {"hub_armory_station", "str_hub_armory_label"},
+        {"hub_crafting_station", "str_hub_crafting_label"},
+        {"hub_menu_terminal", "str_hub_menu_label"},
+        {"hub_mission_pad", "str_hub_pad_label"},
+    };
+    // The stations far from the camera are not updated: their labels are read from the start and from the
+    // bench, to which the hero walks.
+    std::vector<MXRenderDebugManager::Text> texts;
+    const auto readLabels = [&texts]
+    {
+        MXRendererProcess::GetInstance()->GetDebugDrawLists().m_Texts.ForEach(
+            [&](const MXRenderDebugManager::Text& text) { texts.push_back(text); });
+    };
+    Frames(5);
+    readLabels();
+    PushKey(SDL_SCANCODE_A, true);
+    const bool arrived = RunUntil([this] { return Hero() && Hero()->m_vPosition.x < -760.0f; }, 10.0f);
+    PushKey(SDL_SCANCODE_A, false);
+    ASSERT_TRUE(arrived) << "the hero walks to the bench";
+    Frames(10);
+    readLabels();
+    for (const tStation& station : kStations)
+    {
+        SCOPED_TRACE(station.m_szPrefab);
+        const auto entry = table.find(station.m_szKey);
+        ASSERT_NE(entry, table.end()) << "the table names the station";
+        const MXActorEntry* actor = nullptr;
+        for (MXActorEntry* candidate : static_cast<MXWorldImpl*>(hub->GetWorld())->GetAllActors())
+            if (candidate->m_pPrefab && candidate->m_pPrefab->m_strName == station.m_szPrefab)
+                actor = candidate;
+        ASSERT_NE(actor, nullptr) << "the hub holds the station";
+        // Over the station, not across the hub: the label starts a little left of it and above its foot.
+        const bool labelled =
+            std::any_of(texts.begin(), texts.end(),
+                        [&](const MXRenderDebugManager::Text& text)
+                        {
+                            return !text.m_bScreen && text.m_strText == entry->second &&
+                                   std::abs(text.m_vPosition.x - actor->m_vPosition.x) < 200.0f &&
+                                   text.m_vPosition.z > actor->m_vPosition.z;
+                        });
+        EXPECT_TRUE(labelled) << "\"" << entry->second << "\" over the station";
+    }
+    for (const MXRenderDebugManager::Text& text : texts)
+        EXPECT_FALSE(text.m_strText.starts_with("str_")) << "a key shown: " << text.m_strText;
 }

@@ -2,6 +2,7 @@
 
 #include "Foundation/MXDebugDrawInterface.h"
 #include "Geometry/MXTransformSpace.h"
+#include "Interface/MXInterfaceInternalization.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
@@ -61,5 +62,23 @@ void MXActorComponent_TextShape::DrawAt(const MXVector3& position) const
         return;
     const uint32_t colour = static_cast<uint32_t>(m_color[0]) | static_cast<uint32_t>(m_color[1]) << 8 |
                             static_cast<uint32_t>(m_color[2]) << 16 | static_cast<uint32_t>(m_color[3]) << 24;
-    draw->DrawText3D(m_strText.c_str(), position, 0.0f, colour);
+    // A label a player reads is a string-table key, drawn to be read on any sky; any other text draws as it
+    // stands.
+    const std::string& text = m_strText.empty()
+                                  ? m_strText
+                                  : MXInterfaceInternalization::GetOrCreateInstance()->Translate(m_strText);
+    if (text != m_strText)
+        MXDrawPlayerLabel(*draw, text.c_str(), position, colour);
+    else
+        draw->DrawText3D(text.c_str(), position, 0.0f, colour);
+}
+
+void MXDrawPlayerLabel(MXDebugDrawInterface& draw, const char* text, const MXVector3& position,
+                       uint32_t colour)
+{
+    // About a pixel and a half at the distance the follow camera keeps.
+    constexpr float kShadowOffset = 3.0f;
+    const uint32_t shadow = 0xFF141414u & (colour | 0x00FFFFFFu);
+    draw.DrawText3D(text, position + MXVector3{kShadowOffset, 0.0f, -kShadowOffset}, 0.0f, shadow);
+    draw.DrawText3D(text, position, 0.0f, colour);
 }

@@ -1,6 +1,6 @@
 // A line of text at its actor's position, shown through the debug-draw interface (labels in worlds and
-// prefabs): drawn every frame it is updated, following the position component when it has one. Main
-// thread only.
+// prefabs): drawn every frame it is updated, following the position component when it has one. A text that
+// is a string-table key shows the current language's text. Main thread only.
 #pragma once
 
 #include "Geometry/MXVector3.h"
@@ -11,6 +11,12 @@
 #include <string>
 
 class MXActorComponent_Object3D;
+class MXDebugDrawInterface;
+
+// A label players read, drawn in the world: a dark copy a little below and to the right goes first, so that
+// a light label stays readable on a light sky. The levels are seen from the side, along +y.
+void MXDrawPlayerLabel(MXDebugDrawInterface& draw, const char* text, const MXVector3& position,
+                       uint32_t colour);
 
 class MXActorComponent_TextShape final : public MXActorComponentCode
 {

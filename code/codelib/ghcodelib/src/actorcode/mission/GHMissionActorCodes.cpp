@@ -2,6 +2,7 @@
 
 #include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
+#include "Interface/MXInterfaceInternalization.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
@@ -22,6 +23,7 @@
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_Hub.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameState.h"
 #include "gamestates/MXGameStateManager.h"
@@ -500,10 +502,20 @@ void GHActorCode_InterfacePlayerTrigger::Update(float)
     const auto* transform =
         m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_Object3D>() : nullptr;
     MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface();
-    if (!session || !session->IsGameplayActive() || !transform || m_strDebugText.empty() || !draw)
+    if (!session || !transform || m_strDebugText.empty() || !draw)
         return;
-    draw->DrawText3D(m_strDebugText.c_str(), transform->m_vPosition + MXVector3{-100.0f, 0.0f, 100.0f}, 0.0f,
-                     0xFFFFFFFFu);
+    // The hub's stations carry these labels: they show while the mission or the hub itself is on top, and
+    // the hub never marks gameplay active.
+    MXGameStateManager* states = GHGetGameStateManager();
+    const bool hubOnTop =
+        session->IsInHub() && states && dynamic_cast<const GHGameStateInterface_HQ*>(states->GetTopState());
+    if (!session->IsGameplayActive() && !hubOnTop)
+        return;
+    // The label names the station to a newcomer, so it is a string-table key like any shown text; a
+    // plain text draws as it stands.
+    const std::string& label = MXInterfaceInternalization::GetOrCreateInstance()->Translate(m_strDebugText);
+    MXDrawPlayerLabel(*draw, label.c_str(), transform->m_vPosition + MXVector3{-100.0f, 0.0f, 100.0f},
+                      0xFFFFFFFFu);
 }
 
 void GHActorCode_InterfacePlayerTrigger::HandleTrigger(void* payload, MXReflectedDataType* payloadType)
