@@ -333,6 +333,17 @@ bool WaitForOutputInFrames(tProcess& side, const std::string& text, long frames,
     return found();
 }
 
+long CountSaid(tProcess& side, const std::string& prefab, tDeadline deadline)
+{
+    const size_t from = side.m_strOutput.size();
+    SendLine(side, "count " + prefab);
+    const std::string tail = " actors of " + prefab + "\n";
+    if (!WaitForOutput(side, tail, deadline, from))
+        return -1;
+    const size_t line = side.m_strOutput.rfind("LAN play: ", side.m_strOutput.find(tail, from));
+    return line == std::string::npos ? -1 : std::strtol(side.m_strOutput.c_str() + line + 10, nullptr, 10);
+}
+
 bool PlaceSaid(tProcess& side, long id, const char* kind, float place[3], tDeadline deadline)
 {
     const size_t from = side.m_strOutput.size();

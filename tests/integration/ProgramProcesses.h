@@ -71,6 +71,9 @@ bool WaitForOutputInFrames(tProcess& side, const std::string& text, long frames,
 // Where such a program says the actor with that network id stands ("actor" for its own, "replica" for
 // another's), asked by a "where" line; false when it says it has no such actor, or says nothing in time.
 bool PlaceSaid(tProcess& side, long id, const char* kind, float place[3], tDeadline deadline);
+// How many actors of the prefab such a program keeps, asked by a "count" line; -1 when it does not say in
+// time.
+long CountSaid(tProcess& side, const std::string& prefab, tDeadline deadline);
 
 // What a program wrote to its standard error file beyond the one line that says the machine has no sound
 // (and the leak checker's table of the suppressions it used): a warning with its tab-indented lines is one

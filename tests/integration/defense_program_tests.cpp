@@ -249,21 +249,6 @@ TEST_F(DefenseMissionTest, TheDefendMissionIsArmedByTouchSurvivedAndWon)
     EXPECT_EQ(tracker->GetState(), tTracker::STATE_SUCCEEDED);
 }
 
-namespace
-{
-// How many actors of the prefab the program keeps, asked now; -1 when it does not answer in time.
-long CountSaid(tProcess& program, const std::string& prefab, tDeadline deadline)
-{
-    const size_t from = program.m_strOutput.size();
-    SendLine(program, "count " + prefab);
-    const std::string told = " actors of " + prefab + "\n";
-    if (!WaitForOutput(program, told, deadline, from))
-        return -1;
-    const size_t at = program.m_strOutput.rfind("LAN play: ", program.m_strOutput.find(told, from));
-    return std::strtol(program.m_strOutput.c_str() + at + 10, nullptr, 10);
-}
-} // namespace
-
 // The mine as the program plays it: a profile saved at the mine's window makes the program start there, and
 // while the bomb sites wait to be armed its defense keeps an edge indicator on either side of the screen.
 TEST_F(DefenseMissionTest, AProgramOnAProfileAtTheMinesWindowStartsTheMineWithAnEdgeIndicatorEachSide)

@@ -54,17 +54,6 @@ long GoldSaid(const tProcess& side)
                                    : std::strtol(side.m_strOutput.c_str() + at + said.size(), nullptr, 10);
 }
 
-// How many actors of the prefab the program keeps; -1 when it does not say in time.
-long CountSaid(tProcess& side, const std::string& prefab, tDeadline deadline)
-{
-    const size_t from = side.m_strOutput.size();
-    SendLine(side, "count " + prefab);
-    const std::string tail = " actors of " + prefab + "\n";
-    if (!WaitForOutput(side, tail, deadline, from))
-        return -1;
-    const size_t line = side.m_strOutput.rfind("LAN play: ", side.m_strOutput.find(tail, from));
-    return line == std::string::npos ? -1 : std::strtol(side.m_strOutput.c_str() + line + 10, nullptr, 10);
-}
 
 // The network id of a brawler of ours, made by a spawner rather than placed by the level (it has no entry
 // name of its own), that the world report places within `reach` of x = `x`; -1 when there is none.
