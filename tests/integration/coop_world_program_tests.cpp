@@ -151,8 +151,9 @@ TEST(CoopWorldPrograms, TheJoinerBuildsAndDrawsTheHostsLevelAndEveryHeroStandsWh
     expectHeroesAgree(hostWorld, joinerWorld, "at the start");
 
     // Both heroes to the first arena's prisoner: the host's there, the joiner's beside it.
-    const auto prisoner = std::find_if(hostWorld.begin(), hostWorld.end(), [](const tReportedActor& actor)
-                                       { return actor.m_strPrefab == "pickup_prisoner"; });
+    const auto prisoner =
+        std::find_if(hostWorld.begin(), hostWorld.end(),
+                     [](const tReportedActor& actor) { return actor.m_strPrefab == "pickup_prisoner"; });
     ASSERT_NE(prisoner, hostWorld.end()) << "the level has an arena";
     size_t from = host.m_strOutput.size();
     SendLine(host, "hero to " + std::to_string(prisoner->m_lId));
@@ -160,7 +161,8 @@ TEST(CoopWorldPrograms, TheJoinerBuildsAndDrawsTheHostsLevelAndEveryHeroStandsWh
     ASSERT_TRUE(WaitFrames(host, 30, deadline));
     from = joiner.m_strOutput.size();
     SendLine(joiner, "hero to " + std::to_string(two.m_lHostHero));
-    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: the hero stands at (", deadline, from)) << joiner.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: the hero stands at (", deadline, from))
+        << joiner.m_strOutput;
     // Landed on the arena's floor and the replicas caught up with them.
     ASSERT_TRUE(WaitFrames(joiner, 240, deadline));
     const std::vector<tReportedActor> hostInArena = WorldOf(host, deadline);
@@ -322,10 +324,9 @@ TEST(CoopWorldPrograms, EachHerosShotsAndTheHostsHazardFlamesShowOnTheOtherProgr
         {
             const size_t from = side.m_pShooter->m_strOutput.size();
             SendLine(*side.m_pShooter, "shoot " + std::to_string(side.m_lHero) + " sample_single 180");
-            ASSERT_TRUE(WaitForOutput(*side.m_pShooter,
-                                      "LAN play: actor " + std::to_string(side.m_lHero) +
-                                          " shot sample_single\n",
-                                      deadline, from))
+            ASSERT_TRUE(WaitForOutput(
+                *side.m_pShooter, "LAN play: actor " + std::to_string(side.m_lHero) + " shot sample_single\n",
+                deadline, from))
                 << side.m_pShooter->m_strOutput;
             seen = ShotsOf(WorldWhen(*side.m_pOther, 120, deadline, someShot));
         }
@@ -344,8 +345,9 @@ TEST(CoopWorldPrograms, EachHerosShotsAndTheHostsHazardFlamesShowOnTheOtherProgr
 
     // The fire by the start burns on both: its effect actor stands where the hazard does on each program.
     std::vector<tReportedActor> hostWorld = WorldOf(host, deadline);
-    const auto fire = std::find_if(hostWorld.begin(), hostWorld.end(), [](const tReportedActor& actor)
-                                   { return actor.m_strPrefab == "hazard_fire"; });
+    const auto fire =
+        std::find_if(hostWorld.begin(), hostWorld.end(),
+                     [](const tReportedActor& actor) { return actor.m_strPrefab == "hazard_fire"; });
     ASSERT_NE(fire, hostWorld.end());
     EXPECT_EQ(fire->m_strMode, "authority");
     const tReportedActor hazard = *fire;
