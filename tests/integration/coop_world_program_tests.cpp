@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -117,30 +118,59 @@ TEST(CoopWorldPrograms, TheJoinerBuildsAndDrawsTheHostsLevelAndEveryHeroStandsWh
     EXPECT_GT(drawn(hostLevel), 0);
     EXPECT_EQ(drawn(joinerLevel), drawn(hostLevel));
 
-    // Each program has its own hero and the other's as a replica, standing where the owner has it.
-    const struct
+    // Each program has its own hero and the other's as a replica, standing where the owner has it: at the
+    // start, and down in an arena chunk (a joiner's hero once walked 250 units above where the host had it
+    // there).
+    const auto expectHeroesAgree = [&](const std::vector<tReportedActor>& hostSeen,
+                                       const std::vector<tReportedActor>& joinerSeen, const char* where)
     {
-        const char* m_szSide;
-        const std::vector<tReportedActor>* m_pWorld;
-        const std::vector<tReportedActor>* m_pOwnerWorld;
-        long m_lId;
-        const char* m_szMode;
-    } heroes[] = {{"host", &hostWorld, &hostWorld, two.m_lHostHero, "authority"},
-                  {"host", &hostWorld, &joinerWorld, two.m_lJoinerHero, "replica"},
-                  {"joiner", &joinerWorld, &joinerWorld, two.m_lJoinerHero, "authority"},
-                  {"joiner", &joinerWorld, &hostWorld, two.m_lHostHero, "replica"}};
-    for (const auto& hero : heroes)
-    {
-        const tReportedActor* actor = ActorOf(*hero.m_pWorld, hero.m_lId);
-        const tReportedActor* owned = ActorOf(*hero.m_pOwnerWorld, hero.m_lId);
-        ASSERT_NE(actor, nullptr) << hero.m_szSide << " has no actor " << hero.m_lId;
-        ASSERT_NE(owned, nullptr) << hero.m_lId;
-        EXPECT_EQ(actor->m_strMode, hero.m_szMode) << hero.m_szSide << " " << hero.m_lId;
-        // Idle heroes; a report apart in time still finds them within a step of each other.
-        for (int axis = 0; axis < 3; ++axis)
-            EXPECT_NEAR(actor->m_afAt[axis], owned->m_afAt[axis], 50.0f)
-                << hero.m_szSide << " " << hero.m_lId;
-    }
+        const struct
+        {
+            const char* m_szSide;
+            const std::vector<tReportedActor>* m_pWorld;
+            const std::vector<tReportedActor>* m_pOwnerWorld;
+            long m_lId;
+            const char* m_szMode;
+        } heroes[] = {{"host", &hostSeen, &hostSeen, two.m_lHostHero, "authority"},
+                      {"host", &hostSeen, &joinerSeen, two.m_lJoinerHero, "replica"},
+                      {"joiner", &joinerSeen, &joinerSeen, two.m_lJoinerHero, "authority"},
+                      {"joiner", &joinerSeen, &hostSeen, two.m_lHostHero, "replica"}};
+        for (const auto& hero : heroes)
+        {
+            const tReportedActor* actor = ActorOf(*hero.m_pWorld, hero.m_lId);
+            const tReportedActor* owned = ActorOf(*hero.m_pOwnerWorld, hero.m_lId);
+            ASSERT_NE(actor, nullptr) << where << ": " << hero.m_szSide << " has no actor " << hero.m_lId;
+            ASSERT_NE(owned, nullptr) << where << ": " << hero.m_lId;
+            EXPECT_EQ(actor->m_strMode, hero.m_szMode) << where << ": " << hero.m_szSide << " " << hero.m_lId;
+            // Idle heroes; a report apart in time still finds them within a step of each other.
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_NEAR(actor->m_afAt[axis], owned->m_afAt[axis], 50.0f)
+                    << where << ": " << hero.m_szSide << " " << hero.m_lId;
+        }
+    };
+    expectHeroesAgree(hostWorld, joinerWorld, "at the start");
+
+    // Both heroes to the first arena's prisoner: the host's there, the joiner's beside it.
+    const auto prisoner =
+        std::find_if(hostWorld.begin(), hostWorld.end(),
+                     [](const tReportedActor& actor) { return actor.m_strPrefab == "pickup_prisoner"; });
+    ASSERT_NE(prisoner, hostWorld.end()) << "the level has an arena";
+    size_t from = host.m_strOutput.size();
+    SendLine(host, "hero to " + std::to_string(prisoner->m_lId));
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: the hero stands at (", deadline, from)) << host.m_strOutput;
+    ASSERT_TRUE(WaitFrames(host, 30, deadline));
+    from = joiner.m_strOutput.size();
+    SendLine(joiner, "hero to " + std::to_string(two.m_lHostHero));
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: the hero stands at (", deadline, from))
+        << joiner.m_strOutput;
+    // Landed on the arena's floor and the replicas caught up with them.
+    ASSERT_TRUE(WaitFrames(joiner, 240, deadline));
+    const std::vector<tReportedActor> hostInArena = WorldOf(host, deadline);
+    const std::vector<tReportedActor> joinerInArena = WorldOf(joiner, deadline);
+    const tReportedActor* hostHero = ActorOf(hostInArena, two.m_lHostHero);
+    ASSERT_NE(hostHero, nullptr);
+    EXPECT_NEAR(hostHero->m_afAt[0], prisoner->m_afAt[0], 300.0f) << "the host's hero stayed in the arena";
+    expectHeroesAgree(hostInArena, joinerInArena, "in the arena");
 
     ExpectCommandedPairStops(host, joiner, deadline);
 }
@@ -227,4 +257,118 @@ TEST(CoopWorldPrograms, AJoinerInTheHostsMissionSavesItsProfileAsItPlays)
     }
     EXPECT_TRUE(written) << saved;
     ExpectCommandedPairStops(two.m_Pair.m_Host, two.m_Pair.m_Joiner, deadline);
+}
+
+namespace
+{
+// The program's shots that fly from a hero (the prefab every hero's bullet is made of).
+std::vector<tReportedActor> ShotsOf(const std::vector<tReportedActor>& world)
+{
+    std::vector<tReportedActor> shots;
+    for (const tReportedActor& actor : world)
+        if (actor.m_strPrefab == "projectile_hero")
+            shots.push_back(actor);
+    return shots;
+}
+
+// Asks for the program's world once a frame or so until `found` holds for it, or `frames` have passed;
+// the last report.
+template <typename T>
+std::vector<tReportedActor> WorldWhen(tProcess& side, long frames, tDeadline deadline, const T& found)
+{
+    std::vector<tReportedActor> world;
+    const long first = FramesDrawn(side, deadline);
+    for (long now = first; now >= 0 && now - first <= frames; now = FramesDrawn(side, deadline))
+    {
+        world = WorldOf(side, deadline);
+        if (found(world))
+            break;
+    }
+    return world;
+}
+} // namespace
+
+// What is fired and burns is seen on both programs: a bullet either hero fires flies on the other program
+// too, along its shooter's line of fire, and the flames the host's fire hazard plays stand on the joiner's
+// replica of it (a joiner without the effect events showed the hazard bare and no bullet of the host's).
+TEST(CoopWorldPrograms, EachHerosShotsAndTheHostsHazardFlamesShowOnTheOtherProgram)
+{
+    const auto deadline = ProgramDeadline();
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "coopshots", deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+
+    const struct
+    {
+        const char* m_szShooter;
+        tProcess* m_pShooter;
+        tProcess* m_pOther;
+        long m_lHero;
+    } sides[] = {{"host", &host, &joiner, two.m_lHostHero}, {"joiner", &joiner, &host, two.m_lJoinerHero}};
+    const auto noShots = [](const std::vector<tReportedActor>& world)
+    { return !world.empty() && ShotsOf(world).empty(); };
+    const auto someShot = [](const std::vector<tReportedActor>& world) { return !ShotsOf(world).empty(); };
+    for (const auto& side : sides)
+    {
+        SCOPED_TRACE(side.m_szShooter);
+        // Nobody else's bullet still flying on the other program: whatever comes is this shooter's.
+        ASSERT_TRUE(noShots(WorldWhen(*side.m_pOther, 600, deadline, noShots))) << side.m_pOther->m_strOutput;
+        float hero[3] = {};
+        ASSERT_TRUE(PlaceSaid(*side.m_pShooter, side.m_lHero, "actor", hero, deadline));
+        // To the left (180 degrees), over the open start; fired again while none has come (a frame that
+        // outlasts a bullet's flight on a loaded machine), each shot told by the shooter first.
+        std::vector<tReportedActor> seen;
+        for (int attempt = 0; attempt < 6 && seen.empty(); ++attempt)
+        {
+            const size_t from = side.m_pShooter->m_strOutput.size();
+            SendLine(*side.m_pShooter, "shoot " + std::to_string(side.m_lHero) + " sample_single 180");
+            ASSERT_TRUE(WaitForOutput(
+                *side.m_pShooter, "LAN play: actor " + std::to_string(side.m_lHero) + " shot sample_single\n",
+                deadline, from))
+                << side.m_pShooter->m_strOutput;
+            seen = ShotsOf(WorldWhen(*side.m_pOther, 120, deadline, someShot));
+        }
+        ASSERT_FALSE(seen.empty()) << side.m_pOther->m_strOutput;
+        for (const tReportedActor& shot : seen)
+        {
+            // A bullet of the other program's own, never a replica of one.
+            EXPECT_EQ(shot.m_strMode, "effect");
+            // On the line of fire from the shooter's hero, at most its range (1,500) ahead.
+            EXPECT_NEAR(shot.m_afAt[1], hero[1], 30.0f);
+            EXPECT_NEAR(shot.m_afAt[2], hero[2], 30.0f);
+            EXPECT_LE(shot.m_afAt[0], hero[0] + 30.0f);
+            EXPECT_GE(shot.m_afAt[0], hero[0] - 1530.0f);
+        }
+    }
+
+    // The fire by the start burns on both: its effect actor stands where the hazard does on each program.
+    std::vector<tReportedActor> hostWorld = WorldOf(host, deadline);
+    const auto fire =
+        std::find_if(hostWorld.begin(), hostWorld.end(),
+                     [](const tReportedActor& actor) { return actor.m_strPrefab == "hazard_fire"; });
+    ASSERT_NE(fire, hostWorld.end());
+    EXPECT_EQ(fire->m_strMode, "authority");
+    const tReportedActor hazard = *fire;
+    const auto flamesAt = [&](const std::vector<tReportedActor>& world)
+    {
+        return std::any_of(world.begin(), world.end(),
+                           [&](const tReportedActor& actor)
+                           {
+                               return actor.m_strPrefab == "effect_actor" &&
+                                      std::fabs(actor.m_afAt[0] - hazard.m_afAt[0]) < 1.0f &&
+                                      std::fabs(actor.m_afAt[1] - hazard.m_afAt[1]) < 1.0f &&
+                                      std::fabs(actor.m_afAt[2] - hazard.m_afAt[2]) < 1.0f;
+                           });
+    };
+    EXPECT_TRUE(flamesAt(WorldWhen(host, 600, deadline, flamesAt))) << host.m_strOutput;
+    // The joiner's flames come with the host's effect events, or at the latest with their key frame.
+    const std::vector<tReportedActor> joinerWorld = WorldWhen(joiner, 600, deadline, flamesAt);
+    const tReportedActor* replica = ActorOf(joinerWorld, hazard.m_lId);
+    ASSERT_NE(replica, nullptr) << joiner.m_strOutput;
+    EXPECT_EQ(replica->m_strMode, "replica");
+    EXPECT_TRUE(flamesAt(joinerWorld)) << joiner.m_strOutput;
+
+    ExpectCommandedPairStops(host, joiner, deadline);
 }

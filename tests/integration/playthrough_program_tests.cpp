@@ -1081,6 +1081,16 @@ public:
         }
         if (verb == "tap" && words == 2)
             return Tap(*side, mark, step.Word(1));
+        if (verb == "frames" && words == 2)
+        {
+            // A screen that takes keys only once it is ready (the mission map): its frames pass first.
+            float frames = 0.0f;
+            if (!step.Number(1, 0.0f, frames))
+                return "a bad frame count";
+            Until(
+                *side, [] { return false; }, frames / kPacedFrames);
+            return {};
+        }
         if (verb == "stack" && words >= 2)
         {
             // The whole stack, asked for again until it matches: a state uncovered by a pop at once (a
@@ -1152,6 +1162,48 @@ public:
                        *side, [&] { return Seen(*side, mark, std::regex("the hero stands at")); }, seconds)
                        ? std::string()
                        : "the hero was not placed";
+        }
+        if (verb == "go" && words == 2)
+        {
+            // A piece of the level that has no network id (the hub's mission pad): our hero is moved
+            // along the level to where the world report has it.
+            const size_t from = side->m_strOutput.size();
+            SendLine(*side, "world");
+            const std::string end = "LAN play: world end\n";
+            if (!Until(
+                    *side, [&] { return side->m_strOutput.find(end, from) != std::string::npos; }, seconds))
+                return "the program told no world";
+            const std::string heroSaid = "LAN play: this player's hero is actor ";
+            const size_t said = side->m_strOutput.rfind(heroSaid);
+            if (said == std::string::npos)
+                return "the program named no hero";
+            const long hero = std::strtol(side->m_strOutput.c_str() + said + heroSaid.size(), nullptr, 10);
+            float target = 0.0f, at = 0.0f;
+            bool foundTarget = false, foundHero = false;
+            const size_t stop = side->m_strOutput.find(end, from);
+            for (size_t line = side->m_strOutput.find("LAN play: world actor ", from); line < stop;
+                 line = side->m_strOutput.find("LAN play: world actor ", line + 1))
+            {
+                long id = -1;
+                char mode[16] = {}, name[128] = {}, prefab[128] = {};
+                float x = 0.0f;
+                if (std::sscanf(side->m_strOutput.c_str() + line, "LAN play: world actor %ld %15s %127s %127s (%f",
+                                &id, mode, name, prefab, &x) != 5)
+                    continue;
+                if (!foundTarget && step.Word(1) == prefab)
+                    target = x, foundTarget = true;
+                if (id == hero && std::string(mode) == "authority")
+                    at = x, foundHero = true;
+            }
+            if (!foundTarget || !foundHero)
+                return foundTarget ? "the world report has no hero of ours" : "the world has no " + step.Word(1);
+            mark = side->m_strOutput.size();
+            SendLine(*side, "move " + std::to_string(hero) + " " + std::to_string(target - at) + " 0 0");
+            return Until(
+                       *side, [&] { return Seen(*side, mark, std::regex("moved authority " + std::to_string(hero))); },
+                       seconds)
+                       ? std::string()
+                       : "the hero was not moved";
         }
         return "not a step for a program of a co-op playthrough";
     }
@@ -1275,7 +1327,8 @@ void PlayCoopScript(const char* script, tCoopPlaythrough& play,
 
 // Both programs from start-up through the multiplayer menu and the lobby into one mission, which the host's
 // leader ends at the drop pod; both show the results and go on to the hub with nothing of the mission left
-// on their stacks, and neither says more on standard error than that it has no sound.
+// on their stacks, then from the hub's map and pad into the next mission, and neither says more on standard
+// error than that it has no sound.
 TEST(CoopPlaythrough, TwoProgramsFromTheMultiplayerMenuThroughACoopMissionToTheResultsOnBoth)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);

@@ -1019,3 +1019,68 @@ TEST(ReplicationPrograms, ABossIntroPlaysOncePerPlayerOnEveryProgram)
 
     ExpectCommandedPairStops(host, joiner, deadline);
 }
+
+namespace
+{
+struct tTraffic
+{
+    unsigned long long m_uqSent = 0;
+    unsigned long long m_uqReceived = 0;
+    bool m_bTold = false;
+};
+
+// What the program says its link has carried so far ("traffic" on the command input).
+tTraffic TrafficSaid(tProcess& side, tDeadline deadline)
+{
+    const size_t from = side.m_strOutput.size();
+    SendLine(side, "traffic");
+    const std::string told = "LAN play: traffic sent ";
+    tTraffic traffic;
+    if (!WaitForOutput(side, told, deadline, from))
+        return traffic;
+    const size_t at = side.m_strOutput.find(told, from);
+    if (!WaitForOutput(side, "\n", deadline, at))
+        return traffic;
+    traffic.m_bTold = std::sscanf(side.m_strOutput.c_str() + at + told.size(), "%llu received %llu",
+                                  &traffic.m_uqSent, &traffic.m_uqReceived) == 2;
+    return traffic;
+}
+} // namespace
+
+// Each program counts the bytes its link sends and receives. Between two programs on loopback nothing is
+// lost, so what one has received the other had sent by then: asked one after the other, the receiver's
+// count never runs ahead of the sender's; and both counts grow while the pair plays on.
+TEST(ReplicationPrograms, EachProgramCountsTheBytesItsLinkCarriesAndThePairsCountsAgree)
+{
+    const auto deadline = ProgramDeadline();
+    tLanPair pair;
+    ASSERT_NO_FATAL_FAILURE(StartCommandedPair(pair, "traffic", deadline));
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+
+    std::vector<tTraffic> hostSaid, joinerSaid;
+    for (int round = 0; round < 2; ++round)
+    {
+        // The joiner's receipts before the host's sends, then the host's receipts before the joiner's sends.
+        const tTraffic joinerFirst = TrafficSaid(joiner, deadline);
+        const tTraffic hostSecond = TrafficSaid(host, deadline);
+        const tTraffic hostFirst = TrafficSaid(host, deadline);
+        const tTraffic joinerSecond = TrafficSaid(joiner, deadline);
+        ASSERT_TRUE(joinerFirst.m_bTold && hostSecond.m_bTold && hostFirst.m_bTold && joinerSecond.m_bTold)
+            << host.m_strOutput << joiner.m_strOutput;
+        EXPECT_GT(joinerFirst.m_uqReceived, 0u);
+        EXPECT_GT(hostFirst.m_uqReceived, 0u);
+        EXPECT_LE(joinerFirst.m_uqReceived, hostSecond.m_uqSent);
+        EXPECT_LE(hostFirst.m_uqReceived, joinerSecond.m_uqSent);
+        hostSaid.push_back(hostFirst);
+        joinerSaid.push_back(joinerSecond);
+        // Heartbeats and updates flow meanwhile.
+        ASSERT_TRUE(WaitFrames(host, 120, deadline));
+    }
+    EXPECT_GT(hostSaid[1].m_uqSent, hostSaid[0].m_uqSent);
+    EXPECT_GT(hostSaid[1].m_uqReceived, hostSaid[0].m_uqReceived);
+    EXPECT_GT(joinerSaid[1].m_uqSent, joinerSaid[0].m_uqSent);
+    EXPECT_GT(joinerSaid[1].m_uqReceived, joinerSaid[0].m_uqReceived);
+
+    ExpectCommandedPairStops(host, joiner, deadline);
+}

@@ -262,6 +262,75 @@ TEST_F(EffectDispatchTest, OnlyAuthoritiesQueueAndEventsWaitForASessionAndAWorld
     EXPECT_TRUE(Sent(MXNetwork_EffectEvents_P2P::GetReflectedDataType()).empty());
 }
 
+namespace
+{
+// The actor ids of the effect events and key-frame entries delivered to it.
+struct tEffectIdsHeard : MXNetworkDatagramCallback
+{
+    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle*, void* object, MXReflectedDataType* type) override
+    {
+        if (type == MXNetwork_EffectEvents_P2P::GetReflectedDataType())
+            for (const MXNetwork_EffectEvent* event : static_cast<MXNetwork_EffectEvents_P2P*>(object)->m_apEvents)
+                m_ausEvents.push_back(event->m_usActorNetworkId);
+        if (type == MXNetwork_EffectKeyFrame_P2P::GetReflectedDataType())
+            for (const MXNetwork_EffectKeyFrame_Entry* entry :
+                 static_cast<MXNetwork_EffectKeyFrame_P2P*>(object)->m_apEntries)
+                m_ausKeyFrame.push_back(entry->m_usActorNetworkId);
+    }
+    std::vector<uint16_t> m_ausEvents;
+    std::vector<uint16_t> m_ausKeyFrame;
+};
+} // namespace
+
+// What waited for the session goes out only for the actors still ours when it is sent: a client's world,
+// built before the host's state came, had authorities of its own under ids the host's actors then took,
+// and the host refused their effects with a warning.
+TEST_F(EffectDispatchTest, WhatWaitedForTheSessionGoesOutOnlyForActorsThatAreStillOurs)
+{
+    MXWorldImpl& waiting = *m_pHostWorld;
+    waiting.OnNetworkSessionDestroyed(&m_HostSession);
+    m_HostSession.RemoveDestroyCallback(&waiting);
+    MXProjectData_Core_Raw_ActorPrefab* owner = NewPrefab("kept_owner", nullptr);
+    owner->m_apComponents.push_back(EffectDispatchComponentRecord<MXActorComponent_Object3D>());
+    owner->m_apComponents.push_back(EffectDispatchComponentRecord<MXActorComponent_Effects>());
+    const int32_t authority = ACTOR_NETWORK_AUTHORITY;
+    MXActorEntry* kept = waiting.CreateActor(owner, nullptr, nullptr, true, &authority, false);
+    ASSERT_NE(kept, nullptr);
+    kept->GetComponent<MXActorComponent_Effects>()->AddEffectBank(&m_Ref);
+    const uint16_t gone = m_pAuthority->m_usNetworkId;
+    m_pAuthorityEffects->PlayEffect(&m_Spark, false, 1.0f, 0.0f, false, true, false);
+    kept->GetComponent<MXActorComponent_Effects>()->PlayEffect(&m_Spark, false, 1.0f, 0.0f, false, true, false);
+    // Each has its bank's announcement and the play waiting, and its key-frame entry.
+    const auto waitingFor = [&](uint16_t id)
+    {
+        return std::count_if(Dispatcher(waiting).GetQueuedEvents().begin(), Dispatcher(waiting).GetQueuedEvents().end(),
+                             [&](const auto& event) { return event->m_usActorNetworkId == id; });
+    };
+    ASSERT_GT(waitingFor(gone), 0);
+    const auto keptEvents = waitingFor(kept->m_usNetworkId);
+    ASSERT_GT(keptEvents, 0);
+    ASSERT_EQ(Dispatcher(waiting).GetKeyFrameEntries().size(), 2u);
+    waiting.QueueActorDestruction(m_pAuthority);
+    waiting.Update(0.0f);
+    ASSERT_EQ(waiting.GetActorByNetworkId(gone), nullptr);
+
+    // In a session again, with a peer to send to.
+    waiting.AttachNetworkSession(&m_HostSession);
+    MXNetworkMessage_S2P_Heartbeat heartbeat;
+    waiting.OnNetworkDatagram(&m_HostSession.m_Other, &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+    m_HostSession.m_aSent.clear();
+    Dispatcher(waiting).Update_PostActorComponents(0.1f);
+    tEffectIdsHeard heard;
+    for (const NetworkTestSession::tSent& sent : m_HostSession.m_aSent)
+        if (sent.m_pType == MXNetwork_EffectEvents_P2P::GetReflectedDataType() ||
+            sent.m_pType == MXNetwork_EffectKeyFrame_P2P::GetReflectedDataType())
+            EXPECT_TRUE(DeliverNetworkTestDatagram(sent.m_aBytes, &m_ClientSession.m_Host, heard));
+    EXPECT_EQ(heard.m_ausEvents, std::vector<uint16_t>(static_cast<size_t>(keptEvents), kept->m_usNetworkId));
+    EXPECT_THAT(heard.m_ausKeyFrame, testing::ElementsAre(kept->m_usNetworkId));
+    EXPECT_TRUE(Dispatcher(waiting).GetQueuedEvents().empty());
+    m_pAuthority = nullptr;
+}
+
 TEST_F(EffectDispatchTest, EventsForAnActorNotBuiltYetWaitUpToTenSecondsInArrivalOrder)
 {
     MXWorldCode_NetworkEffectDispatcher& client = Dispatcher(*m_pWorld);

@@ -1,5 +1,7 @@
 #include "MXLanPlayWorldReport.h"
 
+#include "Platform/MXPlatformLanNetwork.h"
+#include "Platform/MXPlatformServiceLan.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
 #include "Rendering/MXRendererProcess.h"
@@ -123,6 +125,20 @@ bool MXRunWorldReportCommand(const std::string& line)
         // What a test counts instead of seconds: the frames this program has drawn.
         const MXRendererProcess* renderer = MXRendererProcess::GetInstance();
         std::printf("LAN play: frame %llu\n",
+                    static_cast<unsigned long long>(renderer ? renderer->GetFrameCount() : 0));
+        std::fflush(stdout);
+        return true;
+    }
+    if (line == "traffic")
+    {
+        // Bytes on the link so far, beside the frame count, so that two reports give a rate.
+        uint64_t sent = 0, received = 0;
+        MXPlatformServiceLan* lan = MXPlatformServiceLan::GetInstance();
+        if (MXPlatformLanNetwork* network = lan ? lan->GetNetwork() : nullptr)
+            network->GetTraffic(sent, received);
+        const MXRendererProcess* renderer = MXRendererProcess::GetInstance();
+        std::printf("LAN play: traffic sent %llu received %llu at frame %llu\n",
+                    static_cast<unsigned long long>(sent), static_cast<unsigned long long>(received),
                     static_cast<unsigned long long>(renderer ? renderer->GetFrameCount() : 0));
         std::fflush(stdout);
         return true;

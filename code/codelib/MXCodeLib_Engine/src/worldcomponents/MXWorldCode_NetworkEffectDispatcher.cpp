@@ -364,8 +364,18 @@ void MXWorldCode_NetworkEffectDispatcher::Update_PostActorComponents(float dt)
     }
 }
 
+bool MXWorldCode_NetworkEffectDispatcher::IsOwnAuthority(uint16_t id) const
+{
+    const MXActorEntry* actor = m_pWorld ? m_pWorld->GetActorByNetworkId(id) : nullptr;
+    return actor && actor->m_eNetworkMode == ACTOR_NETWORK_AUTHORITY;
+}
+
 void MXWorldCode_NetworkEffectDispatcher::SendQueuedEvents(MXPlatformNetworkSession& session)
 {
+    // What waited for the session may name actors that are ours no longer: a client builds its world
+    // before the host's state comes, and then the host's actors stand under those ids.
+    std::erase_if(m_apQueuedEvents, [this](const std::unique_ptr<MXNetwork_EffectEvent>& event)
+                  { return !IsOwnAuthority(event->m_usActorNetworkId); });
     EffectDispatchSendSplit(session, m_apRecipients, m_apQueuedEvents, &MXNetwork_EffectEvents_P2P::m_apEvents,
                             &MXNetwork_EffectEvents_P2P::m_bOwnsEvents);
     m_apQueuedEvents.clear();
@@ -375,7 +385,8 @@ void MXWorldCode_NetworkEffectDispatcher::SendKeyFrame(MXPlatformNetworkSession&
 {
     std::vector<MXNetwork_EffectKeyFrame_Entry*> entries;
     for (auto& [id, entry] : m_mapKeyFrameEntries)
-        entries.push_back(entry.get());
+        if (IsOwnAuthority(id))
+            entries.push_back(entry.get());
     EffectDispatchSendSplit(session, m_apRecipients, entries, &MXNetwork_EffectKeyFrame_P2P::m_apEntries,
                             &MXNetwork_EffectKeyFrame_P2P::m_bOwnsEntries);
     m_mapKeyFrameEntries.clear();

@@ -1798,6 +1798,9 @@ void GHCoopSession::ResetTreasureKeys()
     for (const GHProjectData_HeroClass* heroClass : m_Owner.m_apHeroClasses)
         if (heroClass)
             m_aiTreasureKeys[kGHCoopKeyNormal] += heroClass->m_iStartingKeys;
+    // The counts are the host's to tell: a client starting the next mission of the run only resets its own.
+    if (IsOnlineClient())
+        return;
     for (uint32_t kind = 0; kind < kKeyKinds; ++kind)
         SendTreasureKeyCount(kind, m_aiTreasureKeys[kind], nullptr);
 }

@@ -1358,6 +1358,13 @@ MXPlatformLanNetwork::~MXPlatformLanNetwork()
     m_pImpl->m_aReceiveQueue.clear();
 }
 
+void MXPlatformLanNetwork::GetTraffic(uint64_t& sent, uint64_t& received) const
+{
+    std::lock_guard lock(m_pImpl->m_HostLock);
+    sent = m_pImpl->m_pHost ? m_pImpl->m_pHost->totalSentData : 0;
+    received = m_pImpl->m_pHost ? m_pImpl->m_pHost->totalReceivedData : 0;
+}
+
 uint64_t MXPlatformLanNetwork::GetLocalUserId() const
 {
     return m_pImpl->m_uqUserId;

@@ -143,6 +143,8 @@ private:
     void ApplyEvent(const MXNetwork_EffectEvent& event, MXActorComponent_Effects& component);
     void AgePendingEvents(float seconds);
     void ProcessPendingEvents(uint16_t id, float seconds);
+    // Whether the id names an actor of this world that this peer owns.
+    bool IsOwnAuthority(uint16_t id) const;
     void SendQueuedEvents(MXPlatformNetworkSession& session);
     void SendKeyFrame(MXPlatformNetworkSession& session);
 

@@ -104,9 +104,6 @@ void GHGameStateInterface_HQ::OnUpdate(float)
     if (m_pNoticeBox &&
         (m_pNoticeBox->m_iAnswer != GHInterfaceCode_Messagebox::ANSWER_NONE || !m_pNoticeBox->GetInterface()))
         m_pNoticeBox.reset();
-    // A hero that died or was taken away comes back where the players start.
-    if (!session->GetPlayer(-1, false))
-        session->SpawnPlayer(session->GetLocalPlayerIndex(), nullptr, true);
     if (!OwnsWorld() && !m_bFollowing && session->GetSelectedMission())
         if (MXGameState* mission = CloneStateDefinition("game_mission"))
         {
@@ -114,6 +111,10 @@ void GHGameStateInterface_HQ::OnUpdate(float)
             SwitchStateWithFade(mission, kFollowFadeDelay, kFollowFadeSpeed,
                                 GetManager()->GetPreviousState());
         }
+    // A hero that died or was taken away comes back where the players start; a client following the
+    // host into its mission has had its hero and its start here taken away for good.
+    if (!m_bFollowing && !session->GetPlayer(-1, false))
+        session->SpawnPlayer(session->GetLocalPlayerIndex(), nullptr, true);
     if (GHInterfaceCode_HUD* hud = GHSessionHUD(session))
     {
         hud->InitPlayers();

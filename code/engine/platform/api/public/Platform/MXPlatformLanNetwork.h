@@ -145,6 +145,9 @@ public:
     // Tests: every datagram that arrives in the next `seconds` is dropped, as if the link were down (both
     // ends together make a blackout). Any thread.
     void SimulateBlackout(float seconds);
+    // Bytes this program's network socket has sent and received since it opened, ENet's headers and
+    // acknowledgements included: what the link carries. Any thread.
+    void GetTraffic(uint64_t& sent, uint64_t& received) const;
 
     // Whether the address (host byte order) is loopback or on a network of this machine.
     bool IsReachableAddress(uint32_t ipv4) const;
