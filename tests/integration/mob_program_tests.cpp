@@ -1,9 +1,10 @@
 // A mob in the booted sample's mission: a brawler spawned from its prefab beside the player's hero sees the
 // hero, closes in through its states and strikes it through the hero's take-damage trigger; killed by a
 // player's hit it dies through its death state into a ragdoll, is recorded once as the player's kill and
-// leaves the world when the ragdoll's time is up, leaving its loot where it fell. In the sample room a hero
-// holding its fire button meets a patroller, a charger and a jumper that jumps the gap. Between two programs
-// on loopback, a patroller of the host's shows on the joiner, walks there as on the host and dies on both.
+// leaves the world when the ragdoll's time is up, leaving its loot where it fell. A climber climbs where it
+// was placed before it fights. In the sample room a hero holding its fire button meets a patroller, a
+// charger and a jumper that jumps the gap. Between two programs on loopback, a patroller of the host's shows
+// on the joiner, walks there as on the host and dies on both.
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXAnimTask_Ragdoll.h"
 #include "Foundation/MXRandom.h"
@@ -18,6 +19,7 @@
 #include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
@@ -169,6 +171,47 @@ TEST(MobsInTheMission, ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRec
     EXPECT_GE(frames * kStep, 1.4f) << "removed only when its ragdoll's time is up";
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(session->GetMobDeathRecords().size(), records + 1);
+}
+
+// A climber's graph starts in the climb over the ledge it is placed on: it is held where it was placed while
+// the climb plays (the climb's ledge is the goal it had before any plan), then stands and fights with the
+// query filter its set-up gave it, not the one the motion had before the set-up.
+TEST(MobsInTheMission, AClimberClimbsWhereItWasPlacedAndLeavesTheClimbWithItsOwnQueryFilter)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    constexpr float kStep = 1.0f / 30.0f;
+    tMissionAtHand at;
+    ASSERT_TRUE(EnterMissionWithHero(engine, kStep, at, eHeroHits::Ignored));
+    auto* prefab = MXProjectData_Core_Raw_ActorPrefab::FindByName("mob_climber");
+    ASSERT_NE(prefab, nullptr);
+    const MXVector3 ledge = at.m_pHero->m_vPosition + MXVector3(500.0f, 0.0f, 0.0f);
+    MXProjectData_Core_Raw_MXObjectTransform transform;
+    transform.m_LocalTransform->m_vPosition = ledge;
+    transform.UpdateTransforms();
+    MXActorEntry* climber = at.m_pWorld->CreateActor(prefab, &transform, nullptr, false, nullptr, false);
+    ASSERT_NE(climber, nullptr);
+    MXAnimGraph* graph = climber->GetComponent<MXActorComponent_AnimationGraph>()->GetGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_STREQ(graph->GetCurrentState()->GetStateName(), "ClimberClimbLedge");
+    auto* motion = climber->GetComponent<MXActorComponent_Motion>();
+    ASSERT_NE(motion, nullptr);
+    const uint32_t filter = motion->m_uiQueryGroupMask;
+    EXPECT_NE(filter, 0u) << "the set-up's own filter";
+    int frames = 0;
+    for (; frames < 60 && std::string(graph->GetCurrentState()->GetStateName()) == "ClimberClimbLedge";
+         ++frames)
+    {
+        at.m_pFramework->RunFrame();
+        const MXVector3 place = climber->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+        EXPECT_NEAR(place.x, ledge.x, 1.0f) << "held at its ledge in frame " << frames;
+        EXPECT_NEAR(place.z, ledge.z, 1.0f) << "held at its ledge in frame " << frames;
+    }
+    EXPECT_STRNE(graph->GetCurrentState()->GetStateName(), "ClimberClimbLedge")
+        << "the climb ends with its clip";
+    EXPECT_GT(frames, 1) << "the climb plays its clip";
+    EXPECT_EQ(motion->m_uiQueryGroupMask, filter);
 }
 
 // A beaten brawler that leaves neither salvage nor health leaves energy, and the hero that touches it

@@ -121,6 +121,16 @@ void MXLanPlay::RunCommand(const std::string& line)
              SayWhere(world, second);
              return true;
          }},
+        {"anim",
+         [](MXLanPlay&, MXWorld* world, const std::string& line)
+         {
+             unsigned id = 0;
+             char rest = 0;
+             if (std::sscanf(line.c_str(), "anim %u %c", &id, &rest) != 1)
+                 return false;
+             SayAnimState(world, id);
+             return true;
+         }},
         {"remove",
          [](MXLanPlay&, MXWorld* world, const std::string& line)
          {

@@ -204,6 +204,8 @@ private:
     void RunShootCommand(MXWorld* world, const std::string& line);
     static void SayActorOf(MXWorld* world, const char* prefab);
     static void SayWhere(MXWorld* world, unsigned id);
+    // The state the actor's anim graph is in, by its name in the graph's data.
+    static void SayAnimState(MXWorld* world, unsigned id);
     void OpenInspector();
     static void SayArcConnector(MXWorld* world);
     static void SayLevel(const MXWorld* world);

@@ -1,8 +1,10 @@
 #include "MXLanPlay_Impl.h"
 
+#include "Animation/MXAnimGraph.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "gamestates/GHGameStateConventions.h"
@@ -85,6 +87,22 @@ void MXLanPlay::SayWhere(MXWorld* world, unsigned id)
     const std::string prefab = actor->m_pPrefab ? ", a " + Printable(actor->m_pPrefab->m_strName) : "";
     Say("%s %u is at (%.0f, %.0f, %.0f)%s", actor->IsReplica() ? "replica" : "actor", id, at.x, at.y, at.z,
         prefab.c_str());
+}
+
+void MXLanPlay::SayAnimState(MXWorld* world, unsigned id)
+{
+    const MXActorEntry* actor = world && id < MXActorEntry::kNoNetworkId
+                                    ? world->GetActorByNetworkId(static_cast<uint16_t>(id))
+                                    : nullptr;
+    const auto* component = actor ? actor->GetComponent<MXActorComponent_AnimationGraph>() : nullptr;
+    const MXAnimGraph* graph = component ? component->GetGraph() : nullptr;
+    const MXAnimState* state = graph ? graph->GetCurrentState() : nullptr;
+    if (!actor)
+        Say("no actor %u", id);
+    else if (!state)
+        Say("actor %u plays no anim state", id);
+    else
+        Say("actor %u is in anim state %s", id, Printable(state->GetStateName()).c_str());
 }
 
 // The developer's actor inspector over whatever runs; Escape or F2 ends it.

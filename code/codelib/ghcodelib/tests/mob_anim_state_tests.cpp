@@ -836,6 +836,16 @@ TEST_F(MobStates, AClimbOntoALedgeRestoresTheQueryFilter)
     EndTask();
     EXPECT_EQ(State(), "Idle");
     EXPECT_EQ(m_pMotion->m_uiQueryGroupMask, filter);
+
+    // A graph that starts in the climb enters it before the mob's set-up gives the motion its filter: the
+    // filter set meanwhile stays, the one saved before it is stale.
+    m_pMotion->m_uiQueryGroupMask = 0xFFFFFFFFu;
+    Enter(GHAnimStateCode_GenericMob_ClimbLedge::GetReflectedDataType());
+    ASSERT_EQ(State(), "ClimbLedge");
+    m_pMotion->m_uiQueryGroupMask = 0x19E009u;
+    EndTask();
+    EXPECT_EQ(State(), "Idle");
+    EXPECT_EQ(m_pMotion->m_uiQueryGroupMask, 0x19E009u);
 }
 
 // A rail mob rides with the rail velocity its code worked out, in the rail state and into its attacks.
@@ -848,4 +858,30 @@ TEST_F(MobStates, ARailMobRidesItsRailVelocity)
     m_pGraph->Update(kMobStep, nullptr, m_pMob->GetActorEntry());
     EXPECT_EQ(State(), "RailMove");
     EXPECT_EQ(m_pMotion->m_vVelocity, MXVector3(120.0f, 0.0f, 30.0f));
+}
+
+// The anim debug label names the mob's current state, each by its own word, and any other state as unknown.
+TEST_F(MobStates, TheDebugLabelNamesTheCurrentState)
+{
+    NewMob({0.0f, 0.0f, 0.0f});
+    const struct
+    {
+        MXReflectedDataType* m_pState;
+        const char* m_szLabel;
+    } kCases[] = {{GHMobState::Idle(), "IDLE"},
+                  {GHMobState::RailMove(), "RAIL_MOVE"},
+                  {GHAnimStateCode_GenericMob_ClimbLedge::GetReflectedDataType(), "CLIMB_LEDGE"},
+                  {GHMobState::Patrol(), "PATROL"},
+                  {GHMobState::Move(), "MOVE"},
+                  {GHMobState::Fall(), "FALL"}};
+    for (const auto& entry : kCases)
+    {
+        Enter(entry.m_pState);
+        EXPECT_STREQ(m_pMob->GetDebugStateLabel(), entry.m_szLabel);
+    }
+    auto* component = m_pMob->GetActorEntry()->GetComponent<MXActorComponent_AnimationGraph>();
+    MXAnimGraph* graph = component->m_pGraph;
+    component->m_pGraph = nullptr;
+    EXPECT_STREQ(m_pMob->GetDebugStateLabel(), "UNKNOWN") << "no graph";
+    component->m_pGraph = graph;
 }

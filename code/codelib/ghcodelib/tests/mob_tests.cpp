@@ -82,6 +82,9 @@ protected:
         mob->m_pBody = &m_Body;
         mob->m_pWeapon = &m_Weapon;
         mob->m_pPosition = actor.m_pObject3D;
+        mob->m_pRailClip = m_pRailClip;
+        // The set-up moves a rail mob's actor, and hand-built actors belong to no world's regions.
+        actor.m_pEntry->m_bNoUpdateRegion = m_pRailClip != nullptr;
         actor.m_pEntry->AddActorCode(mob);
         mob->Init_PostComponents(0);
         mob->m_iStartupFrames = 0;
@@ -113,6 +116,8 @@ protected:
 
     GHPlayerData m_Profile;
     GHMobComponent_Body m_Body;
+    // The rail clip the next NewMob is set up with.
+    MXProjectData_Core_Raw_AnimationClip* m_pRailClip = nullptr;
     GHMobComponent_Weapon m_Weapon;
     MXProjectData_Core_Raw_ActorPrefab m_SegmentPrefab;
 };
@@ -898,6 +903,44 @@ TEST_F(MobUpdateTest, ARailMobSamplesItsClipForthAndBackAndAClipWithoutLengthHol
         ASSERT_TRUE(mob.GetRailPoint(mob.m_fRailTime, point));
         EXPECT_EQ(point, MXVector3(0.0f, 0.0f, 0.0f));
     }
+    m_Body.m_eMovementType = MOBMOVEMENT_GROUND_BASIC;
+}
+
+// A rail mob is set down on its rail: the clip's point at the rail time moves it from where it was placed
+// and is the goal its first rail step measures from, so that step rides along the rail (it ran from the
+// world's origin, a jump of the whole placement in one frame).
+TEST_F(MobUpdateTest, ARailMobIsSetDownOnItsRailAndItsFirstStepRidesAlongIt)
+{
+    auto payload = std::make_unique<MXProjectData_Core_Raw_AnimationClip_Payload>();
+    MXProjectData_Core_Raw_AnimationClip clip;
+    clip.m_pPayloadData = payload.get();
+    for (const MXVector4& point : {MXVector4(40.0f, 0.0f, 0.0f, 0.0f), MXVector4(40.0f, 0.0f, 200.0f, 0.0f)})
+    {
+        auto* key = new MXProjectData_Core_Raw_AnimationClip_Keyframe;
+        key->m_aLocalPositionTrack.push_back(point);
+        clip.m_pPayloadData->m_aKeysFrame.push_back(key);
+    }
+    clip.m_fAnimLength = 2.0f;
+    m_Body.m_eMovementType = MOBMOVEMENT_RAIL;
+    m_pRailClip = &clip;
+    GHActorCode_GenericMob& mob = NewMob({500.0f, 0.0f, 100.0f});
+    EXPECT_EQ(mob.m_pPosition->m_vPosition, MXVector3(540.0f, 0.0f, 100.0f));
+    EXPECT_EQ(mob.GetActorEntry()->m_vPosition, MXVector3(540.0f, 0.0f, 100.0f));
+    EXPECT_EQ(mob.m_vMoveGoal, MXVector3(40.0f, 0.0f, 0.0f));
+
+    // Half a second up a rail that climbs 200 in two seconds: 100 a second, nothing along x.
+    NewHero({3000.0f, 0.0f, 100.0f});
+    mob.Update(0.5f);
+    EXPECT_NEAR(mob.m_vRailVelocity.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(mob.m_vRailVelocity.z, 100.0f, 1e-3f);
+
+    // A clip that is not loaded yet leaves the mob where it was placed, its rail starting there.
+    clip.m_pPayloadData = nullptr;
+    GHActorCode_GenericMob& waiting = NewMob({-500.0f, 0.0f, 100.0f});
+    EXPECT_EQ(waiting.m_pPosition->m_vPosition, MXVector3(-500.0f, 0.0f, 100.0f));
+    EXPECT_EQ(waiting.m_vMoveGoal, MXVector3());
+    clip.m_pPayloadData = payload.get();
+    m_pRailClip = nullptr;
     m_Body.m_eMovementType = MOBMOVEMENT_GROUND_BASIC;
 }
 

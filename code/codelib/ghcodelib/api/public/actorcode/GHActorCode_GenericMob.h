@@ -245,8 +245,13 @@ class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCa
 
     // Drops the request that is out, in the world code too.
     void CancelPathRequest();
+    // What the anim debug draw shows over the mob for the graph's current state ("RAIL_MOVE"; "UNKNOWN"
+    // for a state of no mob class, or without a graph).
+    const char* GetDebugStateLabel() const;
 
 private:
+    // The network id and state label over the mob, while the global configuration asks for anim debug.
+    void DrawDebugStateLabel() const;
     MXActorComponent_Trigger* Triggers() const;
     MXActorComponent_Effects* Effects() const;
     void GoToState(MXReflectedDataType* state, bool restart);
@@ -262,6 +267,8 @@ private:
     void UpdatePath(bool wasAlarmed);
     void ApplyPath(bool found, const GHActorComponent_Navigation::tPathResult& path);
     void UpdateSpiral(float dt);
+    // Moves a rail mob by its rail's point at the rail time and takes that point as its goal.
+    void PlaceOnRail();
     void AdvanceRailTime(float dt);
     void UpdateRailMovement(float dt);
     // A push or a bit flying off: a fresh path next time, the earlier request dropped.

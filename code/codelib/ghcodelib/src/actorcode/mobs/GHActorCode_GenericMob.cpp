@@ -3,6 +3,7 @@
 
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXAnimationData.h"
+#include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
 #include "Geometry/MXAABB.h"
@@ -390,6 +391,11 @@ void GHActorCode_GenericMob::Init_PreComponents(MXProjectData_Core_Raw_ActorEntr
         transform->m_LocalTransform->m_vScale *= scale;
         transform->UpdateTransforms();
     }
+    // Until its first path or rail point the mob's goal is where it was placed: a graph whose first state
+    // reads the goal (a climb over the ledge the mob stands on) is entered while the components are made,
+    // before any plan.
+    if (transform && transform->m_WorldTransform)
+        m_vMoveGoal = transform->m_WorldTransform->m_vPosition;
     m_fShockTimer = 0.0f;
 }
 
@@ -461,6 +467,8 @@ void GHActorCode_GenericMob::Init_PostComponents(int32_t)
         }
         else
         {
+            if (m_pBody->m_eMovementType == MOBMOVEMENT_RAIL)
+                PlaceOnRail();
             m_vTargetPoint = MXVector3();
             m_pMotion->m_uiQueryGroupMask = kGroundFilter;
         }
@@ -517,6 +525,50 @@ void GHActorCode_GenericMob::Init_PostComponents(int32_t)
 
 // ---- per frame
 
+const char* GHActorCode_GenericMob::GetDebugStateLabel() const
+{
+    const MXAnimGraph* graph = m_pAnimGraph ? m_pAnimGraph->GetGraph() : nullptr;
+    const MXAnimState* current = graph ? graph->GetCurrentState() : nullptr;
+    MXReflectedDataType* type = current ? current->GetCodeDataType() : nullptr;
+    const struct
+    {
+        MXReflectedDataType* m_pState;
+        const char* m_szLabel;
+    } kLabels[] = {{GHMobState::Die(), "DIE"},
+                   {GHMobState::AnimatedTurn(), "ANIMATED_TURN"},
+                   {GHMobState::ChargeAttack(), "CHARGE_ATTACK"},
+                   {GHAnimStateCode_GenericMob_ClimbLedge::GetReflectedDataType(), "CLIMB_LEDGE"},
+                   {GHMobState::Fall(), "FALL"},
+                   {GHMobState::HitStun(), "HITSTUN"},
+                   {GHMobState::Idle(), "IDLE"},
+                   {GHMobState::Jump(), "JUMP"},
+                   {GHAnimStateCode_GenericMob_Launch::GetReflectedDataType(), "LAUNCH"},
+                   {GHMobState::MeleeAttack(), "MELEE_ATTACK"},
+                   {GHMobState::Move(), "MOVE"},
+                   {GHMobState::Patrol(), "PATROL"},
+                   {GHMobState::PostJump(), "POST_JUMP"},
+                   {GHMobState::PreJump(), "PRE_JUMP"},
+                   {GHMobState::RailMove(), "RAIL_MOVE"},
+                   {GHMobState::RangedAttack(), "RANGED_ATTACK"},
+                   {GHMobState::Stagger(), "STAGGER"}};
+    for (const auto& label : kLabels)
+        if (type && type == label.m_pState)
+            return label.m_szLabel;
+    return "UNKNOWN";
+}
+
+void GHActorCode_GenericMob::DrawDebugStateLabel() const
+{
+    if (!m_pPosition || !m_pActorEntry)
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, "ID: %d %s", static_cast<int>(m_pActorEntry->m_usNetworkId),
+                  GetDebugStateLabel());
+    // Yellow while the mob has no direct path to its target, white otherwise.
+    MXDebugDrawInterface::GetInterface()->DrawText3D(text, m_pPosition->m_vPosition + MXVector3(-50.0f, 0.0f, -30.0f),
+                                                      0.0f, m_bNoDirectPath ? 0xFFFFFF00u : 0xFFFFFFFFu);
+}
+
 bool GHActorCode_GenericMob::IsInState(MXReflectedDataType* state) const
 {
     MXAnimGraph* graph = m_pAnimGraph ? m_pAnimGraph->GetGraph() : nullptr;
@@ -548,6 +600,9 @@ void GHActorCode_GenericMob::Update(float dt)
         return;
     if (LeftTheLevel())
         return;
+    if (const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+        config && config->m_bDrawAnimDebug)
+        DrawDebugStateLabel();
     CreditKill();
     ReportObjectiveDeath();
     UpdateFlash(dt);
@@ -633,6 +688,21 @@ bool GHActorCode_GenericMob::GetRailPoint(float time, MXVector3& point) const
         return false;
     point = a + (b - a) * (scaled - static_cast<float>(i));
     return true;
+}
+
+void GHActorCode_GenericMob::PlaceOnRail()
+{
+    // The rail clip is relative to where the mob was placed; its first point is the goal the first rail
+    // step measures from, so that step moves the mob along the rail and not from the world's origin.
+    // Rail goals are offsets from the placement: a clip still loading starts the rail from there.
+    m_vMoveGoal = MXVector3();
+    MXVector3 point;
+    if (!m_pPosition || !GetRailPoint(m_fRailTime, point))
+        return;
+    m_vMoveGoal = point;
+    m_pPosition->m_vPosition += point;
+    if (m_pActorEntry)
+        m_pActorEntry->SetPosition(m_pPosition->m_vPosition, false);
 }
 
 void GHActorCode_GenericMob::AdvanceRailTime(float dt)

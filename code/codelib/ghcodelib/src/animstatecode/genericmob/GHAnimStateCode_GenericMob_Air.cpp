@@ -285,7 +285,10 @@ bool GHAnimStateCode_GenericMob_ClimbLedge::AllowStateChange(MXAnimState*)
 {
     if (m_pMotion)
     {
-        m_pMotion->m_uiQueryGroupMask = m_uiSavedQueryMask;
+        // A climb the graph starts in was entered before the mob's set-up gave the motion its filter: a
+        // filter set since is the mob's own, and the one saved before it is stale.
+        if (m_pMotion->m_uiQueryGroupMask == 0)
+            m_pMotion->m_uiQueryGroupMask = m_uiSavedQueryMask;
         m_pMotion->m_bRaycastControllerFollowGround = true;
     }
     if (m_pActorCode)
