@@ -205,6 +205,9 @@ private:
     static void SayActorOf(MXWorld* world, const char* prefab);
     static void SayWhere(MXWorld* world, unsigned id);
     void OpenInspector();
+    // A copy of the named state definition over the running state (over), or in its place, as data that
+    // names a state puts it there.
+    void PushStateDefinition(const char* name, bool over);
     static void SayArcConnector(MXWorld* world);
     static void SayLevel(const MXWorld* world);
 
