@@ -3,6 +3,9 @@
 
 #include "Animation/MXAnimationProcessMX.h"
 #include "Animation/MXResourcePlugin_Core_AnimationClip.h"
+#include "Audio/MXAudioPlayers.h"
+#include "Audio/MXAudioProcess.h"
+#include "Audio/MXSoundPlaybackManager.h"
 #include "FileManager/MXFileSystemInterface.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXSharedMemoryPtr.h"
@@ -11,10 +14,16 @@
 #include "Framework/MXGlobalInfo.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
+#include "Input/MXInputProcess.h"
 #include "Interface/MXInterfaceInternalization.h"
+#include "Particles/MXParticlesProcess.h"
+#include "Platform/MXPlatformNetworkSession.h"
+#include "Platform/MXPlatformServiceInput.h"
 #include "Platform/MXPlatformServiceLan.h"
+#include "Platform/MXPlatformServiceStorage.h"
 #include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformServices.h"
+#include "Platform/MXPlatformServicesProcess.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
@@ -26,12 +35,14 @@
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererInterface.h"
 #include "Rendering/MXRendererProcess.h"
+#include "Rendering/MXVertexBufferSource.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourcePlugin.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "TypeManager/MXTypeManager.h"
+#include "Video/MXVideoProcess.h"
 #include "codelib/GHCodeLib_Registration.h"
 #include "codelib/MXCodeLib_Engine_Registration.h"
 #include "gamestates/GHGameStateConventions.h"
@@ -42,6 +53,7 @@
 #include "process/MXGameLogicProcess.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_LevelTemplate.h"
+#include "world/MXWorldNetworkMessages.h"
 
 #include <SDL.h>
 #include <cinttypes>
@@ -162,6 +174,64 @@ void PublishGlobalInfo()
     }
     info->m_bFlag = 0;
 }
+
+// The classes and reflected types registered before the resource system, in their fixed order (each
+// declaration prints its name): the platform's messages, the render, world, animation, audio, video and
+// particle libraries' types. Most classes registered themselves during static initialisation already;
+// their getters then only return the record.
+void RegisterForcedTypes()
+{
+    MXPlatformServiceInputSDL_AddControllerMsg::GetStaticType();
+    MXPlatformServiceInputSDL_ControllerStatusChangedMsg::GetStaticType();
+    std::fputs("MXNetworkMessage_S2P_Player_Dropped\nMXNetworkMessage_S2P_Player_Joined\n", stdout);
+    MXPlatformServiceStorageNULL_WriteDoneMsg::GetStaticType();
+    MXPlatformServiceStorageNULL_ReadDoneMsg::GetStaticType();
+    MXPlatformServicesProcess::GetStaticType();
+    MXRendererProcess::GetStaticType();
+    MXVertexBufferSource_tVertexComponent::GetReflectedDataType();
+    MXVertexBufferSource_tVertexDeclaration::GetReflectedDataType();
+    MXRegisterRenderTypes();
+    MXWorldDatagram_P2S_RequestInitialWorldState::GetReflectedDataType();
+    MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType();
+    MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType();
+    MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType();
+    MXNetworkMessage_UpdateWorldState::GetReflectedDataType();
+    MXNetworkMessage_UpdateNetworkFinished::GetReflectedDataType();
+    MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType();
+    MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType();
+    MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType();
+    MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType();
+    MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType();
+    MXProjectData_Core_Raw_ActorWorldRef::GetReflectedDataType();
+    MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType();
+    MXGameLogicProcess::GetStaticType();
+    MXRegisterWorldTypes();
+    MXInputProcess::GetStaticType();
+    MXRegisterAnimationTypes();
+    MXAudioProcess::GetStaticType();
+    MXAudioProcess::GetStaticType();
+    MXAudioPlayer2D::GetStaticType();
+    MXAudioPlayer3D::GetStaticType();
+    MXAudioPlayerInterface::GetStaticType();
+    MXMusic_TimeOfDayChanged::GetStaticType();
+    MXMusic_CombatSeverityChanged::GetStaticType();
+    MXMusic_StartManualMusicMode::GetStaticType();
+    MXMusic_ForceMusicTrack::GetStaticType();
+    MXMusic_EndManualMusicMode::GetStaticType();
+    MXMusic_AudioSetSingleShotSystemChangeFactors::GetStaticType();
+    MXMusic_SoundFadeOutAllBackgroundStreams::GetStaticType();
+    MXMusic_SoundFadeInAllBackgroundStreams::GetStaticType();
+    MXMusic_AudioStreamingRegionHasChanged::GetStaticType();
+    MXMusic_AudioStreamingPositionUpdate::GetStaticType();
+    MXAudioPlayerProxy2D::GetStaticType();
+    MXAudioPlayerProxy3D::GetStaticType();
+    MXAudioPlayerProxyInterface::GetStaticType();
+    MXVideoProcess::GetStaticType();
+    MXVideoProcess::GetStaticType();
+    MXParticlesProcess::GetStaticType();
+    MXParticlesProcess::GetStaticType();
+    std::fputs("MXParticleEffect\n", stdout);
+}
 } // namespace
 
 MXPlatformServiceLan* CreatePlatformServices(const char* commandLine)
@@ -189,8 +259,10 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context, bool w
 {
     if (!MXFileSystemInterface::GetInstance())
         MXFileSystemInterface::DoOneTimeInit();
-    // The engine's forced registrations come before any resource type.
-    MXRegisterAnimationTypes();
+    // The engine's forced registrations come before any resource type; a second start-up in the same
+    // process (tests) finds them done.
+    static const bool s_bForced = (RegisterForcedTypes(), true);
+    (void)s_bForced;
     // The data folder is scanned while the types register: nothing before the start-up reads the table.
     auto* system = new MXResourceSystem_Impl("linux", "ogl", "..\\project.xml", true);
     system->FillPluginContext(context);
@@ -202,11 +274,18 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context, bool w
     }
     // Right after the core types.
     system->RegisterDescriptor(MXResourceDescriptor_Core_AnimationClip::GetInstance());
-    InitializeRenderApiPlugin(*system, context);
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
     if (withCodeLibraries)
+    {
+        RegisterRenderApiPlugin(*system, context);
         RegisterCodeLibraries(context);
+    }
     return system;
+}
+
+void RegisterRenderApiPlugin(MXResourceSystem_Impl& system, const MXPluginInitContext& context)
+{
+    InitializeRenderApiPlugin(system, context);
 }
 
 namespace

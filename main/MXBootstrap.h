@@ -14,13 +14,15 @@ class MXRenderer_GL;
 class MXRenderPipeline;
 class MXPlatformServiceLan;
 
-// The file system manager (made once per process) and the resource system on the project file
-// "..\project.xml" beside the data folder, for platform "linux" and render API "ogl". Fills the context's
-// resource views, registers the core resource types (core plug-in first) and lets the frame loop update the
-// system. With withCodeLibraries it also registers the code libraries' types; the program registers them
-// itself after the message system, the platform services and the renderer (RegisterCodeLibraries). The
-// caller owns the system.
+// The file system manager (made once per process), the engine's forced registrations (once per process)
+// and the resource system on the project file "..\project.xml" beside the data folder, for platform "linux"
+// and render API "ogl". Fills the context's resource views, registers the core resource types (core plug-in
+// first) and lets the frame loop update the system. With withCodeLibraries it also registers the render
+// API's plug-in and the code libraries' types; the program registers them itself after the message system
+// and the platform services (RegisterRenderApiPlugin, RegisterCodeLibraries). The caller owns the system.
 MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context, bool withCodeLibraries = true);
+// The resource plug-in of the system's current render API: its data types, cookers and importers.
+void RegisterRenderApiPlugin(MXResourceSystem_Impl& system, const MXPluginInitContext& context);
 // The engine code library's types, then the game code library's: the bootstrap's last registrations.
 void RegisterCodeLibraries(MXPluginInitContext& context);
 

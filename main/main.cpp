@@ -107,10 +107,11 @@ int main(int argc, char** argv)
     }
     MXPlatformServiceLan* services = CreatePlatformServices(commandLine.c_str());
     MXInstallInputProviders_SDL();
-    // The render API's bindings, then the bootstrap's last registrations (after the services the code
-    // libraries' types may use): with them every type is known, and the raw data loads on its own thread
-    // while this one makes the device the renderer process draws with (the window comes with the
-    // pipeline). The framework waits for that thread: its processes may use the resource system.
+    // The render API's data types and bindings, then the bootstrap's last registrations (after the
+    // services the code libraries' types may use): with them every type is known, and the raw data loads
+    // on its own thread while this one makes the device the renderer process draws with (the window comes
+    // with the pipeline). The framework waits for that thread: its processes may use the resource system.
+    RegisterRenderApiPlugin(*resources, context);
     RegisterRenderer(context);
     RegisterCodeLibraries(context);
     StartInitializeResources(resources);

@@ -123,10 +123,11 @@ struct tSampleEngine
     MXRenderPipeline* m_pPipeline = nullptr;     // with the game session only
 };
 
-// The renderer's plug-in is bound before the framework is made, as the renderer process requires; the
-// data is loaded through the start-up phases. With pads, the platform services and SDL's input providers
-// are made as the program makes them (the caller shuts down with ShutdownWithPads).
-// With the game session, the game's start-up follows the framework (InitializeGame) as the program runs it.
+// The render API's resource plug-in and the renderer's plug-in are bound before the framework is made, as
+// the renderer process requires; the data is loaded through the start-up phases. With pads, the platform
+// services and SDL's input providers are made as the program makes them (the caller shuts down with
+// ShutdownWithPads). With the game session, the game's start-up follows the framework (InitializeGame) as the
+// program runs it.
 inline tSampleEngine BootSampleEngine(bool withPads = false, bool withGameSession = false)
 {
     if (!MXReflectionInterface::GetInstance())
@@ -140,6 +141,7 @@ inline tSampleEngine BootSampleEngine(bool withPads = false, bool withGameSessio
         engine.m_pServices = CreatePlatformServices("");
         MXInstallInputProviders_SDL();
     }
+    RegisterRenderApiPlugin(*engine.m_pResources, engine.m_Context);
     CreateRenderer(engine.m_Context);
     RegisterCodeLibraries(engine.m_Context);
     engine.m_pFramework = CreateFramework(engine.m_Context);

@@ -773,6 +773,47 @@ TEST(ProgramTest, StartsWithThePlatformUserAndTheLanguageOfItsCommandLine)
     EXPECT_EQ(CountOf(program.GetOutput(), "First frame presented\n"), 1) << program.GetOutput();
 }
 
+// The bootstrap's order as the program's own output shows it: the forced registrations (the platform's
+// messages, the render, world, animation, audio, video and particle types, ending with "MXParticleEffect")
+// before the resource system's types, the message system and the platform services, whose user line comes
+// before the render API's plug-in and before any of the game's types.
+TEST(ProgramTest, BuildsTheEngineInTheOrderOfItsBootstrap)
+{
+    tScratchFolder userData;
+    userData.Write("Kelvaran/user.txt", "id=4242\nname=Tester\n");
+    MXProgram program({"XDG_DATA_HOME=" + userData.Path().string(), "KELVARAN_FRAME_LIMIT=2"});
+    ASSERT_TRUE(program.IsRunning());
+    EXPECT_TRUE(program.ReadToEnd());
+    const int status = program.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << program.ReadErrors();
+    const std::string output = "\n" + program.GetOutput();
+    const auto line = [&output](const std::string& text) { return output.find("\n" + text); };
+
+    // The forced list begins with the two names it writes itself, right before the vertex declarations.
+    const size_t forced = line("MXNetworkMessage_S2P_Player_Dropped\nMXNetworkMessage_S2P_Player_Joined\n"
+                               "MXVertexBufferSource_tVertexComponent\n");
+    const char* const kInOrder[] = {"MXWorldDatagram_P2S_RequestInitialWorldState\n",
+                                    "MXNetworkMessage_P2P_Heartbeat_Discovery\n",
+                                    "MXParticleEffect\n",
+                                    "MXResource\n",
+                                    "Platform user 'Tester' (4242)",
+                                    "MXProjectData_Core_Cooked_Texture_GL\n",
+                                    "GHActorCode_SubChunkPrefab\n"};
+    ASSERT_NE(forced, std::string::npos) << output;
+    size_t previous = forced;
+    for (const char* text : kInOrder)
+    {
+        const size_t at = line(text);
+        ASSERT_NE(at, std::string::npos) << text << "\n" << output;
+        EXPECT_GT(at, previous) << text << " comes after the line before it\n" << output;
+        previous = at;
+    }
+    // Nothing of the game is declared before its code library registers, after the platform user.
+    const size_t early = output.rfind("\nGH", line("Platform user "));
+    EXPECT_EQ(early, std::string::npos) << output.substr(early == std::string::npos ? 0 : early, 80);
+}
+
 // The first line comes from a static initialiser, long before main: a signal then already stops it.
 TEST(ProgramTest, ASignalDuringItsStaticInitialisationStillStopsItWithExitCodeZero)
 {

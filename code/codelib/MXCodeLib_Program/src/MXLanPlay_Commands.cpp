@@ -201,6 +201,26 @@ void MXLanPlay::RunCommand(const std::string& line)
              self.OpenInspector();
              return true;
          }},
+        {"push",
+         [](MXLanPlay& self, MXWorld*, const std::string& line)
+         {
+             char name[kLongestCommand + 1] = {};
+             char rest = 0;
+             if (std::sscanf(line.c_str(), "push %200s %c", name, &rest) != 1)
+                 return false;
+             self.PushStateDefinition(name, true);
+             return true;
+         }},
+        {"switch",
+         [](MXLanPlay& self, MXWorld*, const std::string& line)
+         {
+             char name[kLongestCommand + 1] = {};
+             char rest = 0;
+             if (std::sscanf(line.c_str(), "switch %200s %c", name, &rest) != 1)
+                 return false;
+             self.PushStateDefinition(name, false);
+             return true;
+         }},
         {"interact",
          [](MXLanPlay& self, MXWorld* world, const std::string& line)
          {

@@ -207,6 +207,9 @@ private:
     // The state the actor's anim graph is in, by its name in the graph's data.
     static void SayAnimState(MXWorld* world, unsigned id);
     void OpenInspector();
+    // A copy of the named state definition over the running state (over), or in its place, as data that
+    // names a state puts it there.
+    void PushStateDefinition(const char* name, bool over);
     static void SayArcConnector(MXWorld* world);
     static void SayLevel(const MXWorld* world);
 

@@ -128,6 +128,20 @@ void MXLanPlay::OpenInspector()
     Say("inspecting");
 }
 
+void MXLanPlay::PushStateDefinition(const char* name, bool over)
+{
+    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
+    MXGameStateManager* states = logic ? logic->GetGameStateManager() : nullptr;
+    MXGameState* state = states ? CloneStateDefinition(name) : nullptr;
+    if (!state)
+    {
+        Say("no state definition %s", Printable(name).c_str());
+        return;
+    }
+    states->AddStateToStack(state, over);
+    Say("%s %s", over ? "pushing" : "switching to", Printable(name).c_str());
+}
+
 void MXLanPlay::SayArcConnector(MXWorld* world)
 {
     const GHWorldCode_ArcConnector* arc = GHWorldCode_ArcConnector::Find(world);

@@ -1,6 +1,7 @@
 // The profile's unlocks and statistics: kill families, pickups, mission statistics, unlocked classes and
 // upgrades with their parallel flags, and what a load repairs.
 #include "FatalSetting.h"
+#include "Foundation/MXDebugDrawInterface.h"
 #include "GHNetworkTestSupport.h"
 #include "StandaloneFramework.h"
 #include "TestLog.h"
@@ -8,6 +9,9 @@
 #include "projectdata/GHHeroClass.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 TEST(UnlockableKills, FamilyHeadsSumTheirFamiliesAndOtherCategoriesCountAlone)
 {
@@ -213,4 +217,122 @@ TEST_F(UnlockableUpgradeTest, ALoadDropsUnresolvedEntriesWithTheirFlagsAndRestor
     EXPECT_EQ(m_Unlocks.m_auiKillCountPerCategory.size(), 47u);
     EXPECT_EQ(m_Unlocks.m_aMissionStats.size(), 8u);
     EXPECT_EQ(m_Unlocks.GetKillCount(46, false), 0u);
+}
+
+namespace
+{
+// Keeps the screen texts it is given; draws nothing else.
+class tTextRecorder final : public MXDebugDrawInterface
+{
+public:
+    struct tText
+    {
+        std::string m_strText;
+        MXVector2 m_vScreen;
+        float m_fLifetime;
+        uint32_t m_ulColor;
+    };
+    tTextRecorder() { MXDebugDrawInterface::Publish(this); }
+    ~tTextRecorder() override { MXDebugDrawInterface::Publish(nullptr); }
+    tTextRecorder(const tTextRecorder&) = delete;
+    tTextRecorder& operator=(const tTextRecorder&) = delete;
+
+    std::vector<tText> m_aTexts;
+
+    void DrawText2D(const char* szText, const MXVector2& vScreen, float fLifetime, uint32_t ulColor) override
+    {
+        m_aTexts.push_back({szText, vScreen, fLifetime, ulColor});
+    }
+
+    void DrawLineSegment(const tSegment&, float, uint32_t) override {}
+    void DrawLine2D(const MXVector2&, const MXVector2&, float, uint32_t) override {}
+    void DrawLine(const MXVector3&, const MXVector3&, float, uint32_t) override {}
+    void DrawLineWithTick(const MXVector3&, const MXVector3&, float, uint32_t) override {}
+    void DrawText3D(const char*, const MXVector3&, float, uint32_t) override {}
+    void DrawText2DAt(const char*, float, float, float, uint32_t) override {}
+    void AddLogText(const char*, uint32_t) override {}
+    void DrawAxesQuat(const MXVector3&, const MXQuaternion&, float, float) override {}
+    void DrawAxes(const MXVector3&, const MXMatrix3x3&, float, float) override {}
+    void DrawBasisQuat(const MXVector3&, const MXQuaternion&, float, float, uint32_t) override {}
+    void DrawBasis(const MXVector3&, const MXMatrix3x3&, float, float, uint32_t) override {}
+    void DrawBoxTransformed(const MXAABB&, const MXMatrix4x4&, float, uint32_t) override {}
+    void DrawBoxOriented(const MXAABB&, const MXVector3&, const MXMatrix3x3&, float, uint32_t) override {}
+    void DrawBox(const MXAABB&, float, uint32_t) override {}
+    void DrawRect2D(const MXRectF&, float, uint32_t) override {}
+    void DrawCircle(const MXVector3&, float, float, uint32_t, float, uint32_t, bool) override {}
+    void DrawHalfCircle(const MXVector3&, const MXVector2&, float, float, uint32_t, float, uint32_t) override
+    {
+    }
+    void DrawDisc(const MXVector3&, float, float, uint32_t, float, uint32_t) override {}
+    void DrawSolidSphere(const MXVector3&, float, float, uint32_t, uint32_t) override {}
+    void DrawWireSphere(const MXVector3&, float, float, uint32_t, uint32_t) override {}
+    void DrawSolidCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t,
+                          uint32_t) override
+    {
+    }
+    void DrawWireCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t,
+                         uint32_t) override
+    {
+    }
+    void DrawTriangle(const MXVector3&, const MXVector3&, const MXVector3&, float, uint32_t) override {}
+    void DrawPolygon(const MXPolygon2&, float, float, uint32_t, bool) override {}
+    void DrawSpline(MXSpline3&, float, uint32_t) override {}
+    void StartTag(int32_t) override {}
+    void EndTag() override {}
+    void RemoveTagged(int32_t) override {}
+    void DrawStatistics() override {}
+    void ClearLogText() override {}
+};
+} // namespace
+
+TEST(UnlockableDebugDraws, KillCountsShowEveryCategoryInWhiteFifteenUnitsApart)
+{
+    tTextRecorder recorder;
+    GHPlayerUnlockableData unlocks;
+    unlocks.m_auiKillCountPerCategory[1] = 2;
+    unlocks.m_auiKillCountPerCategory[46] = 12345;
+
+    const float below = unlocks.DrawKillCountsDebug({40.0f, 100.0f});
+    ASSERT_EQ(recorder.m_aTexts.size(), size_t(KILLCATEGORY_COUNT));
+    const MXEnumConverter<eKillCategory>& names = MXEnumConverter<eKillCategory>::Get();
+    EXPECT_EQ(recorder.m_aTexts[0].m_strText, std::string("   0 ") + names.GetString(0));
+    EXPECT_EQ(recorder.m_aTexts[1].m_strText, std::string("   2 ") + names.GetString(1));
+    EXPECT_EQ(recorder.m_aTexts[46].m_strText, "12345 battle_gate_4");
+    for (size_t i = 0; i < recorder.m_aTexts.size(); ++i)
+    {
+        const tTextRecorder::tText& text = recorder.m_aTexts[i];
+        EXPECT_EQ(text.m_vScreen.x, 40.0f) << i;
+        EXPECT_EQ(text.m_vScreen.y, 100.0f + 15.0f * float(i)) << i;
+        EXPECT_EQ(text.m_ulColor, 0xFFFFFFFFu) << i;
+    }
+    EXPECT_EQ(below, 100.0f + 15.0f * float(KILLCATEGORY_COUNT));
+
+    // Totals the record lacks read 0; every category still has its line.
+    recorder.m_aTexts.clear();
+    unlocks.m_auiKillCountPerCategory.resize(10);
+    unlocks.DrawKillCountsDebug({0.0f, 0.0f});
+    ASSERT_EQ(recorder.m_aTexts.size(), size_t(KILLCATEGORY_COUNT));
+    EXPECT_EQ(recorder.m_aTexts[46].m_strText, "   0 battle_gate_4");
+}
+
+TEST(UnlockableDebugDraws, PickupCountsShowTheFourTotalsAndWhereTheyEnd)
+{
+    tTextRecorder recorder;
+    GHPlayerUnlockableData unlocks;
+    unlocks.IncKeysPickedup_Normal();
+    unlocks.IncKeysPickedup_Big();
+    unlocks.IncKeysPickedup_Big();
+    unlocks.IncHealthPickedup(30);
+    unlocks.IncGoldPickedup(4294967295u);
+
+    const float below = unlocks.DrawPickupCountsDebug({0.0f, -7.5f});
+    const char* kExpected[] = {"   1 keys_normal", "   2 keys_big", "  30 health", "4294967295 gold"};
+    ASSERT_EQ(recorder.m_aTexts.size(), std::size(kExpected));
+    for (size_t i = 0; i < std::size(kExpected); ++i)
+    {
+        EXPECT_EQ(recorder.m_aTexts[i].m_strText, kExpected[i]);
+        EXPECT_EQ(recorder.m_aTexts[i].m_vScreen.y, -7.5f + 15.0f * float(i)) << i;
+        EXPECT_EQ(recorder.m_aTexts[i].m_ulColor, 0xFFFFFFFFu) << i;
+    }
+    EXPECT_EQ(below, -7.5f + 60.0f);
 }

@@ -15,30 +15,6 @@
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "world/MXWorldNetworkRecords.h"
 
-MX_IMPLEMENT_REFLECTED_TYPE(GHProjectData_RagdollMesh_Ref, declaration)
-{
-    using tClass = GHProjectData_RagdollMesh_Ref;
-    MX_MEMBER(declaration, m_pMesh)
-        .With<MXAttribute_XRef>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 0)
-        .With<MXAttribute_DisplayNameFromMember>("Mesh: %s");
-    MX_MEMBER(declaration, m_pPhysics)
-        .With<MXAttribute_XRef>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 0)
-        .With<MXAttribute_DisplayNameFromMember>("Physics: %s");
-    // The game declares the class; the engine only names it.
-    MXReflectedDataType* heroClass =
-        MXReflectionInterface::GetInstance()->FindDataType("GHProjectData_HeroClass");
-    declaration
-        .Pointer(&tClass::m_pHeroClass, "m_pHeroClass",
-                 heroClass ? heroClass : MXForwardDeclareReflectedDataType("GHProjectData_HeroClass"))
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 1)
-        .With<MXAttribute_XRef>();
-}
-
 MX_IMPLEMENT_ACTOR_COMPONENT(MXActorComponent_Ragdoll)
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Ragdoll, declaration)
@@ -53,7 +29,13 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Ragdoll, declaration)
     MX_MEMBER(declaration, m_pPhysicsCollection).With<MXAttribute_HideVirtualNode>().With<MXAttribute_XRef>();
     MX_MEMBER(declaration, m_fMaxRagdollDuration);
     MX_MEMBER(declaration, m_pRagdollShape).With<MXAttribute_HideVirtualNode>().With<MXAttribute_XRef>();
-    MX_MEMBER(declaration, m_ppPotentialRagdollShapes);
+    // The game declares the entries' type; the engine only names it, so that the game's types are all
+    // declared by the game's own registration.
+    MXReflectedDataType* shapes =
+        MXReflectionInterface::GetInstance()->FindDataType("GHProjectData_RagdollMesh_Ref");
+    declaration.PointerArray(&tClass::m_ppPotentialRagdollShapes, "m_ppPotentialRagdollShapes",
+                             shapes ? shapes
+                                    : MXForwardDeclareReflectedDataType("GHProjectData_RagdollMesh_Ref"));
     MX_MEMBER(declaration, m_bRagdollShapeRandom);
 }
 

@@ -9,6 +9,9 @@
 #include "Rendering/Handlers/MXRenderNodeHandlerRecords.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "actorcomponents/MXActorTypeRegistration.h"
+#include "gamestates/MXGameState.h"
+#include "gamestates/MXGameStateTransitionToState.h"
+#include "process/MXGameLogicProcess.h"
 #include "resourcetypes/MXResourceType_PhysicsCollection.h"
 
 void MXRegisterEngineTypeList(const MXPluginInitContext& context)
@@ -40,5 +43,14 @@ void MXCodeLib_Engine_RegisterTypes(const MXPluginInitContext& context)
 {
     MXRegisterEngineTypeList(context);
     // Before any session builds its type table.
+    MXDeclareWorldNetworkTypes();
+}
+
+void MXRegisterWorldTypes()
+{
+    MXAttachmentSlotTemplate::GetReflectedDataType();
+    MXGameState::GetStaticType();
+    MXGameStateTransitionToState::GetStaticType();
+    MXGameLogicProcess::GetStaticType();
     MXDeclareWorldNetworkTypes();
 }

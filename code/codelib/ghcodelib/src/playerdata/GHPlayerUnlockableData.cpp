@@ -1,5 +1,6 @@
 #include "playerdata/GHPlayerDataTypes.h"
 
+#include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectionInterface.h"
@@ -11,6 +12,7 @@
 #include "world/GHWorldCode_Unlockables.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -409,4 +411,46 @@ tRuntimeMissionStat& GHPlayerUnlockableData::GetCurrentMissionStat()
     if (m_aMissionStats.size() <= m_uiCurrentMissionStat)
         m_aMissionStats.resize(m_uiCurrentMissionStat + 1);
     return m_aMissionStats[m_uiCurrentMissionStat];
+}
+
+namespace
+{
+constexpr float kDebugLineSpacing = 15.0f;
+constexpr uint32_t kDebugWhite = 0xFFFFFFFFu;
+} // namespace
+
+float GHPlayerUnlockableData::DrawKillCountsDebug(const MXVector2& position) const
+{
+    MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface();
+    const MXEnumConverter<eKillCategory>& names = MXEnumConverter<eKillCategory>::Get();
+    MXVector2 line = position;
+    char text[96];
+    for (uint32_t category = 0; category < KILLCATEGORY_COUNT; ++category)
+    {
+        // A loaded profile may hold fewer totals than categories.
+        const uint32_t total =
+            category < m_auiKillCountPerCategory.size() ? m_auiKillCountPerCategory[category] : 0;
+        std::snprintf(text, sizeof(text), "%4d %s", static_cast<int32_t>(total), names.GetString(category));
+        draw->DrawText2D(text, line, 0.0f, kDebugWhite);
+        line.y += kDebugLineSpacing;
+    }
+    return line.y;
+}
+
+float GHPlayerUnlockableData::DrawPickupCountsDebug(const MXVector2& position) const
+{
+    MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface();
+    const std::pair<uint32_t, const char*> kLines[] = {{m_uiKeysPickedup_Normal, "keys_normal"},
+                                                       {m_uiKeysPickedup_Big, "keys_big"},
+                                                       {m_uiHealthPickedup, "health"},
+                                                       {m_uiGoldPickedup, "gold"}};
+    MXVector2 line = position;
+    char text[48];
+    for (const auto& [count, name] : kLines)
+    {
+        std::snprintf(text, sizeof(text), "%4lu %s", static_cast<unsigned long>(count), name);
+        draw->DrawText2D(text, line, 0.0f, kDebugWhite);
+        line.y += kDebugLineSpacing;
+    }
+    return line.y;
 }

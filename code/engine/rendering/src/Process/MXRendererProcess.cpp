@@ -5,14 +5,17 @@
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXSimulationTime.h"
 #include "JobSystem/MXJobSystem.h"
+#include "Rendering/MXCompiledShaderPass.h"
 #include "Rendering/MXPipelineTask_GenerateCommandBuffer.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRenderDebugManager.h"
 #include "Rendering/MXRenderInterface.h"
 #include "Rendering/MXRenderInterfaceProvider.h"
+#include "Rendering/MXRenderNodeHandler.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXShaderSystem.h"
 #include "Rendering/MXTextureReload.h"
+#include "Rendering/MXVertexBufferSource.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceContexts.h"
 #include "ResourceSystem/MXResourceSystem.h"
@@ -25,6 +28,18 @@
 #include <string>
 
 MX_IMPLEMENT_TYPE(MXRendererProcess, MXProcess)
+
+void MXRegisterRenderTypes()
+{
+    MXShader::GetReflectedDataType();
+    MXCompiledShaderPass::GetReflectedDataType();
+    MXConstantBufferDescriptor::tEntry::GetReflectedDataType();
+    MXConstantBufferDescriptor::GetReflectedDataType();
+    MXRenderNodeHandler::GetStaticType();
+    MXVertexBufferSource_tVertexComponent::GetReflectedDataType();
+    MXVertexBufferSource_tVertexDeclaration::GetReflectedDataType();
+    MXRendererProcess::GetStaticType();
+}
 
 namespace
 {

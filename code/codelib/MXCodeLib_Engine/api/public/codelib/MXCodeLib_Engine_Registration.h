@@ -11,3 +11,8 @@ struct MXPluginInitContext;
 void MXRegisterEngineTypeList(const MXPluginInitContext& context);
 
 void MXCodeLib_Engine_RegisterTypes(const MXPluginInitContext& context);
+
+// The world's forced registrations, run by the bootstrap before any resource type: the attachment-slot
+// template, the game-state base classes, the game-logic process and the world's datagrams and network
+// messages.
+void MXRegisterWorldTypes();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Foundation/MXEnumConverter.h"
+#include "Geometry/MXVector2.h"
 #include "Reflection/MXArray.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "codelib/GHReflection.h"
@@ -320,6 +321,10 @@ struct GHPlayerUnlockableData
     // Starts the statistic of the 1-based mission of the run; the first also restarts the running total.
     void StartMissionStat(uint32_t mission);
     tRuntimeMissionStat& GetCurrentMissionStat();
+    // Debug overlays in white for one frame, a line every 15 units down from the screen position: each
+    // kill category's total and name, or the four pickup totals. Return the y below the last line.
+    float DrawKillCountsDebug(const MXVector2& position) const;
+    float DrawPickupCountsDebug(const MXVector2& position) const;
 
     MXArray<bool> m_abUnlockedUpgradeIsPickedUp; // never saved
     uint32_t m_uiCurrentMissionStat = 0;         // never saved

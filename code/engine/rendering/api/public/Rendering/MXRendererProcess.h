@@ -145,3 +145,7 @@ private:
     uint64_t m_uqFrames = 0;
     MXSharedMemoryPtr<MXRendererProcess> m_InstanceCell{kCellTypeKey, kCellGroupKey};
 };
+
+// The render library's forced registrations, in their fixed order: the shader and constant-table types, the
+// node handler base, the vertex declaration types and the renderer process class.
+void MXRegisterRenderTypes();
