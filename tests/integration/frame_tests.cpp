@@ -104,6 +104,9 @@ TEST(FrameTest, AChangedAnisotropyReachesTheBoundPassesSamplersAtTheNextFrame)
     tSampleEngine engine = BootSampleEngine();
     MXFramework* framework = engine.m_pFramework;
     ASSERT_NE(InitializeRendering(), nullptr);
+    // Every frame updates every process, as the program's loop has it: on the start-up's clock a frame
+    // that follows the last by less than its least step runs no process, which a fast build's frames do.
+    MXTime::GetTimeData()->m_fMinStep = 0.0f;
     framework->RunFrame();
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
     ASSERT_NE(renderer, nullptr);
