@@ -130,6 +130,14 @@ TEST(FrameTest, AChangedAnisotropyReachesTheBoundPassesSamplersAtTheNextFrame)
     EXPECT_EQ(after.size(), before.size());
     EXPECT_THAT(after, testing::Each(8.0f));
 
+    // Changed and changed back within a frame, as a player steps through the options' list and back: the
+    // level asked for last is the one drawn.
+    renderer->SetAnisotropy(4);
+    renderer->SetAnisotropy(8);
+    framework->RunFrame();
+    EXPECT_EQ(renderer->GetAnisotropy(), 8);
+    EXPECT_THAT(BoundDefaultSamplerAnisotropy(), testing::Each(8.0f));
+
     device->SetMaxSamplerAnisotropy(limit);
     framework->Shutdown();
     delete engine.m_pResources;
