@@ -104,6 +104,9 @@ TEST(FrameTest, AChangedAnisotropyReachesTheBoundPassesSamplersAtTheNextFrame)
     tSampleEngine engine = BootSampleEngine();
     MXFramework* framework = engine.m_pFramework;
     ASSERT_NE(InitializeRendering(), nullptr);
+    // Every frame updates every process, as the program's loop has it: on the start-up's clock a frame
+    // that follows the last by less than its least step runs no process, which a fast build's frames do.
+    MXTime::GetTimeData()->m_fMinStep = 0.0f;
     framework->RunFrame();
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
     ASSERT_NE(renderer, nullptr);
@@ -126,6 +129,14 @@ TEST(FrameTest, AChangedAnisotropyReachesTheBoundPassesSamplersAtTheNextFrame)
     const std::vector<float> after = BoundDefaultSamplerAnisotropy();
     EXPECT_EQ(after.size(), before.size());
     EXPECT_THAT(after, testing::Each(8.0f));
+
+    // Changed and changed back within a frame, as a player steps through the options' list and back: the
+    // level asked for last is the one drawn.
+    renderer->SetAnisotropy(4);
+    renderer->SetAnisotropy(8);
+    framework->RunFrame();
+    EXPECT_EQ(renderer->GetAnisotropy(), 8);
+    EXPECT_THAT(BoundDefaultSamplerAnisotropy(), testing::Each(8.0f));
 
     device->SetMaxSamplerAnisotropy(limit);
     framework->Shutdown();

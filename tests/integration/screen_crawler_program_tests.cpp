@@ -994,6 +994,37 @@ TEST_F(ScreenCrawlerTest, AcceptedQualitiesReachThePipelineAtOnce)
     EXPECT_EQ(shadowPass()->AreShadowsEnabled(), !before) << "the shadow pass follows the accepted setting";
 }
 
+// A texture quality accepted in the options the main menu opened reloads the textures behind the loading
+// screen, which then leaves for the screen the options return to: the options took the menu's place, and
+// nothing lies below them to go back to.
+TEST_F(ScreenCrawlerTest, AnAcceptedTextureQualityReloadsAndReturnsToTheMainMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(PastTheTitle());
+    MXProjectData_Core_RenderConfigSet* textures =
+        MXProjectData_Core_RenderConfigSet::FindByName("TextureQuality");
+    ASSERT_NE(textures, nullptr);
+    const uint32_t order = textures->GetDefaultConfigOrder();
+
+    ASSERT_NE(OpenOptions(), nullptr);
+    ASSERT_TRUE(PressShownButton("tab_video"));
+    Frames(3);
+    ASSERT_TRUE(PressShownButton("row_texture.more"));
+    Frames(3);
+    const uint32_t chosen = textures->GetDefaultConfigOrder();
+    ASSERT_NE(chosen, order) << "the choice took";
+    ASSERT_TRUE(PressShownButton("accept"));
+    ASSERT_TRUE(WaitFor<GHGameState_LoadingScreen>(5.0f)) << "the textures reload behind the loading screen";
+    ASSERT_TRUE(RunUntil(
+        [this] { return !Top<GHGameState_LoadingScreen>() && !Top<GHGameStateGame_WaitForFade>(); }, 60.0f))
+        << "the loading screen leaves once the textures are in";
+    Settle();
+    ExpectPlayable("the textures reloaded");
+    EXPECT_NE(Top<GHGameStateInterface_MainMenu>(), nullptr) << "the options return to the main menu";
+    EXPECT_EQ(m_pEngine->Session()->GetConfigSettings()->m_ulTextureQuality, chosen);
+    // The menu the loading screen hands back to answers as one the player came back to.
+    EXPECT_NE(OpenOptions(), nullptr);
+}
+
 // The roads to the two screens only the end of things shows: the last mission of a run won, its results read,
 // lead to the end-of-game screen, whose button returns to the main menu; in the hub, the menu terminal
 // opens the single-player menu, whose Back returns there too.

@@ -82,7 +82,13 @@ void GHGameStateInterface_OptionsMenu::OnUpdate(float)
                 jobs->WaitForGroups(1u, nullptr, true);
         if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
             renderer->ReloadTextures("particles\\");
-        GetManager()->AddStateToStack(new GHGameState_LoadingScreen(true, true), false);
+        // The loading screen takes the menu's place and hands back to the state below it. Options that
+        // took their opener's place have none: the screen they return to follows, or the stack would end
+        // empty, a black screen for good.
+        auto* loading = new GHGameState_LoadingScreen(true, true);
+        if (!m_strReturnState.empty())
+            loading->SetNextState(CloneStateDefinition(m_strReturnState.c_str()));
+        GetManager()->AddStateToStack(loading, false);
     }
 }
 

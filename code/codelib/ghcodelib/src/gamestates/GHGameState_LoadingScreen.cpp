@@ -149,7 +149,8 @@ void GHGameState_LoadingScreen::AbortToMainMenu()
 
 void GHGameState_LoadingScreen::Leave()
 {
-    SwitchStateWithFade(nullptr, 3.0f, -1.0f, GetManager()->GetPreviousState());
+    SwitchStateWithFade(m_pNext.get(), 3.0f, -1.0f, GetManager()->GetPreviousState());
+    m_pNext.reset();
 }
 
 void GHGameState_LoadingScreen::OnUpdate(float dt)

@@ -256,8 +256,8 @@ void MXRendererProcess::RequestWindowResize(void* pNativeWindow, int32_t iWidth,
 
 void MXRendererProcess::SetAnisotropy(int32_t iLevel)
 {
-    if (iLevel != m_iAnisotropy)
-        m_iRequestedAnisotropy = iLevel;
+    // Always taken: a request back to the level in use must replace one still pending.
+    m_iRequestedAnisotropy = iLevel;
 }
 
 bool MXRendererProcess::GetBackBufferInfo(int32_t& iWidth, int32_t& iHeight)

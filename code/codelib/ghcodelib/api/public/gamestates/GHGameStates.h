@@ -104,6 +104,9 @@ class GHGameState_LoadingScreen final : public GHGameState_Declared
     GHCamera_LoadingScreen* GetCamera() const { return m_pCamera.get(); }
     uint32_t GetProgress() const { return m_ulProgress; }
     void SetAutoContinue(bool autoContinue) { m_bAutoContinue = autoContinue; }
+    // The state that follows once the screen has left, in place of those below it; none: the state below
+    // continues.
+    void SetNextState(MXGameState* next) { m_pNext = next; }
 
 private:
     // A client gives up: the mission counts as lost and the main menu replaces the whole stack.
@@ -126,6 +129,7 @@ private:
     float m_fLoadedReportTimer = -1.0f;
     std::unique_ptr<GHCamera_LoadingScreen> m_pCamera; // registered with the world's camera while it exists
     uint32_t m_ulProgress = 0;
+    MXRefPtr<MXGameState> m_pNext;
 };
 
 // The faded switch's wait: once the fade rests it pops the stack down to its target and puts the next
