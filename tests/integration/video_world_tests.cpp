@@ -62,8 +62,8 @@ TEST(VideoWorldTest, TheSampleMovieIsDrawnOverTheScreenToItsEndAndItsPlayerGoes)
     MXRenderPipeline* pipeline = InitializeRendering();
     ASSERT_NE(pipeline, nullptr);
     framework->SetFrameLimit(1);
-    // The movie's clock starts with the game's first frame: time it from before that.
-    const auto started = std::chrono::steady_clock::now();
+    // The movie's clock is the game's, from its first frame: time it from before that.
+    const float started = MXTime::GetTimeData()->m_fTotal;
     StartGame(engine.m_pResources, framework);
 
     auto* video = static_cast<MXVideoProcess*>(MXVideoInterface::GetInstance());
@@ -125,10 +125,9 @@ TEST(VideoWorldTest, TheSampleMovieIsDrawnOverTheScreenToItsEndAndItsPlayerGoes)
     }
     EXPECT_TRUE(compared);
     EXPECT_GE(shownMost, 24u) << "the pass took the movie's frames past its middle";
-    // The movie runs on the wall clock: two seconds of it are not over sooner, however many frames a
-    // loaded machine managed to draw meanwhile.
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_GE(seconds, 1.9);
+    // The movie runs on the game's clock, not by frames: its two seconds are not over sooner, however many
+    // frames were drawn meanwhile (the test's frames are a sixtieth of a second each, whatever the machine).
+    EXPECT_GE(MXTime::GetTimeData()->m_fTotal - started, 1.9f);
     EXPECT_GE(frames, 24u);
     EXPECT_LT(frames, 200u);
     EXPECT_EQ(video->GetPlayerCount(), 0u) << "the sample state released the finished movie";
