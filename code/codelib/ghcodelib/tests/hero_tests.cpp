@@ -676,6 +676,9 @@ TEST_F(HeroSpawn, ABidSentInTheFrameOfAStatusCarriesThatStatussHealth)
 // taken and the ragdoll rebuilt with it; a run without a class keeps what the component chose.
 TEST_F(HeroSpawn, TheRagdollIsTheFirstEntryMadeForTheRunsClass)
 {
+    // The game declares the entry type at its registration, which the program runs and this fixture does
+    // not; the engine's component only names it.
+    ASSERT_NE(GHProjectData_RagdollMesh_Ref::GetReflectedDataType(), nullptr);
     GHProjectData_HeroClass gunner, scout;
     gunner.m_strName = "ragdoll_gunner";
     scout.m_strName = "ragdoll_scout";
