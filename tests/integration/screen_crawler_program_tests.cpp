@@ -16,6 +16,7 @@
 #include "Platform/MXPlatformServices.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "RenderGL/MXRenderer_GL.h"
+#include "ResourceSystem/MXResourceSystem.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Shadows.h"
 #include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
@@ -47,6 +48,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -54,6 +56,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -184,14 +187,27 @@ protected:
     {
         tCrawlScreen last = Current();
         int still = 0;
-        for (int frame = 0; frame < 600 && still < 20; ++frame)
+        const auto hang = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        for (int frame = 0; (frame < 600 || Reloading()) && still < 20 && std::chrono::steady_clock::now() < hang;
+             ++frame)
         {
             Frame();
             const tCrawlScreen now = Current();
             const bool fading = Top<GHGameStateGame_WaitForFade>() != nullptr;
-            still = now == last && !fading ? still + 1 : 0;
+            const bool reloading = Reloading();
+            if (reloading)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            still = now == last && !fading && !reloading ? still + 1 : 0;
             last = now;
         }
+    }
+    // A loading screen whose loader is busy loads on threads of its own and draws next to nothing meanwhile:
+    // its frames pass in no time, so it is waited for by its loading, not by a count of frames.
+    bool Reloading() const
+    {
+        uint32_t pending = 0;
+        MXResourceSystem_RefImpl* resources = MXResourceSystem_RefImpl::GetInstance();
+        return Top<GHGameState_LoadingScreen>() && resources && !resources->IsLoaderIdle(pending);
     }
 
     // A left click on the button's centre, in window pixels of the stage shown whole.
@@ -1014,10 +1030,8 @@ TEST_F(ScreenCrawlerTest, AnAcceptedTextureQualityReloadsAndReturnsToTheMainMenu
     ASSERT_NE(chosen, order) << "the choice took";
     ASSERT_TRUE(PressShownButton("accept"));
     ASSERT_TRUE(WaitFor<GHGameState_LoadingScreen>(5.0f)) << "the textures reload behind the loading screen";
-    ASSERT_TRUE(RunUntil(
-        [this] { return !Top<GHGameState_LoadingScreen>() && !Top<GHGameStateGame_WaitForFade>(); }, 60.0f))
-        << "the loading screen leaves once the textures are in";
     Settle();
+    ASSERT_FALSE(Top<GHGameState_LoadingScreen>()) << "the loading screen leaves once the textures are in";
     ExpectPlayable("the textures reloaded");
     EXPECT_NE(Top<GHGameStateInterface_MainMenu>(), nullptr) << "the options return to the main menu";
     EXPECT_EQ(m_pEngine->Session()->GetConfigSettings()->m_ulTextureQuality, chosen);
