@@ -322,9 +322,13 @@ TEST_F(EffectDispatchTest, WhatWaitedForTheSessionGoesOutOnlyForActorsThatAreSti
     Dispatcher(waiting).Update_PostActorComponents(0.1f);
     tEffectIdsHeard heard;
     for (const NetworkTestSession::tSent& sent : m_HostSession.m_aSent)
+    {
         if (sent.m_pType == MXNetwork_EffectEvents_P2P::GetReflectedDataType() ||
             sent.m_pType == MXNetwork_EffectKeyFrame_P2P::GetReflectedDataType())
+        {
             EXPECT_TRUE(DeliverNetworkTestDatagram(sent.m_aBytes, &m_ClientSession.m_Host, heard));
+        }
+    }
     EXPECT_EQ(heard.m_ausEvents, std::vector<uint16_t>(static_cast<size_t>(keptEvents), kept->m_usNetworkId));
     EXPECT_THAT(heard.m_ausKeyFrame, testing::ElementsAre(kept->m_usNetworkId));
     EXPECT_TRUE(Dispatcher(waiting).GetQueuedEvents().empty());
