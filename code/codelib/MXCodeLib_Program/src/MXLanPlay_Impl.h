@@ -124,7 +124,8 @@ private:
         MXActorEntry* m_pEntry;
         MXPlatformNetworkPlayerHandle* m_pOwner;
         MXVector3 m_vFirst;
-        MXVector3 m_vLast; // where it stood in the previous frame
+        MXVector3 m_vLast;  // where it stood when its last step was told
+        MXVector3 m_vFrame; // where it stood in the previous frame
         bool m_bMoved;
         bool m_bVelocityShown;
         bool m_bTriggerShown = false;

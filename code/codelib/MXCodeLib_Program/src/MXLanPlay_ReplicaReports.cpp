@@ -50,7 +50,7 @@ void MXLanPlay::ReportReplicas(const MXNetworkMessage_UpdateWorldState& message,
         tSeenReplica* seen = FindReplica(update.m_usActorNetworkId);
         if (!seen)
         {
-            m_aReplicas.push_back({update.m_usActorNetworkId, replica, sender, at, at, false, false});
+            m_aReplicas.push_back({update.m_usActorNetworkId, replica, sender, at, at, at, false, false});
             replica->AddDestroyCallback(this);
             Say("replica %u of %s at (%.0f, %.0f, %.0f)", update.m_usActorNetworkId, owner, at.x, at.y, at.z);
         }
@@ -62,16 +62,20 @@ void MXLanPlay::ReportReplicas(const MXNetworkMessage_UpdateWorldState& message,
     }
 }
 
-// A far move of the authority shows as one step (a snap) or as several (a glide).
+// A far move of the authority shows as one step (a snap) or as several (a glide). A step is the way
+// gone since the last one told, not since the last frame: fast frames glide in pieces too small to tell.
 void MXLanPlay::ReportReplicaSteps()
 {
     for (tSeenReplica& replica : m_aReplicas)
     {
         const MXVector3& at = replica.m_pEntry->m_vPosition;
-        const float step = (at - replica.m_vLast).Length();
-        if (step > kReportedStep)
-            Say("replica %u stepped %.0f units to (%.0f, %.0f, %.0f)", replica.m_usId, step, at.x, at.y,
+        const float step = (at - replica.m_vFrame).Length();
+        if (const float gone = (at - replica.m_vLast).Length(); gone > kReportedStep)
+        {
+            Say("replica %u stepped %.0f units to (%.0f, %.0f, %.0f)", replica.m_usId, gone, at.x, at.y,
                 at.z);
+            replica.m_vLast = at;
+        }
         // The replica's motion carries the velocity of its glide: shown in a frame it glided, since a
         // glide that ended before the next update leaves it at rest.
         const auto* motion = replica.m_pEntry->GetComponent<MXActorComponent_Motion>();
@@ -82,7 +86,7 @@ void MXLanPlay::ReportReplicaSteps()
             Say("replica %u velocity (%.0f, %.0f, %.0f)", replica.m_usId, motion->m_vVelocity.x,
                 motion->m_vVelocity.y, motion->m_vVelocity.z);
         }
-        replica.m_vLast = at;
+        replica.m_vFrame = at;
         ReportReplicaParts(replica);
     }
 }
