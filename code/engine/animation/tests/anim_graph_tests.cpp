@@ -708,7 +708,7 @@ TEST_F(AnimGraphTest, AFinishedTaskIsReusedAsTheNextCopyOfItsTemplateResetLikeAF
 namespace
 {
 // Keeps the debug texts the way the renderer's manager does: under the open tag, until that tag is removed.
-class tTaggedTextDraw final : public MXDebugDrawInterface
+class tTaggedTextDraw final : public MXDebugDrawStub
 {
 public:
     struct tText
@@ -742,40 +742,6 @@ public:
     {
         std::erase_if(m_aTexts, [tag](const tText& text) { return text.m_iTag == tag; });
     }
-    void DrawLineSegment(const tSegment&, float, uint32_t) override {}
-    void DrawLine2D(const MXVector2&, const MXVector2&, float, uint32_t) override {}
-    void DrawLine(const MXVector3&, const MXVector3&, float, uint32_t) override {}
-    void DrawLineWithTick(const MXVector3&, const MXVector3&, float, uint32_t) override {}
-    void DrawText3D(const char*, const MXVector3&, float, uint32_t) override {}
-    void AddLogText(const char*, uint32_t) override {}
-    void DrawAxesQuat(const MXVector3&, const MXQuaternion&, float, float) override {}
-    void DrawAxes(const MXVector3&, const MXMatrix3x3&, float, float) override {}
-    void DrawBasisQuat(const MXVector3&, const MXQuaternion&, float, float, uint32_t) override {}
-    void DrawBasis(const MXVector3&, const MXMatrix3x3&, float, float, uint32_t) override {}
-    void DrawBoxTransformed(const MXAABB&, const MXMatrix4x4&, float, uint32_t) override {}
-    void DrawBoxOriented(const MXAABB&, const MXVector3&, const MXMatrix3x3&, float, uint32_t) override {}
-    void DrawBox(const MXAABB&, float, uint32_t) override {}
-    void DrawRect2D(const MXRectF&, float, uint32_t) override {}
-    void DrawCircle(const MXVector3&, float, float, uint32_t, float, uint32_t, bool) override {}
-    void DrawHalfCircle(const MXVector3&, const MXVector2&, float, float, uint32_t, float, uint32_t) override
-    {
-    }
-    void DrawDisc(const MXVector3&, float, float, uint32_t, float, uint32_t) override {}
-    void DrawSolidSphere(const MXVector3&, float, float, uint32_t, uint32_t) override {}
-    void DrawWireSphere(const MXVector3&, float, float, uint32_t, uint32_t) override {}
-    void DrawSolidCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t,
-                          uint32_t) override
-    {
-    }
-    void DrawWireCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t,
-                         uint32_t) override
-    {
-    }
-    void DrawTriangle(const MXVector3&, const MXVector3&, const MXVector3&, float, uint32_t) override {}
-    void DrawPolygon(const MXPolygon2&, float, float, uint32_t, bool) override {}
-    void DrawSpline(MXSpline3&, float, uint32_t) override {}
-    void DrawStatistics() override {}
-    void ClearLogText() override {}
 };
 } // namespace
 

@@ -99,8 +99,8 @@ public:
     virtual ~MXDebugDrawInterface() = default;
 };
 
-// Draws nothing.
-class MXDebugDrawStub final : public MXDebugDrawInterface
+// Draws nothing. A test's recorder derives from it and overrides only what it records.
+class MXDebugDrawStub : public MXDebugDrawInterface
 {
 public:
     void DrawLineSegment(const tSegment&, float, uint32_t) override {}
