@@ -278,6 +278,7 @@ TEST_F(ZoomCameraTest, TheCloseUpTurnsTheLocalHeroToFaceRight)
     EXPECT_TRUE(hero->m_bFacingRight);
     EXPECT_EQ(hero->m_vAimDirection.x, 1.0f);
     EXPECT_EQ(hero->m_vLastMouseAim.x, 1.0f);
+    EXPECT_EQ(hero->m_fInputLockTimer, 0.25f) << "no input turns it away meanwhile";
     EXPECT_GT(position.x, 0.0f) << "the local hero, not the replica";
 }
 

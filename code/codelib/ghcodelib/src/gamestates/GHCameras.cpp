@@ -68,6 +68,7 @@ void GHCamera_PlayerZoom::GetCameraState(MXVector3& position, MXMatrix3x3& rotat
         hero->m_bFacingRight = true;
         hero->m_vAimDirection = {1.0f, 0.0f};
         hero->m_vLastMouseAim = {1.0f, 0.0f};
+        hero->m_fInputLockTimer = 0.25f; // holds the aim until the close-up has turned it
         hero->UpdateFacing(MXSimulationTime::GetTimeData() ? MXSimulationTime::GetDeltaTime() : 0.0f);
     }
     const GHProjectData_ConfigCamera defaults;
