@@ -1376,10 +1376,11 @@ struct tProgramGroup
 } // namespace
 
 // Four programs, a full group: the host hosts and three joiners find its game one after another, all four
-// go through one mission to its results and on to the hub, each with the whole group's heroes in its world
+// go through one mission to its results, on to the hub and into the next mission, each with the whole
+// group's heroes in its world
 // and nothing of the mission left on its stack; each saved its profile, and none says more on standard
 // error than that it has no sound.
-TEST(CoopPlaythrough, FourProgramsThroughACoopMissionToTheResultsAndTheHubOnEveryOne)
+TEST(CoopPlaythrough, FourProgramsThroughACoopMissionToTheResultsTheHubAndTheNextMissionOnEveryOne)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     const std::string folder =
