@@ -196,7 +196,13 @@ protected:
             const bool fading = Top<GHGameStateGame_WaitForFade>() != nullptr;
             const bool reloading = Reloading();
             if (reloading)
+            {
+                // The program's loop steps the resource system before every frame; a stepped frame does
+                // not, so a load the loader's thread finished after the frame's last update would wait
+                // for good.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                MXResourceSystem_RefImpl::GetInstance()->Update();
+            }
             still = now == last && !fading && !reloading ? still + 1 : 0;
             last = now;
         }
