@@ -44,18 +44,25 @@ struct tShotInfoPool
     tShotInfoPool(const tShotInfoPool&) = delete;
     tShotInfoPool& operator=(const tShotInfoPool&) = delete;
     tShotInfoPool() = default;
-    ~tShotInfoPool()
-    {
-        for (GHWorld_ProjectileShotInfo* record : m_apKept)
-            delete record;
-    }
+    ~tShotInfoPool();
     std::vector<GHWorld_ProjectileShotInfo*> m_apKept;
 };
+
+// Set once the thread's pool is gone: records freed later in the thread's (or the program's) end are
+// deleted at once, and copies made then are fresh clones.
+thread_local bool t_bShotInfoPoolGone = false;
 
 tShotInfoPool& GHShotInfoPool()
 {
     thread_local tShotInfoPool pool;
     return pool;
+}
+
+tShotInfoPool::~tShotInfoPool()
+{
+    t_bShotInfoPoolGone = true;
+    for (GHWorld_ProjectileShotInfo* record : m_apKept)
+        delete record;
 }
 } // namespace
 
@@ -63,6 +70,11 @@ void GHReleaseShotInfo(GHWorld_ProjectileShotInfo* info)
 {
     if (!info)
         return;
+    if (t_bShotInfoPoolGone)
+    {
+        delete info;
+        return;
+    }
     tShotInfoPool& pool = GHShotInfoPool();
     if (pool.m_apKept.size() >= tShotInfoPool::kMaxKept)
     {
@@ -89,6 +101,11 @@ void GHAssignShotInfo(GHWorld_ProjectileShotInfo*& held, const GHWorld_Projectil
     // frame nor a shot's copies allocate.
     if (!held)
     {
+        if (t_bShotInfoPoolGone)
+        {
+            held = GHCloneShotInfo(info);
+            return;
+        }
         tShotInfoPool& pool = GHShotInfoPool();
         if (pool.m_apKept.empty())
         {
