@@ -21,7 +21,8 @@ void PutAwayFlightTutorials(tProcess& side, size_t& mark, tDeadline deadline)
         for (int tap = 0; tap < 100; ++tap)
         {
             SendLine(side, "tap Return");
-            if (WaitForOutputInFrames(side, "LAN play: state GHGameStateGame_PlayMission", 30, deadline, mark))
+            if (WaitForOutputInFrames(side, "LAN play: state GHGameStateGame_PlayMission", 30, deadline,
+                                      mark))
                 break;
         }
     }
@@ -31,7 +32,8 @@ size_t CountFlightTutorialPages(const tProcess& side)
 {
     const std::string page = "LAN play: state GHGameStateInterface_Tutorial\n";
     size_t count = 0;
-    for (size_t at = side.m_strOutput.find(page); at != std::string::npos; at = side.m_strOutput.find(page, at + 1))
+    for (size_t at = side.m_strOutput.find(page); at != std::string::npos;
+         at = side.m_strOutput.find(page, at + 1))
         ++count;
     return count;
 }
@@ -57,10 +59,10 @@ TEST(FlightPrograms, TheJetHarnessLetsTheHeroRiseWithTheStickUpAndSinkWithItDown
     const auto deadline = ProgramDeadline();
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     const std::string data = std::string(MX_TEST_BINARY_DIR) + "/test-tmp/flight-" + std::to_string(getpid());
-    tProcess program = StartProgram({MX_KELVARAN_EXECUTABLE},
-                                    {"KELVARAN_MISSION=1", "KELVARAN_LAN_COMMANDS=1", "KELVARAN_UNPACED=0",
-                                     "XDG_DATA_HOME=" + data},
-                                    true, data + "-stderr.txt");
+    tProcess program = StartProgram(
+        {MX_KELVARAN_EXECUTABLE},
+        {"KELVARAN_MISSION=1", "KELVARAN_LAN_COMMANDS=1", "KELVARAN_UNPACED=0", "XDG_DATA_HOME=" + data},
+        true, data + "-stderr.txt");
     tProgramReaper reaper{{&program}};
     ASSERT_GT(program.m_iPid, 0);
     ASSERT_TRUE(WaitForOutput(program, "LAN play: state GHGameState_LoadingScreen", deadline))

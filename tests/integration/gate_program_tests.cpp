@@ -54,7 +54,8 @@ void PutAwayGateTutorials(tProcess& side, size_t& mark, tDeadline deadline)
         for (int tap = 0; tap < 100; ++tap)
         {
             SendLine(side, "tap Return");
-            if (WaitForOutputInFrames(side, "LAN play: state GHGameStateGame_PlayMission", 30, deadline, mark))
+            if (WaitForOutputInFrames(side, "LAN play: state GHGameStateGame_PlayMission", 30, deadline,
+                                      mark))
                 break;
         }
     }
@@ -118,7 +119,8 @@ std::string GateWorldSaid(tProcess& side, const std::vector<std::string>& prefab
     SendLine(side, "world");
     if (!WaitForOutput(side, "LAN play: world end\n", deadline, from))
         return {};
-    std::istringstream lines(side.m_strOutput.substr(from, side.m_strOutput.find("LAN play: world end\n", from) - from));
+    std::istringstream lines(
+        side.m_strOutput.substr(from, side.m_strOutput.find("LAN play: world end\n", from) - from));
     std::string said;
     for (std::string line; std::getline(lines, line);)
         for (const std::string& prefab : prefabs)
@@ -179,7 +181,7 @@ TEST(GatePrograms, TheGatesStartHoldsADrawnEnergyPickupAndAHealthBoundSpawnerWho
     const long hero = NumberSaid(program, "LAN play: this player's hero is actor ", deadline);
     ASSERT_GT(hero, 0);
     ASSERT_EQ(CountSaid(program, "spawner_brawlers_bound", deadline), 1) << "the gate was drawn\n"
-                                                                          << program.m_strOutput;
+                                                                         << program.m_strOutput;
     size_t mark = 0;
     SendLine(program, "hero guarded");
     ASSERT_TRUE(WaitForOutput(program, "LAN play: the hero is guarded", deadline)) << program.m_strOutput;

@@ -243,8 +243,9 @@ TEST_F(ShotTest, ALaterShotsCopiesHoldOnlyItsRecordWhenTheyReuseThoseOfShotsThat
     ASSERT_TRUE(Fire(shooter, burst, 0.0f, false));
     ASSERT_EQ(m_apProjectiles.size(), 3u);
     // A fired projectile changes its own copy as a push does; the next shots must not see it.
-    m_apProjectiles[0]->GetActorCode<GHActorCode_Projectile>()->m_pShootComponent->GetShotInfo()->m_fGravityMod =
-        9.0f;
+    GHActorComponent_ProjectileShooter* pushed =
+        m_apProjectiles[0]->GetActorCode<GHActorCode_Projectile>()->m_pShootComponent;
+    pushed->GetShotInfo()->m_fGravityMod = 9.0f;
     for (MXActorEntry* fired : m_apProjectiles)
         m_pWorld->Destroy(fired);
     m_apProjectiles.clear();
