@@ -52,15 +52,19 @@ TEST(RunUpgradesAtStartup, TheSampleUpgradeIsOfferedToSuitedWeaponsAndFoldsIntoT
     GHProjectData_MetaUpgrade* fireWalk = GHProjectData_MetaUpgrade::FindByName("sample_fire_walk");
     ASSERT_NE(fireWalk, nullptr);
     EXPECT_EQ(fireWalk->m_uiRarityWeight, 0u);
+    // So does the jet harness, kept out of the draw the same way.
+    GHProjectData_MetaUpgrade* harness = GHProjectData_MetaUpgrade::FindByName("sample_jet_harness");
+    ASSERT_NE(harness, nullptr);
+    EXPECT_EQ(harness->m_uiRarityWeight, 0u);
     using tOffered = std::set<GHProjectData_MetaUpgrade*>;
     std::vector<GHProjectData_MetaUpgrade*> offered;
     run.GetAvailableMetaUpgrades(offered);
-    EXPECT_EQ(tOffered(offered.begin(), offered.end()), (tOffered{fireWalk, companion, upgrade}));
-    EXPECT_EQ(offered.size(), 3u);
+    EXPECT_EQ(tOffered(offered.begin(), offered.end()), (tOffered{fireWalk, harness, companion, upgrade}));
+    EXPECT_EQ(offered.size(), 4u);
     run.m_pWeapon->m_pFrame->m_ppCategory = cannon;
     offered.clear();
     run.GetAvailableMetaUpgrades(offered);
-    EXPECT_EQ(tOffered(offered.begin(), offered.end()), (tOffered{fireWalk, companion}))
+    EXPECT_EQ(tOffered(offered.begin(), offered.end()), (tOffered{fireWalk, harness, companion}))
         << "the rapid fire's primary-weapon part excludes cannons; the others suit every weapon";
     run.m_pWeapon->m_pFrame->m_ppCategory = nullptr;
 

@@ -26,6 +26,11 @@ void MXLanPlay::TakeUpgrade(const char* name)
         return;
     }
     run->AddMetaUpgrade(upgrade);
+    // The hero takes it in as a bought upgrade: companions, equipment stats (flight, hover) and the
+    // second weapon follow at once.
+    code->RebuildCompanions();
+    code->RefreshEquipmentStats();
+    code->SetupSecondaryWeapon(nullptr);
     if (auto* hud = dynamic_cast<GHInterfaceCode_HUD*>(game->GetHUD()))
         hud->CollectUpgrade(game->GetLocalPlayerIndex(), upgrade->m_strIcon.c_str());
     Say("took upgrade %s", upgrade->m_strName.c_str());

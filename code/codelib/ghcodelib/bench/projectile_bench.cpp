@@ -207,7 +207,17 @@ struct tSalvoLevel
     std::vector<MXActorEntry*> m_apFired;
 };
 
-// "allocs/shot": the heap allocations of a shot, its actor and components included, once warm.
+// "allocs/shot": the heap allocations of a shot, its actor and components included, once warm; beside it
+// the floor, the same salvo from a shooter without a weapon record (the actors alone, nothing to copy),
+// counted in the same run, and the ratio of the two.
+uint64_t MXBenchSalvoAllocations(tSalvoLevel& level, int salvos)
+{
+    const uint64_t before = MXBenchHeapAllocations();
+    for (int i = 0; i < salvos; ++i)
+        level.Salvo();
+    return MXBenchHeapAllocations() - before;
+}
+
 void BM_ShotSalvo16(benchmark::State& state)
 {
     MXStandaloneFramework();
@@ -216,8 +226,28 @@ void BM_ShotSalvo16(benchmark::State& state)
     const uint64_t before = MXBenchHeapAllocations();
     for (auto _ : state)
         level.Salvo();
-    state.counters["allocs/shot"] = static_cast<double>(MXBenchHeapAllocations() - before) /
-                                    static_cast<double>(state.iterations() * tSalvoLevel::kElements);
+    const double shots = static_cast<double>(state.iterations() * tSalvoLevel::kElements);
+    const double perShot = static_cast<double>(MXBenchHeapAllocations() - before) / shots;
+    constexpr int kFloorSalvos = 20;
+    level.m_pShooter->SetShotInfo(nullptr);
+    level.Salvo();
+    const double floor = static_cast<double>(MXBenchSalvoAllocations(level, kFloorSalvos)) /
+                         static_cast<double>(kFloorSalvos * tSalvoLevel::kElements);
+    state.counters["allocs/shot"] = perShot;
+    state.counters["floor allocs/shot"] = floor;
+    state.counters["ratio"] = floor > 0.0 ? perShot / floor : 0.0;
 }
 BENCHMARK(BM_ShotSalvo16)->Unit(benchmark::kMicrosecond);
+
+// The floor's time: the same salvo without a weapon record.
+void BM_ShotSalvo16Floor(benchmark::State& state)
+{
+    MXStandaloneFramework();
+    tSalvoLevel level;
+    level.m_pShooter->SetShotInfo(nullptr);
+    level.Salvo();
+    for (auto _ : state)
+        level.Salvo();
+}
+BENCHMARK(BM_ShotSalvo16Floor)->Unit(benchmark::kMicrosecond);
 } // namespace

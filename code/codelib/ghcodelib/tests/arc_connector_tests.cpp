@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -187,6 +188,66 @@ TEST_F(ArcConnectorTest, TheFollowCameraOfAGroupSettlesOnTheConnectorsCameraCent
         EXPECT_NEAR(camera.GetFocus().x, centreX, 5.0f) << "leader at " << leaderX;
     }
     camera.SetRegistrationInterface(nullptr);
+}
+
+// Four heroes spread over a chunk, the leader at either end: once the camera has settled each of them stands
+// inside the view's half width from the camera, the sample's narrow band (1200 high at 2500, 400 more
+// zoom-out a player) as well as the defaults; the rule's own pull-back alone cut the far end's hero off.
+TEST_F(ArcConnectorTest, TheFollowCameraOfFourSpreadHeroesFramesEveryOne)
+{
+    struct tOpen final : MXCameraRegistrationInterface
+    {
+        void UnregisterCamera(MXGameLogicCamera* camera, float) override
+        {
+            camera->SetRegistrationInterface(nullptr);
+        }
+        void GetCameraBounds(MXVector4& bounds) override { bounds = {-1e30f, 1e30f, 1e30f, -1e30f}; }
+    } open;
+    std::vector<MXActorEntry*> heroes;
+    for (const float x : {0.0f, 800.0f, 1600.0f, 2400.0f})
+        heroes.push_back(NewPlayer({x, 0.0f, 0.0f}));
+    const struct
+    {
+        const char* m_szName;
+        float m_fFrustumHeight;
+        float m_fZoomOutPerPlayer;
+        float m_fLeaderX;
+    } cases[] = {
+        {"sample, leader left", 1200.0f, 400.0f, 0.0f},
+        {"sample, leader right", 1200.0f, 400.0f, 3200.0f},
+        {"defaults, leader left", 2000.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        heroes[0]->m_vPosition.x = c.m_fLeaderX;
+        heroes[0]->GetComponent<MXActorComponent_Object3D>()->m_vPosition.x = c.m_fLeaderX;
+        GHActorComponent_FollowCamera camera;
+        camera.m_fViewFrustumHeight = c.m_fFrustumHeight;
+        camera.m_fMaxZoomOutPerPlayer = c.m_fZoomOutPerPlayer;
+        camera.Init(nullptr, nullptr, nullptr, nullptr);
+        camera.SetRegistrationInterface(&open);
+        MXVector3 position;
+        float vertical = 0.0f;
+        for (int frame = 0; frame < 600; ++frame)
+        {
+            Step(1.0f / 60.0f);
+            camera.Update(1.0f / 60.0f);
+            MXMatrix3x3 rotation;
+            float horizontal = 90.0f, nearPlane = 5.0f, farPlane = 40000.0f;
+            camera.GetCameraState(position, rotation, horizontal, vertical, nearPlane, farPlane);
+        }
+        // The half width the camera sees on the heroes' plane, as the renderer widens the vertical field.
+        const float halfWidth = std::fabs(position.y) * std::tan(vertical * 0.5f * 3.14159265f / 180.0f) *
+                                GHActorComponent_FollowCamera::kAspect;
+        for (MXActorEntry* hero : heroes)
+        {
+            const float x = hero->GetComponent<MXActorComponent_Object3D>()->m_vPosition.x;
+            EXPECT_LT(std::fabs(x - position.x), 0.95f * halfWidth)
+                << "hero at " << x << ", camera at " << position.x << " seeing " << halfWidth << " each side";
+        }
+        camera.SetRegistrationInterface(nullptr);
+    }
 }
 
 // From rest the point gains its acceleration each frame up to its top speed, arrives when the next step

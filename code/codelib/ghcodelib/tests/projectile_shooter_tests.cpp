@@ -214,6 +214,67 @@ TEST_F(ShotTest, EachShotKeepsItsOwnCopyOfTheRecordTheShooterHeldWhenItFired)
     EXPECT_EQ(shooter.GetShotInfo(), nullptr);
 }
 
+// The copies of shots that are gone serve later shots: a later shot's copies must hold its own record
+// whole, nothing left over from the shot whose copy it reuses.
+TEST_F(ShotTest, ALaterShotsCopiesHoldOnlyItsRecordWhenTheyReuseThoseOfShotsThatAreGone)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});
+    m_pWorld->m_Build = [this, build = m_pWorld->m_Build](MXProjectData_Core_Raw_ActorPrefab* prefab,
+                                                          MXProjectData_Core_Raw_MXObjectTransform* transform,
+                                                          tNavTestWorld::tActor& actor)
+    {
+        build(prefab, transform, actor);
+        auto* own = new GHActorComponent_ProjectileShooter;
+        own->m_pProjectilePrefab = &m_Prefab;
+        actor.m_pEntry->AddComponent(own);
+        auto* code = new GHActorCode_Projectile;
+        actor.m_pEntry->AddActorCode(code);
+        code->SetActorEntry(actor.m_pEntry.get());
+        code->Init_PreComponents(nullptr, nullptr);
+        code->Init_PostComponents(0);
+    };
+    GHProjectData_ShotPattern* burst = NewPattern({0.0f, 10.0f, 20.0f});
+    GHWorld_ProjectileShotInfo first;
+    first.m_fDamagePerShot = 2.0f;
+    first.m_ulEffectMask = first.m_ulInitialEffectMask = 0x10;
+    first.m_bIsPrimaryWeapon = false;
+    first.m_apProcShotPatterns = {burst, burst};
+    shooter.SetShotInfo(&first);
+    ASSERT_TRUE(Fire(shooter, burst, 0.0f, false));
+    ASSERT_EQ(m_apProjectiles.size(), 3u);
+    // A fired projectile changes its own copy as a push does; the next shots must not see it.
+    GHActorComponent_ProjectileShooter* pushed =
+        m_apProjectiles[0]->GetActorCode<GHActorCode_Projectile>()->m_pShootComponent;
+    pushed->GetShotInfo()->m_fGravityMod = 9.0f;
+    for (MXActorEntry* fired : m_apProjectiles)
+        m_pWorld->Destroy(fired);
+    m_apProjectiles.clear();
+
+    GHWorld_ProjectileShotInfo second;
+    second.m_fDamagePerShot = 7.0f;
+    second.m_uiPlayerIndex = 3;
+    shooter.SetShotInfo(&second);
+    ASSERT_TRUE(Fire(shooter, burst, 0.0f, false));
+    ASSERT_EQ(m_apProjectiles.size(), 3u);
+    std::vector<const GHWorld_ProjectileShotInfo*> copies;
+    for (MXActorEntry* fired : m_apProjectiles)
+    {
+        copies.push_back(fired->GetActorCode<GHActorCode_Projectile>()->GetShotInfo());
+        copies.push_back(fired->GetComponent<GHActorComponent_ProjectileShooter>()->GetShotInfo());
+    }
+    for (const GHWorld_ProjectileShotInfo* copy : copies)
+    {
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->m_fDamagePerShot, 7.0f);
+        EXPECT_EQ(copy->m_uiPlayerIndex, 3u);
+        EXPECT_EQ(copy->m_fGravityMod, 0.0f);
+        EXPECT_EQ(copy->m_ulEffectMask, 0u);
+        EXPECT_TRUE(copy->m_bIsPrimaryWeapon);
+        EXPECT_TRUE(copy->m_apProcShotPatterns.empty());
+        EXPECT_EQ(std::count(copies.begin(), copies.end(), copy), 1) << "no copy is shared";
+    }
+}
+
 TEST_F(ShotTest, TheWeaponRateShortensTheDelayAndARequestWithoutPlayerIgnoresTimers)
 {
     GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});

@@ -105,7 +105,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_Projectile, declaration)
 
 GHActorCode_Projectile::~GHActorCode_Projectile()
 {
-    delete m_pShotInfo;
+    GHReleaseShotInfo(m_pShotInfo);
     if (m_pTriggerComponent)
     {
         m_pTriggerComponent->GetTrigger<MXActorTrigger_TriggerShapeContact>()->RemoveListener(this);
@@ -655,7 +655,7 @@ void GHActorCode_Projectile::SpawnPrefabFromEvent(const GHProjectData_Projectile
             shooter->m_bIsPlayer = shooter->m_bIsPlayer || m_bIsPlayer;
             // The weapon's shot, not the weapon: it must not count as the primary's.
             if (m_pShotInfo)
-                if (auto* copy = const_cast<GHWorld_ProjectileShotInfo*>(shooter->GetShotInfo()))
+                if (auto* copy = shooter->GetShotInfo())
                     copy->m_bIsPrimaryWeapon = false;
         }
     // A thrown ability object flies on as the shot did.
@@ -794,7 +794,7 @@ void GHActorCode_Projectile::FireProcPatterns()
     if (!m_pShootComponent)
         return;
     m_pShootComponent->SetShotInfo(m_pShotInfo);
-    auto* info = const_cast<GHWorld_ProjectileShotInfo*>(m_pShootComponent->GetShotInfo());
+    auto* info = m_pShootComponent->GetShotInfo();
     float damage = 0.0f;
     if (info)
     {

@@ -28,6 +28,10 @@ namespace
 constexpr float kRadiansToDegrees = 180.0f / std::numbers::pi_v<float>;
 constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
+// The share of the half screen a group's outermost player may stand from the centre: the rest is the
+// border that keeps its body whole on screen.
+constexpr float kFramedShare = 0.9f;
+
 GHActorComponent_FollowCamera::tHeroViewSource g_pHeroViewSource = nullptr;
 GHActorComponent_FollowCamera::tCentreSource g_pCentreSource = nullptr;
 
@@ -433,7 +437,15 @@ void GHActorComponent_FollowCamera::GetCameraState(MXVector3& position, MXMatrix
         for (MXActorEntry* player : players)
             if (const MXVector3* p = PositionOf(player))
             {
-                largestF = std::max(largestF, std::max(std::fabs(p->x - position.x) - 0.25f * edge, 0.0f));
+                // The pull-back of the rule alone falls short when the view is narrow for its depth (the
+                // sample's band of 1200 at 2500): never less than the pull-back that keeps the player
+                // inside the framed share of the half screen.
+                const float across = std::fabs(p->x - position.x);
+                // The depth at which the player stands at the framed share of the half screen.
+                const float framedDepth =
+                    edge > 0.0f ? across * m_fCameraDistance / (kFramedShare * edge) : 0.0f;
+                largestF =
+                    std::max({largestF, across - 0.25f * edge, framedDepth - std::fabs(position.y), 0.0f});
                 smallestG = std::min(smallestG, p->z - lowest + below);
                 largestE = std::max(largestE, p->z - lowest + above);
             }

@@ -199,7 +199,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_ProjectileShooter, declaration)
 
 GHActorComponent_ProjectileShooter::~GHActorComponent_ProjectileShooter()
 {
-    delete m_pShotInfo;
+    GHReleaseShotInfo(m_pShotInfo);
 }
 
 void GHActorComponent_ProjectileShooter::Init(MXProjectData_Core_Raw_ActorComponent* componentData,

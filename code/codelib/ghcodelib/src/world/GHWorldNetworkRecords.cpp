@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -32,22 +33,89 @@ GHWorld_ProjectileShotInfo* GHCloneShotInfo(const GHWorld_ProjectileShotInfo* in
         info, GHWorld_ProjectileShotInfo::GetReflectedDataType()));
 }
 
+namespace
+{
+// Records given back by the shots that are gone, kept for the next shots: a salvo frees as many as it
+// takes, so once warm a shot's copies cost no allocation. Each thread keeps its own, so a record freed
+// on a worker needs no lock; bounded so a burst does not hold its peak for the rest of the run.
+struct tShotInfoPool
+{
+    static constexpr std::size_t kMaxKept = 512;
+    tShotInfoPool(const tShotInfoPool&) = delete;
+    tShotInfoPool& operator=(const tShotInfoPool&) = delete;
+    tShotInfoPool() = default;
+    ~tShotInfoPool();
+    std::vector<GHWorld_ProjectileShotInfo*> m_apKept;
+};
+
+// Set once the thread's pool is gone: records freed later in the thread's (or the program's) end are
+// deleted at once, and copies made then are fresh clones.
+thread_local bool t_bShotInfoPoolGone = false;
+
+tShotInfoPool& GHShotInfoPool()
+{
+    thread_local tShotInfoPool pool;
+    return pool;
+}
+
+tShotInfoPool::~tShotInfoPool()
+{
+    t_bShotInfoPoolGone = true;
+    for (GHWorld_ProjectileShotInfo* record : m_apKept)
+        delete record;
+}
+} // namespace
+
+void GHReleaseShotInfo(GHWorld_ProjectileShotInfo* info)
+{
+    if (!info)
+        return;
+    if (t_bShotInfoPoolGone)
+    {
+        delete info;
+        return;
+    }
+    tShotInfoPool& pool = GHShotInfoPool();
+    if (pool.m_apKept.size() >= tShotInfoPool::kMaxKept)
+    {
+        delete info;
+        return;
+    }
+    if (pool.m_apKept.capacity() == 0)
+        pool.m_apKept.reserve(tShotInfoPool::kMaxKept);
+    pool.m_apKept.push_back(info);
+}
+
 void GHAssignShotInfo(GHWorld_ProjectileShotInfo*& held, const GHWorld_ProjectileShotInfo* info)
 {
     if (info == held)
         return;
     if (!info)
     {
-        delete held;
+        GHReleaseShotInfo(held);
         held = nullptr;
         return;
     }
-    // Every member is reflected, so the plain copy is the clone's member-wise copy; the record and its
-    // proc-pattern array keep their storage, and a weapon set every frame costs no allocation.
-    if (held)
-        *held = *info;
-    else
-        held = GHCloneShotInfo(info);
+    // Every member is reflected, so the plain copy is the clone's member-wise copy. A record taken from
+    // the pool keeps its proc-pattern array's storage, as the held one does: neither a weapon set every
+    // frame nor a shot's copies allocate.
+    if (!held)
+    {
+        if (t_bShotInfoPoolGone)
+        {
+            held = GHCloneShotInfo(info);
+            return;
+        }
+        tShotInfoPool& pool = GHShotInfoPool();
+        if (pool.m_apKept.empty())
+        {
+            held = GHCloneShotInfo(info);
+            return;
+        }
+        held = pool.m_apKept.back();
+        pool.m_apKept.pop_back();
+    }
+    *held = *info;
 }
 
 void MXEnumDeclaration<eProjectileType>::Declare(MXEnumConverterBase& table)
@@ -138,7 +206,7 @@ int32_t GHGetCombinedForceClass(eGHForceClass weapon, int32_t projectile, const 
 
 GHWorld_ProjectileShotData::~GHWorld_ProjectileShotData()
 {
-    delete m_pProjectileShotInfo;
+    GHReleaseShotInfo(m_pProjectileShotInfo);
 }
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHWorld_ProjectileShotData, declaration)
@@ -215,7 +283,7 @@ GHNetwork_CreateProjectileShot_Entry* GHCreateProjectileShotEntry(uint16_t actor
     copy.m_pShotPatternShrapnel = shot.m_pShotPatternShrapnel;
     copy.m_pProjectilePrefab = shot.m_pProjectilePrefab;
     copy.m_bIsPlayer = shot.m_bIsPlayer;
-    copy.m_pProjectileShotInfo = GHCloneShotInfo(shot.m_pProjectileShotInfo);
+    GHAssignShotInfo(copy.m_pProjectileShotInfo, shot.m_pProjectileShotInfo);
     copy.m_overdriveData = shot.m_overdriveData;
     return entry;
 }

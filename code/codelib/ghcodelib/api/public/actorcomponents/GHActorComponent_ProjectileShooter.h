@@ -105,6 +105,8 @@ class GHActorComponent_ProjectileShooter final : public MXActorComponentCode
     // Keeps a copy made through the reflection system; null leaves the shooter without one.
     void SetShotInfo(const GHWorld_ProjectileShotInfo* shotInfo);
     const GHWorld_ProjectileShotInfo* GetShotInfo() const { return m_pShotInfo; }
+    // The shooter's own copy, for its owner to change between shots (charge, upgrades, perks).
+    GHWorld_ProjectileShotInfo* GetShotInfo() { return m_pShotInfo; }
     const tShotPatternTimer* FindTimer(const GHProjectData_ShotPattern* pattern) const;
     // What this shooter's weapon upgrades change on the pattern when it fires it (projectile, fire delay,
     // effect banks); the shared pattern keeps its own data. Null when nothing is overridden.

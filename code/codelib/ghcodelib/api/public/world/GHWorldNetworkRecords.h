@@ -94,8 +94,10 @@ struct GHWorld_ProjectileShotInfo
 // A member-wise copy made through the reflection system; null for null. The caller owns it.
 GHWorld_ProjectileShotInfo* GHCloneShotInfo(const GHWorld_ProjectileShotInfo* info);
 // Makes the owned `held` the same member-wise copy of `info`, in the record it already holds when there is
-// one; null frees it.
+// one, else in one a freed copy left; null frees it.
 void GHAssignShotInfo(GHWorld_ProjectileShotInfo*& held, const GHWorld_ProjectileShotInfo* info);
+// Frees an owned copy (null does nothing); its storage serves the next copy.
+void GHReleaseShotInfo(GHWorld_ProjectileShotInfo* info);
 class GHActorCode_Projectile;
 // A player's shot upgrades: elements and looks for fire, goop, lightning and explosive shots, and the
 // rising, cluster and shrapnel patterns (those that are set) among the projectile's proc patterns.

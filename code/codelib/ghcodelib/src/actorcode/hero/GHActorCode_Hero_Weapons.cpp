@@ -242,7 +242,7 @@ void GHActorCode_Hero::UpdateWeapons()
         shooter->SetShotInfo(weapon);
     else
         shooter->SetShotInfo(nullptr);
-    auto* shot = const_cast<GHWorld_ProjectileShotInfo*>(shooter->GetShotInfo());
+    auto* shot = shooter->GetShotInfo();
     GHProjectData_ShotPattern* pattern = shot && shot->m_pShotPattern ? shot->m_pShotPattern : m_pShotPattern;
 
     bool wanted = false;
@@ -478,7 +478,7 @@ void GHActorCode_Hero::UpdateWeapons()
 
     if (pattern && pattern->m_bIsSalvo)
         m_bContinueSalvo = true;
-    if (auto* current = const_cast<GHWorld_ProjectileShotInfo*>(shooter->GetShotInfo()))
+    if (auto* current = shooter->GetShotInfo())
     {
         current->m_uiShotUpgradeMask = 0;
         current->m_fCurrentChargeTicks = 0.0f;
@@ -684,7 +684,7 @@ void GHActorCode_Hero::UpdatePrecision(float dt)
 void GHActorCode_Hero::RecomputePerkModifiers()
 {
     auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent);
-    auto* info = shooter ? const_cast<GHWorld_ProjectileShotInfo*>(shooter->GetShotInfo()) : nullptr;
+    auto* info = shooter ? shooter->GetShotInfo() : nullptr;
     if (!info)
         return;
     info->m_fPerkDmgMod = info->m_fPerkRangeMod = info->m_fPerkRofMod = 1.0f;
