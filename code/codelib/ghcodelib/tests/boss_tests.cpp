@@ -5,11 +5,13 @@
 #include "Foundation/MXRandom.h"
 #include "GHAnimStateTestGraph.h"
 #include "GHNavTestWorld.h"
+#include "GHRagdollPushRecorder.h"
 #include "ProjectData/MXCurve.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "actorcode/GHActorCode_GenericBoss.h"
 #include "actorcode/GHBossAttack.h"
 #include "actorcode/GHMissionActorCodes.h"
+#include "actorcode/interactable/GHActorCode_ExplodingBarrel.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -22,6 +24,7 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Tables.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldNetworkRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -538,6 +541,70 @@ TEST_F(BossFight, OnlyAPlayersElementsHoldTheBossAndThrowItsBits)
         EXPECT_EQ(prefab, &fireBit);
         EXPECT_EQ(where, m_pPosition->m_vPosition) << "thrown from the boss";
     }
+}
+
+// A player's explosion proc spawns the explosion on the boss, primed and shooting for that player, once per
+// cooldown; the hit that kills the boss on its last stage pushes its ragdoll, an earlier stage's does not.
+TEST_F(BossFight, AnExplosionProcIsPrimedForThePlayerAndOnlyTheLastStagesLethalHitPushesTheRagdoll)
+{
+    GHProjectData_GlobalConfig config;
+    config.m_pElement->m_fMinTimeBetweenExplosions = 2.0f;
+    MXProjectData_Core_Raw_ActorPrefab explosionPrefab;
+    std::vector<MXActorEntry*> explosions;
+    m_pWorld->m_Build = [&](MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
+                            tNavTestWorld::tActor& actor)
+    {
+        actor.m_pEntry->AddComponent(new GHActorComponent_ProjectileShooter);
+        actor.m_pEntry->AddActorCode(new GHActorCode_ExplodingBarrel);
+        explosions.push_back(actor.m_pEntry.get());
+    };
+    struct tRestore
+    {
+        tNavTestWorld* m_pWorld;
+        ~tRestore() { m_pWorld->m_Build = nullptr; }
+    } restore{m_pWorld.get()};
+    m_Body.m_ulNumHealthStages = 2;
+    m_Body.m_fRagdollMultiplier = 10.0f;
+    m_Body.m_fRagdollVariation = 0.5f;
+    NewHero({400.0f, 0.0f, 0.0f});
+    NewBoss({200.0f, 0.0f, 0.0f}, {});
+    m_pBoss->m_pExplosionPrefab = &explosionPrefab;
+    MXActorEntry* actor = m_pBoss->GetActorEntry();
+    auto* ragdoll = new MXActorComponent_Ragdoll;
+    actor->AddComponent(ragdoll);
+    tGHRagdollPushRecorder pushes(*ragdoll);
+    const auto hit = [&](float amount, uint32_t elements)
+    {
+        GHActorTrigger_TakeDamage_Payload damage;
+        damage.m_fAmount = amount;
+        damage.m_uiElementMask = elements;
+        damage.m_uiPlayerIndex = 3;
+        damage.m_fBaseDPS = 40.0f;
+        damage.m_vForceVec = MXVector3(-1.0f, 0.0f, 0.0f);
+        damage.m_fForceValue = 6.0f;
+        m_pBoss->HandleTrigger(&damage, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+    };
+
+    hit(10.0f, 1u << GH_ELEMENT_PROC_EXPLODE);
+    ASSERT_EQ(explosions.size(), 1u);
+    EXPECT_EQ(explosions[0]->GetActorCode<GHActorCode_ExplodingBarrel>()->m_eBarrelState,
+              GHActorCode_ExplodingBarrel::kPrimed);
+    const GHWorld_ProjectileShotInfo* info =
+        explosions[0]->GetComponent<GHActorComponent_ProjectileShooter>()->GetShotInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->m_uiPlayerIndex, 3u);
+    EXPECT_FLOAT_EQ(info->m_fDamagePerShot, 40.0f);
+    EXPECT_EQ(explosions[0]->m_pParent, actor);
+    hit(10.0f, 1u << GH_ELEMENT_PROC_EXPLODE);
+    EXPECT_EQ(explosions.size(), 1u) << "inside the cooldown";
+
+    hit(1000.0f, 0);
+    EXPECT_EQ(m_pBoss->m_ulHealthStages, 1u);
+    EXPECT_EQ(pushes.m_iPushes, 0) << "a stage was used, the boss lives";
+    hit(1000.0f, 0);
+    ASSERT_EQ(pushes.m_iPushes, 1);
+    EXPECT_FLOAT_EQ(pushes.m_vImpulse.x, -60.0f);
+    EXPECT_FLOAT_EQ(pushes.m_fVariation, 0.5f);
 }
 
 // Full-body attacks on two tracks take turns: the second waits in its pre delay while the first holds the

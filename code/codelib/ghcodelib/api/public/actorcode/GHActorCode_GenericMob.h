@@ -64,6 +64,16 @@ MXProjectData_Core_Raw_Effect* GHGetGenericMobEffect(eGHGenericMobEffects effect
 // The centre of the actor's shape in the world (trigger box, else mesh box, else the actor's bounds); the
 // point stays as it is without an actor.
 void GHGetActorCenterPoint(MXActorEntry* actor, MXVector3& point);
+// The explosion proc an enemy's hit spawned: its shooter's shots count for the hit's player, it rides the
+// victim's centre and its barrel code, when it has one, is primed. Shared by mobs and bosses.
+void GHPrimeProcExplosion(MXActorEntry& explosion, MXActorEntry* victim,
+                          const GHActorTrigger_TakeDamage_Payload& payload);
+// A lethal hit's push on the victim's ragdoll: the hit's ragdoll force (its force value when none) times
+// the body's multiplier, with the body's variation; held by the ragdoll until it simulates. Nothing
+// without a ragdoll.
+void GHPushRagdoll(MXActorEntry& victim, const GHMobComponent_Body* body,
+                   const GHActorTrigger_TakeDamage_Payload& payload);
+
 // Where shots that need sight of an actor aim: its centre point.
 inline void GHGetActorAimPoint(MXActorEntry* actor, MXVector3& point)
 {

@@ -1140,6 +1140,9 @@ void GHActorCode_GenericBoss::TakeDamage(const GHActorTrigger_TakeDamage_Payload
         GHHeroStats::AddDamage(player, static_cast<int32_t>(std::lround(a)));
         m_afDamageShares[player] += std::min(a, h);
         m_uiLastDamager = player;
+        if (payload.m_bIsPrimaryWeapon)
+            if (GHGameSession* session = GHGameSession::GetInstance())
+                session->GetCoopSession().OnPrimaryWeaponHit(player);
     }
     if (auto* shield = m_pActorEntry ? m_pActorEntry->GetComponent<GHActorComponent_BodyShield>() : nullptr)
         if (auto* shape = m_pActorEntry->GetComponent<MXActorComponent_TriggerShape>())
@@ -1220,6 +1223,19 @@ void GHActorCode_GenericBoss::TakeDamage(const GHActorTrigger_TakeDamage_Payload
         m_fShockTimer = config.m_fLightningShockTime;
         bits(GH_ELEMENT_LIGHTNING);
     }
+    if ((payload.m_uiElementMask & (1u << GH_ELEMENT_PROC_EXPLODE)) && m_pExplosionPrefab &&
+        m_fExplosionCooldown <= 0.0f && BossShouldApplyElement(payload, GH_ELEMENT_PROC_EXPLODE))
+    {
+        MXProjectData_Core_Raw_MXObjectTransform transform;
+        transform.m_LocalTransform->m_vPosition = m_pPosition->m_vPosition;
+        transform.UpdateTransforms();
+        MXWorld* world = GHGetActorWorld(m_pActorEntry);
+        if (MXActorEntry* explosion =
+                world ? world->CreateActor(m_pExplosionPrefab, &transform, nullptr, true, nullptr, false)
+                      : nullptr)
+            GHPrimeProcExplosion(*explosion, m_pActorEntry, payload);
+        m_fExplosionCooldown = config.m_fMinTimeBetweenExplosions;
+    }
     if ((payload.m_uiElementMask & (1u << GH_ELEMENT_FIRE)) && m_ulBurnTicks == 0 && m_fBurnTimer <= 0.0f)
     {
         bits(GH_ELEMENT_FIRE);
@@ -1241,6 +1257,8 @@ void GHActorCode_GenericBoss::TakeDamage(const GHActorTrigger_TakeDamage_Payload
             else
                 effects->PlayEffect(hit, false, 1.0f, 0.0f, false, true, false);
         }
+    if (m_fHealth <= 0.0f && m_ulHealthStages < 2 && m_pActorEntry)
+        GHPushRagdoll(*m_pActorEntry, m_pBody, payload);
 }
 
 void GHActorCode_GenericBoss::UpdateStatusTimers(float dt)
