@@ -3,6 +3,7 @@
 // 20 s target and a destroyed target, movements to a marker, and the death's loot and removal.
 #include "Animation/MXAnimTask_Directional.h"
 #include "Foundation/MXRandom.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
 #include "GHAnimStateTestGraph.h"
 #include "GHNavTestWorld.h"
 #include "GHRagdollPushRecorder.h"
@@ -14,6 +15,7 @@
 #include "actorcode/interactable/GHActorCode_ExplodingBarrel.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
@@ -23,6 +25,7 @@
 #include "projectdata/GHMobComponents.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Tables.h"
+#include "projectdata/GHShotPattern.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldNetworkRecords.h"
 
@@ -605,6 +608,56 @@ TEST_F(BossFight, AnExplosionProcIsPrimedForThePlayerAndOnlyTheLastStagesLethalH
     ASSERT_EQ(pushes.m_iPushes, 1);
     EXPECT_FLOAT_EQ(pushes.m_vImpulse.x, -60.0f);
     EXPECT_FLOAT_EQ(pushes.m_fVariation, 0.5f);
+}
+
+// A full-body attack's ranged weapon brings its pattern's effect banks to the boss from its pre delay on;
+// the end of the attack takes off the banks of the weapon current then, so a sequence's earlier element's
+// banks stay.
+TEST_F(BossFight, AnAttacksWeaponBringsItsEffectBanksAndTheEndTakesOffTheLastWeaponsOnes)
+{
+    MXProjectData_Core_Raw_EffectBank first, second;
+    GHProjectData_ShotPattern firstPattern, secondPattern;
+    GHMobComponent_Weapon firstWeapon, secondWeapon;
+    const std::pair<GHProjectData_ShotPattern*, MXProjectData_Core_Raw_EffectBank*> kBanks[] = {
+        {&firstPattern, &first}, {&secondPattern, &second}};
+    for (const auto& [pattern, bank] : kBanks)
+    {
+        auto* ref = new MXProjectData_Core_Raw_EffectBank_Ref; // owned by the pattern
+        ref->m_pBank = bank;
+        pattern->m_apEffectBanks.push_back(ref);
+    }
+    firstWeapon.m_pShotPattern = &firstPattern;
+    secondWeapon.m_pShotPattern = &secondPattern;
+    NewHero({400.0f, 0.0f, 0.0f});
+    GHBossAttack* attack = Plain("two weapons", 0, 1.0f);
+    attack->m_pRangedWeapon = &firstWeapon;
+    attack->m_fCooldown = 100.0f;
+    GHBossAttack* element = Plain("second weapon", 0, 1.0f);
+    element->m_pRangedWeapon = &secondWeapon;
+    attack->m_apSequence.push_back(element);
+    NewBoss({0.0f, 0.0f, 0.0f}, {attack});
+    auto* effects = new MXActorComponent_Effects;
+    m_pBoss->GetActorEntry()->AddComponent(effects);
+    const auto banks = [effects]
+    {
+        std::vector<MXProjectData_Core_Raw_EffectBank*> listed;
+        for (const MXProjectData_Core_Raw_EffectBank_Ref* ref : effects->m_apEffectBanks)
+            listed.push_back(ref->m_pBank);
+        return listed;
+    };
+    using tBanks = std::vector<MXProjectData_Core_Raw_EffectBank*>;
+    std::vector<tBanks> seen;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        Frame();
+        if (seen.empty() || seen.back() != banks())
+            seen.push_back(banks());
+    }
+    const std::vector<tBanks> expected = {tBanks{}, tBanks{&first}, tBanks{&first, &second}, tBanks{&first}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(Running(0));
+    for (const auto& [pattern, bank] : kBanks)
+        effects->RemoveEffectBank(pattern->m_apEffectBanks[0], false);
 }
 
 // Full-body attacks on two tracks take turns: the second waits in its pre delay while the first holds the

@@ -2,6 +2,7 @@
 // the multi-hit guard. Mobs are hand-built actors in the navigation test world (real triggers, real
 // physics), driven by firing their take-damage triggers as shots would.
 #include "Animation/MXAnimationData.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
 #include "GHNavTestWorld.h"
 #include "GHRagdollPushRecorder.h"
 #include "TestLog.h"
@@ -14,6 +15,7 @@
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/GHActorTriggers.h"
@@ -74,6 +76,8 @@ protected:
         actor.m_pEntry->AddComponent(new MXActorComponent_AnimationGraph);
         if (forceWeight)
             actor.m_pEntry->AddComponent(new GHActorComponent_ForceWeight);
+        if (m_bWithEffects)
+            actor.m_pEntry->AddComponent(new MXActorComponent_Effects);
         if (extendedBody)
         {
             auto* body = new GHActorComponent_ExtendedBody;
@@ -120,8 +124,9 @@ protected:
 
     GHPlayerData m_Profile;
     GHMobComponent_Body m_Body;
-    // The rail clip the next NewMob is set up with.
+    // The rail clip the next NewMob is set up with, and whether it has an effects component.
     MXProjectData_Core_Raw_AnimationClip* m_pRailClip = nullptr;
+    bool m_bWithEffects = false;
     GHMobComponent_Weapon m_Weapon;
     MXProjectData_Core_Raw_ActorPrefab m_SegmentPrefab;
 };
@@ -413,6 +418,35 @@ TEST_F(MobTest, AnExplosionProcSpawnsAPrimedExplosionWhoseShotsCountForThePlayer
 
     Fire(actor, payload);
     EXPECT_EQ(explosions.size(), 1u) << "inside the cooldown";
+}
+
+// The set-up adds the weapon's shot-pattern banks the mob's effects lack, each once; a bank already listed
+// stays as it was.
+TEST_F(MobTest, TheSetUpAddsTheShotPatternsEffectBanksTheMobLacks)
+{
+    MXProjectData_Core_Raw_EffectBank fire, smoke;
+    GHProjectData_ShotPattern pattern;
+    for (MXProjectData_Core_Raw_EffectBank* bank : {&fire, &smoke})
+    {
+        auto* ref = new MXProjectData_Core_Raw_EffectBank_Ref; // owned by the pattern
+        ref->m_pBank = bank;
+        pattern.m_apEffectBanks.push_back(ref);
+    }
+    m_Weapon.m_pShotPattern = &pattern;
+    m_bWithEffects = true;
+    GHActorCode_GenericMob& mob = NewMob();
+    auto* effects = mob.GetActorEntry()->GetComponent<MXActorComponent_Effects>();
+    ASSERT_NE(effects, nullptr);
+    ASSERT_EQ(effects->m_apEffectBanks.size(), 2u);
+    EXPECT_EQ(effects->m_apEffectBanks[0], pattern.m_apEffectBanks[0]);
+    EXPECT_EQ(effects->m_apEffectBanks[1], pattern.m_apEffectBanks[1]);
+    EXPECT_EQ(effects->GetRunningEffects().size(), 2u) << "a running-effect table per bank";
+    mob.AddShotPatternEffectBanks();
+    EXPECT_EQ(effects->m_apEffectBanks.size(), 2u) << "listed banks are not added again";
+    // The pattern goes first: the effects must not keep its references.
+    for (MXProjectData_Core_Raw_EffectBank_Ref* ref : pattern.m_apEffectBanks)
+        effects->RemoveEffectBank(ref, false);
+    m_Weapon.m_pShotPattern = nullptr;
 }
 
 TEST_F(MobTest, ChargeIsAnnouncedAQuarterSecondAheadAndMeleeReachIsStrict)

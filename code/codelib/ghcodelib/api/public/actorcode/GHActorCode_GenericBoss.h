@@ -33,6 +33,7 @@ class MXActorComponent_Motion;
 class MXActorComponent_Object3D;
 class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_Effect;
+struct MXProjectData_Core_Raw_EffectBank_Ref;
 
 enum eGHGenericBossEffects : int32_t
 {
@@ -105,6 +106,9 @@ class GHActorCode_GenericBoss final : public MXActorCode, public MXActorDestroyC
     bool ChooseMovementMarker(const GHBossAttack& attack);
     void ApplyCustomVariableActions(const GHBossAttack& attack);
     void SetBossVisible(bool visible);
+    // The current ranged weapon's shot-pattern effect banks join the boss's effects while its attack runs.
+    void AddShotPatternEffectBanks();
+    void RemoveShotPatternEffectBanks();
     // The value of a variable; a missing name is added with 0.
     int32_t& Variable(const std::string& name) { return m_mapVariables[name]; }
     // The attack (or sequence element) that attack i runs now.
@@ -174,6 +178,7 @@ class GHActorCode_GenericBoss final : public MXActorCode, public MXActorDestroyC
     float m_fShockTimer = 0.0f;
     float m_fExplosionCooldown = 0.0f;
     std::vector<MXActorEntry*> m_apCandidates; // reused every frame
+    std::vector<MXProjectData_Core_Raw_EffectBank_Ref*> m_apBankScratch; // reused by every attack
 
 private:
     MXActorComponent_Effects* Effects() const;

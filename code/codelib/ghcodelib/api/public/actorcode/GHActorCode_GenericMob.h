@@ -40,6 +40,7 @@ class GHMobComponent_Weapon;
 struct GHMobComponent_Modifier;
 class GHProjectData_ShotPattern;
 struct MXActorTrigger_TriggerShapeContact_Payload;
+struct MXProjectData_Core_Raw_EffectBank_Ref;
 
 enum eGHGenericMobEffects : int32_t
 {
@@ -73,6 +74,14 @@ void GHPrimeProcExplosion(MXActorEntry& explosion, MXActorEntry* victim,
 // without a ragdoll.
 void GHPushRagdoll(MXActorEntry& victim, const GHMobComponent_Body* body,
                    const GHActorTrigger_TakeDamage_Payload& payload);
+
+// The effect banks a shot pattern plays its fire effects from, added to an enemy's effects component: each
+// bank the component does not list yet is told to the peers and appended. `scratch` is the caller's list,
+// kept between calls so that its storage is reused. Removing takes the pattern's banks off again.
+void GHAddShotPatternEffectBanks(MXActorComponent_Effects& effects, const GHProjectData_ShotPattern& pattern,
+                                 std::vector<MXProjectData_Core_Raw_EffectBank_Ref*>& scratch);
+void GHRemoveShotPatternEffectBanks(MXActorComponent_Effects& effects, const GHProjectData_ShotPattern& pattern,
+                                    std::vector<MXProjectData_Core_Raw_EffectBank_Ref*>& scratch);
 
 // Where shots that need sight of an actor aim: its centre point.
 inline void GHGetActorAimPoint(MXActorEntry* actor, MXVector3& point)
@@ -135,6 +144,8 @@ class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCa
     void DestroyWeapon();
     void SetTarget(MXActorEntry* target);
     void SetOwner(MXActorEntry* owner);
+    // The weapon's shot pattern's effect banks join the mob's effects, so its fire effects can play.
+    void AddShotPatternEffectBanks();
     // The rail clip's point at the time (reversed while riding back); false without a loaded rail.
     bool GetRailPoint(float time, MXVector3& point) const;
 

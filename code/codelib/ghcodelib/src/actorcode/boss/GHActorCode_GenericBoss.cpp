@@ -700,6 +700,7 @@ void GHActorCode_GenericBoss::UpdateAttacks(float dt)
                 m_iFullBodyAttack = static_cast<int32_t>(i);
                 m_apCurrentShooters = CollectProjectileShooters(*cur);
                 m_pCurrentRangedWeapon = cur->m_pRangedWeapon;
+                AddShotPatternEffectBanks();
                 m_pCurrentMeleeWeapon = cur->m_pMeleeWeapon;
                 m_pCurrentAttack = cur;
                 m_apCurrentAimTurrets = CollectAimTurrets(*cur);
@@ -779,6 +780,7 @@ void GHActorCode_GenericBoss::EndAttack(std::size_t index)
         return;
     m_iFullBodyAttack = -1;
     m_apCurrentShooters.clear();
+    RemoveShotPatternEffectBanks();
     m_pCurrentRangedWeapon = nullptr;
     m_pCurrentMeleeWeapon = nullptr;
     m_pCurrentAttack = nullptr;
@@ -1103,6 +1105,21 @@ void GHActorCode_GenericBoss::SetBossVisible(bool visible)
             if (child.m_pChild)
                 for (MXActorComponentCode* component : child.m_pChild->GetComponents())
                     setMesh(dynamic_cast<MXActorComponent_MeshShape*>(component));
+}
+
+void GHActorCode_GenericBoss::AddShotPatternEffectBanks()
+{
+    MXActorComponent_Effects* effects = Effects();
+    if (effects && m_pCurrentRangedWeapon && m_pCurrentRangedWeapon->m_pShotPattern)
+        GHAddShotPatternEffectBanks(*effects, *m_pCurrentRangedWeapon->m_pShotPattern, m_apBankScratch);
+}
+
+void GHActorCode_GenericBoss::RemoveShotPatternEffectBanks()
+{
+    // Only the weapon current at the end: a sequence's earlier elements' banks stay.
+    MXActorComponent_Effects* effects = Effects();
+    if (effects && m_pCurrentRangedWeapon && m_pCurrentRangedWeapon->m_pShotPattern)
+        GHRemoveShotPatternEffectBanks(*effects, *m_pCurrentRangedWeapon->m_pShotPattern, m_apBankScratch);
 }
 
 // ---- damage and statuses

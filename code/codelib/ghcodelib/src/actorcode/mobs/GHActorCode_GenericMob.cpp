@@ -44,6 +44,7 @@
 #include "projectdata/GHMobComponents.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Tables.h"
+#include "projectdata/GHShotPattern.h"
 #include "projectdata/GHTags.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHCoopSession.h"
@@ -53,6 +54,7 @@
 #include "world/GHWorldCode_DefenseManager.h"
 #include "world/GHWorldCode_NavigationRequests.h"
 #include "world/MXWorld.h"
+#include "worldcomponents/MXWorldCode_NetworkEffectDispatcher.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <algorithm>
@@ -483,6 +485,7 @@ void GHActorCode_GenericMob::Init_PostComponents(int32_t)
         triggers->GetTrigger<MXActorTrigger_WorldGeomContact>()->AddListener(this);
         triggers->GetTrigger<GHActorTrigger_HarpoonTether>()->AddListener(this);
     }
+    AddShotPatternEffectBanks();
     if (MXActorComponent_Effects* effects = Effects())
         if (MXProjectData_Core_Raw_Effect* background = GHGetGenericMobEffect(GENERICMOB_EFFECT_BACKGROUND))
             effects->PlayEffect(background, false, 1.0f, 0.0f, false, true, false);
@@ -1636,6 +1639,39 @@ void GHActorCode_GenericMob::TakeDamage(const GHActorTrigger_TakeDamage_Payload&
         if (auto* trigger = m_pActorEntry->GetActorCode<GHActorCode_AdvancedTrigger>();
             trigger && trigger->m_bTriggerOnDamage)
             trigger->Activate();
+}
+
+void GHAddShotPatternEffectBanks(MXActorComponent_Effects& effects, const GHProjectData_ShotPattern& pattern,
+                                 std::vector<MXProjectData_Core_Raw_EffectBank_Ref*>& scratch)
+{
+    pattern.GetEffectBanks(scratch);
+    for (MXProjectData_Core_Raw_EffectBank_Ref* bank : scratch)
+    {
+        if (!bank || std::find(effects.m_apEffectBanks.begin(), effects.m_apEffectBanks.end(), bank) !=
+                         effects.m_apEffectBanks.end())
+            continue;
+        if (MXWorldCode_NetworkEffectDispatcher* dispatcher = effects.GetNetworkDispatcher())
+            dispatcher->QueueAddEffectBank(effects.GetActorEntry(), bank);
+        effects.AddEffectBank(bank);
+    }
+}
+
+void GHRemoveShotPatternEffectBanks(MXActorComponent_Effects& effects, const GHProjectData_ShotPattern& pattern,
+                                    std::vector<MXProjectData_Core_Raw_EffectBank_Ref*>& scratch)
+{
+    pattern.GetEffectBanks(scratch);
+    for (MXProjectData_Core_Raw_EffectBank_Ref* bank : scratch)
+        if (bank)
+            effects.RemoveEffectBank(bank, true);
+}
+
+void GHActorCode_GenericMob::AddShotPatternEffectBanks()
+{
+    MXActorComponent_Effects* effects = Effects();
+    if (!effects || !m_pWeapon || !m_pWeapon->m_pShotPattern)
+        return;
+    std::vector<MXProjectData_Core_Raw_EffectBank_Ref*> banks;
+    GHAddShotPatternEffectBanks(*effects, *m_pWeapon->m_pShotPattern, banks);
 }
 
 void GHPrimeProcExplosion(MXActorEntry& explosion, MXActorEntry* victim,
