@@ -104,14 +104,18 @@ TEST_F(EnemyPrimaryHit, APrimaryHitOnAMobOrABossIsToldToThePeersAndBuffsTheShoot
                                             : SpawnEnemy(&GHActorCode_GenericMob::GetStaticType, false);
         ASSERT_NE(enemy, nullptr);
         if (entry.m_bBoss)
+        {
             ASSERT_TRUE(enemy->GetActorCode<GHActorCode_GenericBoss>()->m_bSetUp);
+        }
         Arm(*hero);
         network.ClearSent();
         Shoot(enemy, entry.m_uiPlayer, entry.m_bPrimary);
         const auto told = network.SentTo<GHGameSession_Datagram_S2P_SendPrimaryWeaponHit>(nullptr);
         ASSERT_EQ(told.size(), entry.m_bTold ? 1u : 0u);
         if (entry.m_bTold)
+        {
             EXPECT_EQ(told[0]->m_uiPlayerIndex, entry.m_uiPlayer);
+        }
         EXPECT_FLOAT_EQ(hero->m_fManualReloadBuffTimer, entry.m_bTold ? 2.0f : 0.0f);
     }
     network.End();

@@ -103,6 +103,10 @@ class GHActorCode_GenericBoss final : public MXActorCode, public MXActorDestroyC
     std::vector<GHActorComponent_ProjectileShooter*>
     CollectProjectileShooters(const GHBossAttack& attack) const;
     std::vector<GHActorComponent_AimTurret*> CollectAimTurrets(const GHBossAttack& attack) const;
+    // The same into the caller's list, emptied first: a list kept from frame to frame keeps its storage.
+    void CollectProjectileShooters(const GHBossAttack& attack,
+                                   std::vector<GHActorComponent_ProjectileShooter*>& out) const;
+    void CollectAimTurrets(const GHBossAttack& attack, std::vector<GHActorComponent_AimTurret*>& out) const;
     bool ChooseMovementMarker(const GHBossAttack& attack);
     void ApplyCustomVariableActions(const GHBossAttack& attack);
     void SetBossVisible(bool visible);
@@ -180,6 +184,26 @@ class GHActorCode_GenericBoss final : public MXActorCode, public MXActorDestroyC
     std::vector<MXActorEntry*> m_apCandidates; // reused every frame
     std::vector<MXProjectData_Core_Raw_EffectBank_Ref*> m_apBankScratch; // reused by every attack
 
+    // The frame's draw, one entry per track in track order, made at set-up and refilled every frame: the
+    // scheduler allocates nothing once its lists have grown.
+    struct tTrackDraw
+    {
+        uint32_t m_ulTrack = 0;
+        std::vector<GHBossAttack*> m_apAttacks;
+        float m_fTotal = 0.0f;
+        GHBossAttack* m_pChosen = nullptr;
+    };
+    std::vector<tTrackDraw> m_aDraws;
+    std::vector<GHActorComponent_ProjectileShooter*> m_apShooterScratch;
+    struct tMarkerCandidate
+    {
+        MXVector3 m_vPosition;
+        MXQuaternion m_qRotation;
+        GHBossAttack_MovementMarkerRef* m_pPoint = nullptr;
+    };
+    std::vector<MXActorEntry*> m_apMarkerScratch;
+    std::vector<tMarkerCandidate> m_aMarkerCandidates;
+
 private:
     MXActorComponent_Effects* Effects() const;
     void GoToState(MXReflectedDataType* state);
@@ -189,6 +213,8 @@ private:
     void UpdateAlwaysActive();
     void UpdateDeath();
     void EndAttack(std::size_t index);
+    // The frame's draw entry of the track; null for a track no attack of the list is on.
+    tTrackDraw* FindDraw(uint32_t track);
     // Whether a step of this kind can run on what the element and the boss have now.
     bool HasWhatItNeeds(const GHBossAttack& element) const;
     void TriggerAttack(std::size_t index, GHBossAttack& element);
