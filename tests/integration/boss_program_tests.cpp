@@ -92,10 +92,10 @@ TEST(BossInTheMission, TheHeroWakesTheSampleBossAndFightsItToItsDeath)
     // off again.
     auto* effects = boss->GetComponent<MXActorComponent_Effects>();
     ASSERT_NE(effects, nullptr);
-    const GHProjectData_ShotPattern* cannon = GHMobComponent_Weapon::FindByName("sample_boss_cannon")
-                                                  ? GHMobComponent_Weapon::FindByName("sample_boss_cannon")
-                                                        ->m_pShotPattern
-                                                  : nullptr;
+    const GHProjectData_ShotPattern* cannon =
+        GHMobComponent_Weapon::FindByName("sample_boss_cannon")
+            ? GHMobComponent_Weapon::FindByName("sample_boss_cannon")->m_pShotPattern
+            : nullptr;
     ASSERT_TRUE(cannon && cannon->m_apEffectBanks.size() == 1u) << "the cannon's pattern has its bank";
     const auto holdsCannonBank = [&]
     {

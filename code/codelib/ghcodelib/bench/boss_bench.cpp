@@ -222,7 +222,11 @@ void BM_BossFrame(benchmark::State& state)
     // The graph's own state changes (its task instances) are what is left: compare with the allocations.
     state.counters["state_switches_per_frame"] = static_cast<double>(switches) / frames;
 }
-BENCHMARK(BM_BossFrame)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BossFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The floor: four attacks on two tracks on fixed arrays, their cooldowns, one distance condition, the
 // weighted draw per track from the shared generator and the delays of a running attack.
@@ -235,13 +239,15 @@ void BM_BossFrameFloor(benchmark::State& state)
         int m_iPhase = 0; // 0 inactive, 1 pre delay, 2 post delay
         bool m_bAvailable = false;
     };
-    std::array<tFloorAttack, 4> attacks = {tFloorAttack{0}, tFloorAttack{0}, tFloorAttack{0}, tFloorAttack{1}};
+    std::array<tFloorAttack, 4> attacks = {tFloorAttack{0}, tFloorAttack{0}, tFloorAttack{0},
+                                           tFloorAttack{1}};
     std::array<int, 2> held = {-1, -1};
     MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
     int frame = 0;
     for (auto _ : state)
     {
-        const float hero = 600.0f + 300.0f * std::sin(static_cast<float>(frame++) * kBossBenchFrame * 1.5707964f);
+        const float hero =
+            600.0f + 300.0f * std::sin(static_cast<float>(frame++) * kBossBenchFrame * 1.5707964f);
         for (tFloorAttack& attack : attacks)
         {
             attack.m_bAvailable = false;

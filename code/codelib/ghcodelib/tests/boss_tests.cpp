@@ -3,10 +3,10 @@
 // 20 s target and a destroyed target, movements to a marker, and the death's loot and removal.
 #include "Animation/MXAnimTask_Directional.h"
 #include "Foundation/MXRandom.h"
-#include "Particles/MXProjectData_Core_EffectBank.h"
 #include "GHAnimStateTestGraph.h"
 #include "GHNavTestWorld.h"
 #include "GHRagdollPushRecorder.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
 #include "ProjectData/MXCurve.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "actorcode/GHActorCode_GenericBoss.h"

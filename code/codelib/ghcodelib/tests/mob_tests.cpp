@@ -2,9 +2,9 @@
 // the multi-hit guard. Mobs are hand-built actors in the navigation test world (real triggers, real
 // physics), driven by firing their take-damage triggers as shots would.
 #include "Animation/MXAnimationData.h"
-#include "Particles/MXProjectData_Core_EffectBank.h"
 #include "GHNavTestWorld.h"
 #include "GHRagdollPushRecorder.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
 #include "TestLog.h"
 #include "actorcode/GHActorCode_AdvancedTrigger.h"
 #include "actorcode/GHActorCode_GenericMob.h"
@@ -338,8 +338,8 @@ TEST_F(MobTest, TheLethalHitPushesTheRagdollAndFiresTheMobsSwitch)
     m_Body.m_fRagdollVariation = 0.25f;
     for (const auto& entry : kCases)
     {
-        SCOPED_TRACE(testing::Message() << entry.m_ulStages << " " << entry.m_fDamage << " "
-                                        << entry.m_fRagdollForce);
+        SCOPED_TRACE(testing::Message()
+                     << entry.m_ulStages << " " << entry.m_fDamage << " " << entry.m_fRagdollForce);
         m_Body.m_ulNumHealthStages = entry.m_ulStages;
         GHActorCode_GenericMob& mob = NewMob();
         MXActorEntry* actor = mob.GetActorEntry();

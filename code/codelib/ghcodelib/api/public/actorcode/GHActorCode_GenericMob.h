@@ -80,7 +80,8 @@ void GHPushRagdoll(MXActorEntry& victim, const GHMobComponent_Body* body,
 // kept between calls so that its storage is reused. Removing takes the pattern's banks off again.
 void GHAddShotPatternEffectBanks(MXActorComponent_Effects& effects, const GHProjectData_ShotPattern& pattern,
                                  std::vector<MXProjectData_Core_Raw_EffectBank_Ref*>& scratch);
-void GHRemoveShotPatternEffectBanks(MXActorComponent_Effects& effects, const GHProjectData_ShotPattern& pattern,
+void GHRemoveShotPatternEffectBanks(MXActorComponent_Effects& effects,
+                                    const GHProjectData_ShotPattern& pattern,
                                     std::vector<MXProjectData_Core_Raw_EffectBank_Ref*>& scratch);
 
 // Where shots that need sight of an actor aim: its centre point.

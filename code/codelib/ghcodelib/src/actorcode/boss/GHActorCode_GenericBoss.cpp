@@ -1016,15 +1016,16 @@ GHActorCode_GenericBoss::CollectProjectileShooters(const GHBossAttack& attack) c
     return shooters;
 }
 
-std::vector<GHActorComponent_AimTurret*> GHActorCode_GenericBoss::CollectAimTurrets(const GHBossAttack& attack) const
+std::vector<GHActorComponent_AimTurret*>
+GHActorCode_GenericBoss::CollectAimTurrets(const GHBossAttack& attack) const
 {
     std::vector<GHActorComponent_AimTurret*> turrets;
     CollectAimTurrets(attack, turrets);
     return turrets;
 }
 
-void GHActorCode_GenericBoss::CollectProjectileShooters(const GHBossAttack& attack,
-                                                        std::vector<GHActorComponent_ProjectileShooter*>& shooters) const
+void GHActorCode_GenericBoss::CollectProjectileShooters(
+    const GHBossAttack& attack, std::vector<GHActorComponent_ProjectileShooter*>& shooters) const
 {
     shooters.clear();
     if (!m_pActorEntry)

@@ -1,7 +1,7 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_AdvancedTrigger.h"
-#include "actorcode/interactable/GHActorCode_ExplodingBarrel.h"
 #include "actorcode/hazards/GHActorCode_FireHazard.h"
+#include "actorcode/interactable/GHActorCode_ExplodingBarrel.h"
 
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXAnimationData.h"
@@ -1656,7 +1656,8 @@ void GHAddShotPatternEffectBanks(MXActorComponent_Effects& effects, const GHProj
     }
 }
 
-void GHRemoveShotPatternEffectBanks(MXActorComponent_Effects& effects, const GHProjectData_ShotPattern& pattern,
+void GHRemoveShotPatternEffectBanks(MXActorComponent_Effects& effects,
+                                    const GHProjectData_ShotPattern& pattern,
                                     std::vector<MXProjectData_Core_Raw_EffectBank_Ref*>& scratch)
 {
     pattern.GetEffectBanks(scratch);
