@@ -13,11 +13,14 @@
 #include "actorcode/GHActorCode_GenericBoss.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "gamestates/GHGameStates.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHMobComponents.h"
+#include "projectdata/GHShotPattern.h"
 #include "session/GHGameSession.h"
 #include "world/MXWorldImpl.h"
 
@@ -85,10 +88,33 @@ TEST(BossInTheMission, TheHeroWakesTheSampleBossAndFightsItToItsDeath)
     const uint32_t lastSerial = NewestActorSerial(*world);
     int frame = 0;
     int aimedShots = 0;
+    // The cannon's pattern brings its effect bank while the cannon fires, and the end of the attack takes it
+    // off again.
+    auto* effects = boss->GetComponent<MXActorComponent_Effects>();
+    ASSERT_NE(effects, nullptr);
+    const GHProjectData_ShotPattern* cannon =
+        GHMobComponent_Weapon::FindByName("sample_boss_cannon")
+            ? GHMobComponent_Weapon::FindByName("sample_boss_cannon")->m_pShotPattern
+            : nullptr;
+    ASSERT_TRUE(cannon && cannon->m_apEffectBanks.size() == 1u) << "the cannon's pattern has its bank";
+    const auto holdsCannonBank = [&]
+    {
+        return std::find(effects->m_apEffectBanks.begin(), effects->m_apEffectBanks.end(),
+                         cannon->m_apEffectBanks[0]) != effects->m_apEffectBanks.end();
+    };
+    EXPECT_FALSE(holdsCannonBank()) << "not before any attack";
+    int bankedRangedFrames = 0;
+    int rangedFrames = 0;
+    int idleBankedFrames = 0;
     for (; frame < 30 * 90 && code->m_fHealth > 0.0f; ++frame)
     {
         framework->RunFrame();
         states.insert(graph->GetCurrentState()->GetStateName());
+        const bool ranged = code->m_pCurrentAttack && code->m_pCurrentAttack->m_pRangedWeapon &&
+                            code->m_pCurrentAttack->m_pRangedWeapon->m_pShotPattern == cannon;
+        rangedFrames += ranged;
+        bankedRangedFrames += ranged && holdsCannonBank();
+        idleBankedFrames += !code->m_pCurrentAttack && holdsCannonBank();
         // The cannon's shot plays a three-directional task, aimed along the attack's shooter.
         if (auto* aimed = dynamic_cast<MXAnimTask_3Directional*>(graph->GetCurrentTask()))
             aimedShots += std::string(graph->GetCurrentState()->GetStateName()) == "BossRangedAttack" &&
@@ -116,6 +142,9 @@ TEST(BossInTheMission, TheHeroWakesTheSampleBossAndFightsItToItsDeath)
     {
         EXPECT_GT(aimedShots, 0) << "its ranged attack aimed its three-directional shot";
     }
+    EXPECT_GT(rangedFrames, 0) << "the cannon fired: " << seen;
+    EXPECT_EQ(bankedRangedFrames, rangedFrames) << "the cannon's bank is held while its attack runs";
+    EXPECT_EQ(idleBankedFrames, 0) << "and taken off when no attack runs";
 
     framework->RunFrame();
     framework->RunFrame();

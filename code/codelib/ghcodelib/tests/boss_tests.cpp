@@ -5,13 +5,17 @@
 #include "Foundation/MXRandom.h"
 #include "GHAnimStateTestGraph.h"
 #include "GHNavTestWorld.h"
+#include "GHRagdollPushRecorder.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
 #include "ProjectData/MXCurve.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "actorcode/GHActorCode_GenericBoss.h"
 #include "actorcode/GHBossAttack.h"
 #include "actorcode/GHMissionActorCodes.h"
+#include "actorcode/interactable/GHActorCode_ExplodingBarrel.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
@@ -21,7 +25,9 @@
 #include "projectdata/GHMobComponents.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Tables.h"
+#include "projectdata/GHShotPattern.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldNetworkRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -538,6 +544,120 @@ TEST_F(BossFight, OnlyAPlayersElementsHoldTheBossAndThrowItsBits)
         EXPECT_EQ(prefab, &fireBit);
         EXPECT_EQ(where, m_pPosition->m_vPosition) << "thrown from the boss";
     }
+}
+
+// A player's explosion proc spawns the explosion on the boss, primed and shooting for that player, once per
+// cooldown; the hit that kills the boss on its last stage pushes its ragdoll, an earlier stage's does not.
+TEST_F(BossFight, AnExplosionProcIsPrimedForThePlayerAndOnlyTheLastStagesLethalHitPushesTheRagdoll)
+{
+    GHProjectData_GlobalConfig config;
+    config.m_pElement->m_fMinTimeBetweenExplosions = 2.0f;
+    MXProjectData_Core_Raw_ActorPrefab explosionPrefab;
+    std::vector<MXActorEntry*> explosions;
+    m_pWorld->m_Build = [&](MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
+                            tNavTestWorld::tActor& actor)
+    {
+        actor.m_pEntry->AddComponent(new GHActorComponent_ProjectileShooter);
+        actor.m_pEntry->AddActorCode(new GHActorCode_ExplodingBarrel);
+        explosions.push_back(actor.m_pEntry.get());
+    };
+    struct tRestore
+    {
+        tNavTestWorld* m_pWorld;
+        ~tRestore() { m_pWorld->m_Build = nullptr; }
+    } restore{m_pWorld.get()};
+    m_Body.m_ulNumHealthStages = 2;
+    m_Body.m_fRagdollMultiplier = 10.0f;
+    m_Body.m_fRagdollVariation = 0.5f;
+    NewHero({400.0f, 0.0f, 0.0f});
+    NewBoss({200.0f, 0.0f, 0.0f}, {});
+    m_pBoss->m_pExplosionPrefab = &explosionPrefab;
+    MXActorEntry* actor = m_pBoss->GetActorEntry();
+    auto* ragdoll = new MXActorComponent_Ragdoll;
+    actor->AddComponent(ragdoll);
+    tGHRagdollPushRecorder pushes(*ragdoll);
+    const auto hit = [&](float amount, uint32_t elements)
+    {
+        GHActorTrigger_TakeDamage_Payload damage;
+        damage.m_fAmount = amount;
+        damage.m_uiElementMask = elements;
+        damage.m_uiPlayerIndex = 3;
+        damage.m_fBaseDPS = 40.0f;
+        damage.m_vForceVec = MXVector3(-1.0f, 0.0f, 0.0f);
+        damage.m_fForceValue = 6.0f;
+        m_pBoss->HandleTrigger(&damage, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+    };
+
+    hit(10.0f, 1u << GH_ELEMENT_PROC_EXPLODE);
+    ASSERT_EQ(explosions.size(), 1u);
+    EXPECT_EQ(explosions[0]->GetActorCode<GHActorCode_ExplodingBarrel>()->m_eBarrelState,
+              GHActorCode_ExplodingBarrel::kPrimed);
+    const GHWorld_ProjectileShotInfo* info =
+        explosions[0]->GetComponent<GHActorComponent_ProjectileShooter>()->GetShotInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->m_uiPlayerIndex, 3u);
+    EXPECT_FLOAT_EQ(info->m_fDamagePerShot, 40.0f);
+    EXPECT_EQ(explosions[0]->m_pParent, actor);
+    hit(10.0f, 1u << GH_ELEMENT_PROC_EXPLODE);
+    EXPECT_EQ(explosions.size(), 1u) << "inside the cooldown";
+
+    hit(1000.0f, 0);
+    EXPECT_EQ(m_pBoss->m_ulHealthStages, 1u);
+    EXPECT_EQ(pushes.m_iPushes, 0) << "a stage was used, the boss lives";
+    hit(1000.0f, 0);
+    ASSERT_EQ(pushes.m_iPushes, 1);
+    EXPECT_FLOAT_EQ(pushes.m_vImpulse.x, -60.0f);
+    EXPECT_FLOAT_EQ(pushes.m_fVariation, 0.5f);
+}
+
+// A full-body attack's ranged weapon brings its pattern's effect banks to the boss from its pre delay on;
+// the end of the attack takes off the banks of the weapon current then, so a sequence's earlier element's
+// banks stay.
+TEST_F(BossFight, AnAttacksWeaponBringsItsEffectBanksAndTheEndTakesOffTheLastWeaponsOnes)
+{
+    MXProjectData_Core_Raw_EffectBank first, second;
+    GHProjectData_ShotPattern firstPattern, secondPattern;
+    GHMobComponent_Weapon firstWeapon, secondWeapon;
+    const std::pair<GHProjectData_ShotPattern*, MXProjectData_Core_Raw_EffectBank*> kBanks[] = {
+        {&firstPattern, &first}, {&secondPattern, &second}};
+    for (const auto& [pattern, bank] : kBanks)
+    {
+        auto* ref = new MXProjectData_Core_Raw_EffectBank_Ref; // owned by the pattern
+        ref->m_pBank = bank;
+        pattern->m_apEffectBanks.push_back(ref);
+    }
+    firstWeapon.m_pShotPattern = &firstPattern;
+    secondWeapon.m_pShotPattern = &secondPattern;
+    NewHero({400.0f, 0.0f, 0.0f});
+    GHBossAttack* attack = Plain("two weapons", 0, 1.0f);
+    attack->m_pRangedWeapon = &firstWeapon;
+    attack->m_fCooldown = 100.0f;
+    GHBossAttack* element = Plain("second weapon", 0, 1.0f);
+    element->m_pRangedWeapon = &secondWeapon;
+    attack->m_apSequence.push_back(element);
+    NewBoss({0.0f, 0.0f, 0.0f}, {attack});
+    auto* effects = new MXActorComponent_Effects;
+    m_pBoss->GetActorEntry()->AddComponent(effects);
+    const auto banks = [effects]
+    {
+        std::vector<MXProjectData_Core_Raw_EffectBank*> listed;
+        for (const MXProjectData_Core_Raw_EffectBank_Ref* ref : effects->m_apEffectBanks)
+            listed.push_back(ref->m_pBank);
+        return listed;
+    };
+    using tBanks = std::vector<MXProjectData_Core_Raw_EffectBank*>;
+    std::vector<tBanks> seen;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        Frame();
+        if (seen.empty() || seen.back() != banks())
+            seen.push_back(banks());
+    }
+    const std::vector<tBanks> expected = {tBanks{}, tBanks{&first}, tBanks{&first, &second}, tBanks{&first}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(Running(0));
+    for (const auto& [pattern, bank] : kBanks)
+        effects->RemoveEffectBank(pattern->m_apEffectBanks[0], false);
 }
 
 // Full-body attacks on two tracks take turns: the second waits in its pre delay while the first holds the

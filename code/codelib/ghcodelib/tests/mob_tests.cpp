@@ -3,14 +3,19 @@
 // physics), driven by firing their take-damage triggers as shots would.
 #include "Animation/MXAnimationData.h"
 #include "GHNavTestWorld.h"
+#include "GHRagdollPushRecorder.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
 #include "TestLog.h"
+#include "actorcode/GHActorCode_AdvancedTrigger.h"
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/interactable/GHActorCode_ExplodingBarrel.h"
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/GHActorTriggers.h"
@@ -23,6 +28,7 @@
 #include "projectdata/GHTags.h"
 #include "projectdata/GHUpgrades.h"
 #include "world/GHWorldCode_NavigationRequests.h"
+#include "world/GHWorldNetworkRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +76,8 @@ protected:
         actor.m_pEntry->AddComponent(new MXActorComponent_AnimationGraph);
         if (forceWeight)
             actor.m_pEntry->AddComponent(new GHActorComponent_ForceWeight);
+        if (m_bWithEffects)
+            actor.m_pEntry->AddComponent(new MXActorComponent_Effects);
         if (extendedBody)
         {
             auto* body = new GHActorComponent_ExtendedBody;
@@ -116,8 +124,9 @@ protected:
 
     GHPlayerData m_Profile;
     GHMobComponent_Body m_Body;
-    // The rail clip the next NewMob is set up with.
+    // The rail clip the next NewMob is set up with, and whether it has an effects component.
     MXProjectData_Core_Raw_AnimationClip* m_pRailClip = nullptr;
+    bool m_bWithEffects = false;
     GHMobComponent_Weapon m_Weapon;
     MXProjectData_Core_Raw_ActorPrefab m_SegmentPrefab;
 };
@@ -310,6 +319,134 @@ TEST_F(MobTest, ABodyShieldTakesFrontalHitsUntilTheHitThatBreaksItKillsTheMob)
         EXPECT_EQ(mob.m_iHealthStages, 1);
         EXPECT_LE(mob.m_fCurrentHealth, 0.0f) << "the breaking hit takes all stages";
     }
+}
+
+// Only the hit that leaves the mob dead on its last stage pushes its ragdoll (by the hit's ragdoll force,
+// else its force value, times the body's multiplier) and fires the switch the mob carries.
+TEST_F(MobTest, TheLethalHitPushesTheRagdollAndFiresTheMobsSwitch)
+{
+    const struct
+    {
+        uint32_t m_ulStages;
+        float m_fDamage;
+        float m_fRagdollForce;
+        float m_fImpulseX; // 0: no push
+    } kCases[] = {{1, 50.0f, 3.0f, 0.0f},
+                  {2, 150.0f, 3.0f, 0.0f},
+                  {1, 150.0f, 3.0f, 3.0f * 7.0f * 20.0f},
+                  {1, 150.0f, 0.0f, 5.0f * 7.0f * 20.0f}};
+    m_Body.m_fRagdollVariation = 0.25f;
+    for (const auto& entry : kCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << entry.m_ulStages << " " << entry.m_fDamage << " " << entry.m_fRagdollForce);
+        m_Body.m_ulNumHealthStages = entry.m_ulStages;
+        GHActorCode_GenericMob& mob = NewMob();
+        MXActorEntry* actor = mob.GetActorEntry();
+        auto* ragdoll = new MXActorComponent_Ragdoll;
+        actor->AddComponent(ragdoll);
+        tGHRagdollPushRecorder pushes(*ragdoll);
+        auto* lever = new GHActorCode_AdvancedTrigger;
+        actor->AddActorCode(lever);
+
+        GHActorTrigger_TakeDamage_Payload payload;
+        payload.m_fAmount = entry.m_fDamage;
+        payload.m_uiPlayerIndex = 1;
+        payload.m_vForceVec = MXVector3(7.0f, 0.0f, 0.0f);
+        payload.m_fRagdollForce = entry.m_fRagdollForce;
+        payload.m_fForceValue = 5.0f;
+        Fire(actor, payload);
+
+        const bool lethal = entry.m_fImpulseX != 0.0f;
+        EXPECT_EQ(pushes.m_iPushes, lethal ? 1 : 0);
+        EXPECT_EQ(lever->m_bHasFired, lethal);
+        if (!lethal)
+            continue;
+        EXPECT_FLOAT_EQ(pushes.m_vImpulse.x, entry.m_fImpulseX);
+        EXPECT_FLOAT_EQ(pushes.m_fVariation, 0.25f);
+        Fire(actor, payload);
+        EXPECT_EQ(pushes.m_iPushes, 1) << "a dead mob takes no more hits";
+    }
+}
+
+// A player's explosion proc spawns the explosion on the mob, primed, its shots counting for that player
+// and not the mob's own; a second proc inside the cooldown spawns none.
+TEST_F(MobTest, AnExplosionProcSpawnsAPrimedExplosionWhoseShotsCountForThePlayer)
+{
+    GHProjectData_GlobalConfig config;
+    config.m_pElement->m_fMinTimeBetweenExplosions = 2.0f;
+    MXProjectData_Core_Raw_ActorPrefab explosionPrefab;
+    std::vector<MXActorEntry*> explosions;
+    m_pWorld->m_Build = [&](MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
+                            tNavTestWorld::tActor& actor)
+    {
+        actor.m_pEntry->AddComponent(new GHActorComponent_ProjectileShooter);
+        actor.m_pEntry->AddActorCode(new GHActorCode_ExplodingBarrel);
+        explosions.push_back(actor.m_pEntry.get());
+    };
+    struct tRestore
+    {
+        tNavTestWorld* m_pWorld;
+        ~tRestore() { m_pWorld->m_Build = nullptr; }
+    } restore{m_pWorld.get()};
+    m_Body.m_fHealth = 1000.0f;
+    GHActorCode_GenericMob& mob = NewMob({300.0f, 0.0f, 0.0f});
+    MXActorEntry* actor = mob.GetActorEntry();
+    auto* own = new GHActorComponent_ProjectileShooter;
+    actor->AddComponent(own);
+    mob.m_pProjectileShooter = own;
+    mob.m_pExplosionPrefab = &explosionPrefab;
+
+    GHActorTrigger_TakeDamage_Payload payload;
+    payload.m_fAmount = 10.0f;
+    payload.m_uiPlayerIndex = 2;
+    payload.m_fBaseDPS = 30.0f;
+    payload.m_uiElementMask = 1u << GH_ELEMENT_PROC_EXPLODE;
+    Fire(actor, payload);
+    ASSERT_EQ(explosions.size(), 1u);
+    MXActorEntry* explosion = explosions[0];
+    EXPECT_EQ(explosion->GetActorCode<GHActorCode_ExplodingBarrel>()->m_eBarrelState,
+              GHActorCode_ExplodingBarrel::kPrimed);
+    const GHWorld_ProjectileShotInfo* info =
+        explosion->GetComponent<GHActorComponent_ProjectileShooter>()->GetShotInfo();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->m_uiPlayerIndex, 2u);
+    EXPECT_FLOAT_EQ(info->m_fDamagePerShot, 30.0f);
+    EXPECT_FALSE(info->m_bOrdinary);
+    EXPECT_EQ(own->GetShotInfo(), nullptr) << "the mob's own shots stay the mob's";
+    EXPECT_EQ(explosion->m_pParent, actor);
+
+    Fire(actor, payload);
+    EXPECT_EQ(explosions.size(), 1u) << "inside the cooldown";
+}
+
+// The set-up adds the weapon's shot-pattern banks the mob's effects lack, each once; a bank already listed
+// stays as it was.
+TEST_F(MobTest, TheSetUpAddsTheShotPatternsEffectBanksTheMobLacks)
+{
+    MXProjectData_Core_Raw_EffectBank fire, smoke;
+    GHProjectData_ShotPattern pattern;
+    for (MXProjectData_Core_Raw_EffectBank* bank : {&fire, &smoke})
+    {
+        auto* ref = new MXProjectData_Core_Raw_EffectBank_Ref; // owned by the pattern
+        ref->m_pBank = bank;
+        pattern.m_apEffectBanks.push_back(ref);
+    }
+    m_Weapon.m_pShotPattern = &pattern;
+    m_bWithEffects = true;
+    GHActorCode_GenericMob& mob = NewMob();
+    auto* effects = mob.GetActorEntry()->GetComponent<MXActorComponent_Effects>();
+    ASSERT_NE(effects, nullptr);
+    ASSERT_EQ(effects->m_apEffectBanks.size(), 2u);
+    EXPECT_EQ(effects->m_apEffectBanks[0], pattern.m_apEffectBanks[0]);
+    EXPECT_EQ(effects->m_apEffectBanks[1], pattern.m_apEffectBanks[1]);
+    EXPECT_EQ(effects->GetRunningEffects().size(), 2u) << "a running-effect table per bank";
+    mob.AddShotPatternEffectBanks();
+    EXPECT_EQ(effects->m_apEffectBanks.size(), 2u) << "listed banks are not added again";
+    // The pattern goes first: the effects must not keep its references.
+    for (MXProjectData_Core_Raw_EffectBank_Ref* ref : pattern.m_apEffectBanks)
+        effects->RemoveEffectBank(ref, false);
+    m_Weapon.m_pShotPattern = nullptr;
 }
 
 TEST_F(MobTest, ChargeIsAnnouncedAQuarterSecondAheadAndMeleeReachIsStrict)

@@ -543,6 +543,18 @@ void GHCoopSession::SendRequestPlayers()
     Send(nullptr, &request, GHCoopType<GHGameSession_Datagram_P2P_RequestPlayers>());
 }
 
+void GHCoopSession::OnPrimaryWeaponHit(uint32_t slot)
+{
+    if (slot >= kPlayerSlots)
+        return;
+    GHGameSession_Datagram_S2P_SendPrimaryWeaponHit hit;
+    hit.m_uiPlayerIndex = static_cast<uint8_t>(slot);
+    Send(nullptr, &hit, GHCoopType<GHGameSession_Datagram_S2P_SendPrimaryWeaponHit>(), 0);
+    MXActorEntry* hero = m_Owner.GetPlayer(static_cast<int32_t>(slot), true);
+    if (auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr)
+        code->StartManualReloadBuff();
+}
+
 void GHCoopSession::RegisterPlayerName(uint32_t slot)
 {
     if (slot >= kPlayerSlots || !m_Owner.HasPlayerName(slot))
@@ -1554,11 +1566,14 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
     }
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendPrimaryWeaponHit>())
     {
-        // The host saw this client's primary shot land: the client's own hero gets the reload buff.
+        // The host saw this client's primary shot land: the client's own hero gets the reload buff. The host
+        // tells every peer, so a hit of another slot is not this client's to act on: that slot's own program
+        // hears of it too and its hero's ammunition is its own.
         const uint32_t slot =
             static_cast<const GHGameSession_Datagram_S2P_SendPrimaryWeaponHit*>(object)->m_uiPlayerIndex;
-        MXActorEntry* hero =
-            slot < kPlayerSlots ? m_Owner.GetPlayer(static_cast<int32_t>(slot), false) : nullptr;
+        if (slot != m_Owner.GetLocalPlayerIndex())
+            return;
+        MXActorEntry* hero = m_Owner.GetPlayer(static_cast<int32_t>(slot), false);
         if (auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr)
             code->StartManualReloadBuff();
     }

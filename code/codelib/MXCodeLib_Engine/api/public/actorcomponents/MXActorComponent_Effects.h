@@ -95,6 +95,9 @@ class MXActorComponent_Effects : public MXActorComponentCode,
     const std::vector<MXActorEntry*>& GetParkedActors() const { return m_apParkedActors; }
 
     const std::vector<tRunningMap>& GetRunningEffects() const { return m_aRunningEffects; }
+    // The world's dispatcher that forwards this component's changes to the peers; null offline or without
+    // one.
+    MXWorldCode_NetworkEffectDispatcher* GetNetworkDispatcher() const { return m_pNetworkDispatcher; }
 
     MXArray<MXProjectData_Core_Raw_EffectBank_Ref*> m_apEffectBanks;
     MXActorComponent_Object3D* m_pPositionComponent = nullptr; // live siblings, bound by the actor

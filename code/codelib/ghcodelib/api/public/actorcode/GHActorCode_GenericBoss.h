@@ -33,6 +33,7 @@ class MXActorComponent_Motion;
 class MXActorComponent_Object3D;
 class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_Effect;
+struct MXProjectData_Core_Raw_EffectBank_Ref;
 
 enum eGHGenericBossEffects : int32_t
 {
@@ -102,9 +103,16 @@ class GHActorCode_GenericBoss final : public MXActorCode, public MXActorDestroyC
     std::vector<GHActorComponent_ProjectileShooter*>
     CollectProjectileShooters(const GHBossAttack& attack) const;
     std::vector<GHActorComponent_AimTurret*> CollectAimTurrets(const GHBossAttack& attack) const;
+    // The same into the caller's list, emptied first: a list kept from frame to frame keeps its storage.
+    void CollectProjectileShooters(const GHBossAttack& attack,
+                                   std::vector<GHActorComponent_ProjectileShooter*>& out) const;
+    void CollectAimTurrets(const GHBossAttack& attack, std::vector<GHActorComponent_AimTurret*>& out) const;
     bool ChooseMovementMarker(const GHBossAttack& attack);
     void ApplyCustomVariableActions(const GHBossAttack& attack);
     void SetBossVisible(bool visible);
+    // The current ranged weapon's shot-pattern effect banks join the boss's effects while its attack runs.
+    void AddShotPatternEffectBanks();
+    void RemoveShotPatternEffectBanks();
     // The value of a variable; a missing name is added with 0.
     int32_t& Variable(const std::string& name) { return m_mapVariables[name]; }
     // The attack (or sequence element) that attack i runs now.
@@ -174,6 +182,27 @@ class GHActorCode_GenericBoss final : public MXActorCode, public MXActorDestroyC
     float m_fShockTimer = 0.0f;
     float m_fExplosionCooldown = 0.0f;
     std::vector<MXActorEntry*> m_apCandidates; // reused every frame
+    std::vector<MXProjectData_Core_Raw_EffectBank_Ref*> m_apBankScratch; // reused by every attack
+
+    // The frame's draw, one entry per track in track order, made at set-up and refilled every frame: the
+    // scheduler allocates nothing once its lists have grown.
+    struct tTrackDraw
+    {
+        uint32_t m_ulTrack = 0;
+        std::vector<GHBossAttack*> m_apAttacks;
+        float m_fTotal = 0.0f;
+        GHBossAttack* m_pChosen = nullptr;
+    };
+    std::vector<tTrackDraw> m_aDraws;
+    std::vector<GHActorComponent_ProjectileShooter*> m_apShooterScratch;
+    struct tMarkerCandidate
+    {
+        MXVector3 m_vPosition;
+        MXQuaternion m_qRotation;
+        GHBossAttack_MovementMarkerRef* m_pPoint = nullptr;
+    };
+    std::vector<MXActorEntry*> m_apMarkerScratch;
+    std::vector<tMarkerCandidate> m_aMarkerCandidates;
 
 private:
     MXActorComponent_Effects* Effects() const;
@@ -184,6 +213,8 @@ private:
     void UpdateAlwaysActive();
     void UpdateDeath();
     void EndAttack(std::size_t index);
+    // The frame's draw entry of the track; null for a track no attack of the list is on.
+    tTrackDraw* FindDraw(uint32_t track);
     // Whether a step of this kind can run on what the element and the boss have now.
     bool HasWhatItNeeds(const GHBossAttack& element) const;
     void TriggerAttack(std::size_t index, GHBossAttack& element);

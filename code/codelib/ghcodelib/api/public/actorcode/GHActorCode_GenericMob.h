@@ -40,6 +40,7 @@ class GHMobComponent_Weapon;
 struct GHMobComponent_Modifier;
 class GHProjectData_ShotPattern;
 struct MXActorTrigger_TriggerShapeContact_Payload;
+struct MXProjectData_Core_Raw_EffectBank_Ref;
 
 enum eGHGenericMobEffects : int32_t
 {
@@ -64,6 +65,25 @@ MXProjectData_Core_Raw_Effect* GHGetGenericMobEffect(eGHGenericMobEffects effect
 // The centre of the actor's shape in the world (trigger box, else mesh box, else the actor's bounds); the
 // point stays as it is without an actor.
 void GHGetActorCenterPoint(MXActorEntry* actor, MXVector3& point);
+// The explosion proc an enemy's hit spawned: its shooter's shots count for the hit's player, it rides the
+// victim's centre and its barrel code, when it has one, is primed. Shared by mobs and bosses.
+void GHPrimeProcExplosion(MXActorEntry& explosion, MXActorEntry* victim,
+                          const GHActorTrigger_TakeDamage_Payload& payload);
+// A lethal hit's push on the victim's ragdoll: the hit's ragdoll force (its force value when none) times
+// the body's multiplier, with the body's variation; held by the ragdoll until it simulates. Nothing
+// without a ragdoll.
+void GHPushRagdoll(MXActorEntry& victim, const GHMobComponent_Body* body,
+                   const GHActorTrigger_TakeDamage_Payload& payload);
+
+// The effect banks a shot pattern plays its fire effects from, added to an enemy's effects component: each
+// bank the component does not list yet is told to the peers and appended. `scratch` is the caller's list,
+// kept between calls so that its storage is reused. Removing takes the pattern's banks off again.
+void GHAddShotPatternEffectBanks(MXActorComponent_Effects& effects, const GHProjectData_ShotPattern& pattern,
+                                 std::vector<MXProjectData_Core_Raw_EffectBank_Ref*>& scratch);
+void GHRemoveShotPatternEffectBanks(MXActorComponent_Effects& effects,
+                                    const GHProjectData_ShotPattern& pattern,
+                                    std::vector<MXProjectData_Core_Raw_EffectBank_Ref*>& scratch);
+
 // Where shots that need sight of an actor aim: its centre point.
 inline void GHGetActorAimPoint(MXActorEntry* actor, MXVector3& point)
 {
@@ -125,6 +145,8 @@ class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCa
     void DestroyWeapon();
     void SetTarget(MXActorEntry* target);
     void SetOwner(MXActorEntry* owner);
+    // The weapon's shot pattern's effect banks join the mob's effects, so its fire effects can play.
+    void AddShotPatternEffectBanks();
     // The rail clip's point at the time (reversed while riding back); false without a loaded rail.
     bool GetRailPoint(float time, MXVector3& point) const;
 

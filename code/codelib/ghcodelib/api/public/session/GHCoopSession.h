@@ -95,6 +95,9 @@ public:
     void SendToOtherPeers(MXPlatformNetworkPlayerHandle* except, const void* object,
                           MXReflectedDataType* type);
     void SendRequestPlayers();
+    // A player's primary shot hurt an enemy here: the peers hear of it and the slot's hero, when present,
+    // starts its manual-reload buff. Slots above 3 are none.
+    void OnPrimaryWeaponHit(uint32_t slot);
     // Offline or host: the world's camera areas to all peers.
     void SendCameraAreas();
     // The host's menu state, for a peer that joins while a mission-end menu shows.

@@ -277,6 +277,13 @@ void GHActorCode_GenericBoss::ResetScheduler()
     for (const GHBossAttack* attack : m_apAttacks)
         if (attack)
             m_mapTracks[attack->m_ulTrack] = -1;
+    m_aDraws.clear();
+    for (const auto& [track, holder] : m_mapTracks)
+    {
+        tTrackDraw& draw = m_aDraws.emplace_back();
+        draw.m_ulTrack = track;
+        draw.m_apAttacks.reserve(m_apAttacks.size());
+    }
     m_mapVariables.clear();
     for (const GHBossAttack_CustomVariable* variable : m_apCustomVariables)
         if (variable)
@@ -601,7 +608,8 @@ void GHActorCode_GenericBoss::UpdateCooldownsAndConditions(float dt)
                           attack->m_eAttackType == BOSSATTACK_SHOTPATTERN_NO_ANIM))
         {
             available = false;
-            for (GHActorComponent_ProjectileShooter* shooter : CollectProjectileShooters(*attack))
+            CollectProjectileShooters(*attack, m_apShooterScratch);
+            for (GHActorComponent_ProjectileShooter* shooter : m_apShooterScratch)
                 if (shooter->CanShoot(BossPatternOf(*attack)))
                 {
                     available = true;
@@ -628,26 +636,36 @@ bool GHActorCode_GenericBoss::HasWhatItNeeds(const GHBossAttack& element) const
 
 // ---- scheduler: draw and state machine
 
+GHActorCode_GenericBoss::tTrackDraw* GHActorCode_GenericBoss::FindDraw(uint32_t track)
+{
+    for (tTrackDraw& draw : m_aDraws)
+        if (draw.m_ulTrack == track)
+            return &draw;
+    return nullptr;
+}
+
 void GHActorCode_GenericBoss::UpdateAttacks(float dt)
 {
-    struct tDraw
+    for (tTrackDraw& draw : m_aDraws)
     {
-        std::vector<GHBossAttack*> m_apAttacks;
-        float m_fTotal = 0.0f;
-        GHBossAttack* m_pChosen = nullptr;
-    };
-    // Ordered by track: every peer draws the tracks in the same order from the shared generator.
-    std::map<uint32_t, tDraw> draws;
+        draw.m_apAttacks.clear();
+        draw.m_fTotal = 0.0f;
+        draw.m_pChosen = nullptr;
+    }
     const std::size_t count = std::min(m_apAttacks.size(), m_aRuntime.size());
     for (std::size_t i = 0; i < count; ++i)
         if (m_aRuntime[i].m_bAvailable && m_apAttacks[i])
-        {
-            tDraw& draw = draws[m_apAttacks[i]->m_ulTrack];
-            draw.m_apAttacks.push_back(m_apAttacks[i]);
-            draw.m_fTotal += m_apAttacks[i]->m_fRelativePriority;
-        }
-    for (auto& [track, draw] : draws)
+            if (tTrackDraw* draw = FindDraw(m_apAttacks[i]->m_ulTrack))
+            {
+                draw->m_apAttacks.push_back(m_apAttacks[i]);
+                draw->m_fTotal += m_apAttacks[i]->m_fRelativePriority;
+            }
+    // In track order, and only for tracks with a candidate: every peer draws the same tracks in the same
+    // order from the shared generator.
+    for (tTrackDraw& draw : m_aDraws)
     {
+        if (draw.m_apAttacks.empty())
+            continue;
         float r = MXRandomGeneratorCRT::GetProgramInstance().GetRandom(0.0f, draw.m_fTotal);
         for (GHBossAttack* attack : draw.m_apAttacks)
         {
@@ -667,11 +685,11 @@ void GHActorCode_GenericBoss::UpdateAttacks(float dt)
         GHBossAttack* cur = CurrentElement(i);
         if (!top || !cur)
             continue;
-        tDraw& draw = draws[cur->m_ulTrack];
+        const tTrackDraw* draw = FindDraw(cur->m_ulTrack);
         switch (runtime.m_eState)
         {
         case GHBossAttack_Runtime::STATE_INACTIVE:
-            if (draw.m_pChosen == cur)
+            if (draw && draw->m_pChosen == cur)
             {
                 m_mapTracks[cur->m_ulTrack] = static_cast<int32_t>(i);
                 runtime.m_eState = GHBossAttack_Runtime::STATE_PRE_DELAY;
@@ -698,11 +716,12 @@ void GHActorCode_GenericBoss::UpdateAttacks(float dt)
                 }
                 runtime.m_bWaitingForBody = false;
                 m_iFullBodyAttack = static_cast<int32_t>(i);
-                m_apCurrentShooters = CollectProjectileShooters(*cur);
+                CollectProjectileShooters(*cur, m_apCurrentShooters);
                 m_pCurrentRangedWeapon = cur->m_pRangedWeapon;
+                AddShotPatternEffectBanks();
                 m_pCurrentMeleeWeapon = cur->m_pMeleeWeapon;
                 m_pCurrentAttack = cur;
-                m_apCurrentAimTurrets = CollectAimTurrets(*cur);
+                CollectAimTurrets(*cur, m_apCurrentAimTurrets);
                 for (GHActorComponent_AimTurret* turret : m_apCurrentAimTurrets)
                 {
                     turret->m_bActivated = true;
@@ -779,6 +798,7 @@ void GHActorCode_GenericBoss::EndAttack(std::size_t index)
         return;
     m_iFullBodyAttack = -1;
     m_apCurrentShooters.clear();
+    RemoveShotPatternEffectBanks();
     m_pCurrentRangedWeapon = nullptr;
     m_pCurrentMeleeWeapon = nullptr;
     m_pCurrentAttack = nullptr;
@@ -845,7 +865,7 @@ void GHActorCode_GenericBoss::TriggerAttack(std::size_t index, GHBossAttack& ele
         break;
     case BOSSATTACK_SHOTPATTERN_NO_ANIM:
     {
-        runtime.m_apShooters = CollectProjectileShooters(element);
+        CollectProjectileShooters(element, runtime.m_apShooters);
         if (runtime.m_apShooters.empty())
         {
             postDelay();
@@ -992,8 +1012,24 @@ std::vector<GHActorComponent_ProjectileShooter*>
 GHActorCode_GenericBoss::CollectProjectileShooters(const GHBossAttack& attack) const
 {
     std::vector<GHActorComponent_ProjectileShooter*> shooters;
+    CollectProjectileShooters(attack, shooters);
+    return shooters;
+}
+
+std::vector<GHActorComponent_AimTurret*>
+GHActorCode_GenericBoss::CollectAimTurrets(const GHBossAttack& attack) const
+{
+    std::vector<GHActorComponent_AimTurret*> turrets;
+    CollectAimTurrets(attack, turrets);
+    return turrets;
+}
+
+void GHActorCode_GenericBoss::CollectProjectileShooters(
+    const GHBossAttack& attack, std::vector<GHActorComponent_ProjectileShooter*>& shooters) const
+{
+    shooters.clear();
     if (!m_pActorEntry)
-        return shooters;
+        return;
     GHActorComponent_ProjectileShooter* first = nullptr;
     for (MXActorComponentCode* component : m_pActorEntry->GetComponents())
     {
@@ -1011,15 +1047,14 @@ GHActorCode_GenericBoss::CollectProjectileShooters(const GHBossAttack& attack) c
     }
     if (shooters.empty() && first)
         shooters.push_back(first);
-    return shooters;
 }
 
-std::vector<GHActorComponent_AimTurret*>
-GHActorCode_GenericBoss::CollectAimTurrets(const GHBossAttack& attack) const
+void GHActorCode_GenericBoss::CollectAimTurrets(const GHBossAttack& attack,
+                                                std::vector<GHActorComponent_AimTurret*>& turrets) const
 {
-    std::vector<GHActorComponent_AimTurret*> turrets;
+    turrets.clear();
     if (!m_pActorEntry || attack.m_apAimTurretRefs.empty())
-        return turrets;
+        return;
     for (MXActorComponentCode* component : m_pActorEntry->GetComponents())
         if (auto* turret = dynamic_cast<GHActorComponent_AimTurret*>(component))
             for (const GHBossAttack_AimTurretRef* ref : attack.m_apAimTurretRefs)
@@ -1028,7 +1063,6 @@ GHActorCode_GenericBoss::CollectAimTurrets(const GHBossAttack& attack) const
                     turrets.push_back(turret);
                     break;
                 }
-    return turrets;
 }
 
 bool GHActorCode_GenericBoss::ChooseMovementMarker(const GHBossAttack& attack)
@@ -1036,14 +1070,10 @@ bool GHActorCode_GenericBoss::ChooseMovementMarker(const GHBossAttack& attack)
     m_vMoveTargetPosition = m_pPosition->m_vPosition;
     m_qMoveTargetRotation.SetFromMatrix3x3(m_pPosition->m_mRotation);
     m_pMovementPoint = nullptr;
-    struct tCandidate
-    {
-        MXVector3 m_vPosition;
-        MXQuaternion m_qRotation;
-        GHBossAttack_MovementMarkerRef* m_pPoint = nullptr;
-    };
-    std::vector<tCandidate> candidates;
-    std::vector<MXActorEntry*> markers;
+    std::vector<tMarkerCandidate>& candidates = m_aMarkerCandidates;
+    std::vector<MXActorEntry*>& markers = m_apMarkerScratch;
+    candidates.clear();
+    markers.clear();
     MXActorComponent_TriggerShape::GetActorsWithContactTag(GHGetContactTag(GH_TAG_MOVEMENT_MARKER), markers);
     for (MXActorEntry* marker : markers)
     {
@@ -1054,7 +1084,7 @@ bool GHActorCode_GenericBoss::ChooseMovementMarker(const GHBossAttack& attack)
         for (GHBossAttack_MovementMarkerRef* point : attack.m_apMovementPoints)
             if (point && point->m_strMovementNode == node->m_strNodeName)
             {
-                tCandidate& candidate = candidates.emplace_back();
+                tMarkerCandidate& candidate = candidates.emplace_back();
                 candidate.m_vPosition = transform->m_vPosition;
                 candidate.m_qRotation.SetFromMatrix3x3(transform->m_mRotation);
                 candidate.m_pPoint = point;
@@ -1065,7 +1095,7 @@ bool GHActorCode_GenericBoss::ChooseMovementMarker(const GHBossAttack& attack)
         return false;
     const uint32_t pick = MXRandomGeneratorCRT::GetProgramInstance().GetRandom(
         0u, static_cast<uint32_t>(candidates.size() - 1));
-    const tCandidate& chosen = candidates[std::min<std::size_t>(pick, candidates.size() - 1)];
+    const tMarkerCandidate& chosen = candidates[std::min<std::size_t>(pick, candidates.size() - 1)];
     m_vMoveTargetPosition = chosen.m_vPosition;
     m_qMoveTargetRotation = chosen.m_qRotation;
     m_pMovementPoint = chosen.m_pPoint;
@@ -1105,6 +1135,21 @@ void GHActorCode_GenericBoss::SetBossVisible(bool visible)
                     setMesh(dynamic_cast<MXActorComponent_MeshShape*>(component));
 }
 
+void GHActorCode_GenericBoss::AddShotPatternEffectBanks()
+{
+    MXActorComponent_Effects* effects = Effects();
+    if (effects && m_pCurrentRangedWeapon && m_pCurrentRangedWeapon->m_pShotPattern)
+        GHAddShotPatternEffectBanks(*effects, *m_pCurrentRangedWeapon->m_pShotPattern, m_apBankScratch);
+}
+
+void GHActorCode_GenericBoss::RemoveShotPatternEffectBanks()
+{
+    // Only the weapon current at the end: a sequence's earlier elements' banks stay.
+    MXActorComponent_Effects* effects = Effects();
+    if (effects && m_pCurrentRangedWeapon && m_pCurrentRangedWeapon->m_pShotPattern)
+        GHRemoveShotPatternEffectBanks(*effects, *m_pCurrentRangedWeapon->m_pShotPattern, m_apBankScratch);
+}
+
 // ---- damage and statuses
 
 void GHActorCode_GenericBoss::HandleTrigger(void* payload, MXReflectedDataType* payloadType)
@@ -1140,6 +1185,9 @@ void GHActorCode_GenericBoss::TakeDamage(const GHActorTrigger_TakeDamage_Payload
         GHHeroStats::AddDamage(player, static_cast<int32_t>(std::lround(a)));
         m_afDamageShares[player] += std::min(a, h);
         m_uiLastDamager = player;
+        if (payload.m_bIsPrimaryWeapon)
+            if (GHGameSession* session = GHGameSession::GetInstance())
+                session->GetCoopSession().OnPrimaryWeaponHit(player);
     }
     if (auto* shield = m_pActorEntry ? m_pActorEntry->GetComponent<GHActorComponent_BodyShield>() : nullptr)
         if (auto* shape = m_pActorEntry->GetComponent<MXActorComponent_TriggerShape>())
@@ -1220,6 +1268,19 @@ void GHActorCode_GenericBoss::TakeDamage(const GHActorTrigger_TakeDamage_Payload
         m_fShockTimer = config.m_fLightningShockTime;
         bits(GH_ELEMENT_LIGHTNING);
     }
+    if ((payload.m_uiElementMask & (1u << GH_ELEMENT_PROC_EXPLODE)) && m_pExplosionPrefab &&
+        m_fExplosionCooldown <= 0.0f && BossShouldApplyElement(payload, GH_ELEMENT_PROC_EXPLODE))
+    {
+        MXProjectData_Core_Raw_MXObjectTransform transform;
+        transform.m_LocalTransform->m_vPosition = m_pPosition->m_vPosition;
+        transform.UpdateTransforms();
+        MXWorld* world = GHGetActorWorld(m_pActorEntry);
+        if (MXActorEntry* explosion =
+                world ? world->CreateActor(m_pExplosionPrefab, &transform, nullptr, true, nullptr, false)
+                      : nullptr)
+            GHPrimeProcExplosion(*explosion, m_pActorEntry, payload);
+        m_fExplosionCooldown = config.m_fMinTimeBetweenExplosions;
+    }
     if ((payload.m_uiElementMask & (1u << GH_ELEMENT_FIRE)) && m_ulBurnTicks == 0 && m_fBurnTimer <= 0.0f)
     {
         bits(GH_ELEMENT_FIRE);
@@ -1241,6 +1302,8 @@ void GHActorCode_GenericBoss::TakeDamage(const GHActorTrigger_TakeDamage_Payload
             else
                 effects->PlayEffect(hit, false, 1.0f, 0.0f, false, true, false);
         }
+    if (m_fHealth <= 0.0f && m_ulHealthStages < 2 && m_pActorEntry)
+        GHPushRagdoll(*m_pActorEntry, m_pBody, payload);
 }
 
 void GHActorCode_GenericBoss::UpdateStatusTimers(float dt)

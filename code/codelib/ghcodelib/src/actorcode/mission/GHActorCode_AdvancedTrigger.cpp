@@ -182,19 +182,8 @@ void GHActorCode_AdvancedTrigger::HandleDamage(const GHActorTrigger_TakeDamage_P
     if (!(m_fRemainingDamage > 0.0f))
         return;
     GHGameSession* session = GHGameSession::GetInstance();
-    if (damage.m_uiPlayerIndex < GHGameSession::kPlayerSlots && damage.m_bIsPrimaryWeapon && session)
-    {
-        if (MXPlatformNetworkSession* network = session->GetCoopSession().GetNetworkSession())
-        {
-            GHGameSession_Datagram_S2P_SendPrimaryWeaponHit hit;
-            hit.m_uiPlayerIndex = static_cast<uint8_t>(damage.m_uiPlayerIndex);
-            network->SendDatagram(nullptr, &hit,
-                                  GHGameSession_Datagram_S2P_SendPrimaryWeaponHit::GetReflectedDataType(), 0);
-        }
-        MXActorEntry* player = session->GetPlayer(static_cast<int32_t>(damage.m_uiPlayerIndex), true);
-        if (auto* hero = player ? player->GetActorCode<GHActorCode_Hero>() : nullptr)
-            hero->StartManualReloadBuff();
-    }
+    if (damage.m_bIsPrimaryWeapon && session)
+        session->GetCoopSession().OnPrimaryWeaponHit(damage.m_uiPlayerIndex);
     // A switch on a mob takes damage scaled for the party as the mob's own body does.
     float amount = damage.m_fAmount;
     const auto* mob = m_pActorEntry ? m_pActorEntry->GetActorCode<GHActorCode_GenericMob>() : nullptr;

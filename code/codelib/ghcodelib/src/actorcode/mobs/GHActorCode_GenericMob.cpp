@@ -1,5 +1,7 @@
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/GHActorCode_AdvancedTrigger.h"
 #include "actorcode/hazards/GHActorCode_FireHazard.h"
+#include "actorcode/interactable/GHActorCode_ExplodingBarrel.h"
 
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXAnimationData.h"
@@ -11,6 +13,7 @@
 #include "Geometry/MXTransformSpace.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
 #include "Physics/MXPhysicsInterface.h"
+#include "Physics/MXPhysicsRagdoll.h"
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -41,6 +44,7 @@
 #include "projectdata/GHMobComponents.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Tables.h"
+#include "projectdata/GHShotPattern.h"
 #include "projectdata/GHTags.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHCoopSession.h"
@@ -50,6 +54,7 @@
 #include "world/GHWorldCode_DefenseManager.h"
 #include "world/GHWorldCode_NavigationRequests.h"
 #include "world/MXWorld.h"
+#include "worldcomponents/MXWorldCode_NetworkEffectDispatcher.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <algorithm>
@@ -480,6 +485,7 @@ void GHActorCode_GenericMob::Init_PostComponents(int32_t)
         triggers->GetTrigger<MXActorTrigger_WorldGeomContact>()->AddListener(this);
         triggers->GetTrigger<GHActorTrigger_HarpoonTether>()->AddListener(this);
     }
+    AddShotPatternEffectBanks();
     if (MXActorComponent_Effects* effects = Effects())
         if (MXProjectData_Core_Raw_Effect* background = GHGetGenericMobEffect(GENERICMOB_EFFECT_BACKGROUND))
             effects->PlayEffect(background, false, 1.0f, 0.0f, false, true, false);
@@ -1515,6 +1521,9 @@ void GHActorCode_GenericMob::TakeDamage(const GHActorTrigger_TakeDamage_Payload&
         GHHeroStats::AddDamage(player, static_cast<int32_t>(std::lround(amount)));
         m_afDamageByPlayer[player] += std::min(amount, before);
         m_uiLastDamagingPlayer = player;
+        if (payload.m_bIsPrimaryWeapon)
+            if (GHGameSession* session = GHGameSession::GetInstance())
+                session->GetCoopSession().OnPrimaryWeaponHit(player);
     }
     m_bAlarmed = true;
 
@@ -1597,22 +1606,8 @@ void GHActorCode_GenericMob::TakeDamage(const GHActorTrigger_TakeDamage_Payload&
         MXActorEntry* explosion =
             world ? world->CreateActor(m_pExplosionPrefab, &transform, nullptr, true, nullptr, false)
                   : nullptr;
-        if (m_pProjectileShooter)
-        {
-            // The explosion hurts for the player whose shot set it off.
-            GHWorld_ProjectileShotInfo info;
-            info.m_fPerkDmgMod = info.m_fPerkRangeMod = info.m_fPerkRofMod = 1.0f;
-            info.m_fShotsPerSecond = 1.0f;
-            info.m_bOrdinary = false;
-            info.m_fDamagePerShot = payload.m_fBaseDPS;
-            info.m_uiPlayerIndex = payload.m_uiPlayerIndex;
-            m_pProjectileShooter->SetShotInfo(&info);
-        }
         if (explosion)
-        {
-            const auto* center = MXAttachmentSlotTemplate::FindByName("AT_Center");
-            explosion->SetParent(m_pActorEntry, center, center, true, nullptr);
-        }
+            GHPrimeProcExplosion(*explosion, m_pActorEntry, payload);
         m_fExplosionCooldown = config.m_fMinTimeBetweenExplosions;
     }
     if ((payload.m_uiElementMask & kMaskFire) && m_iAblazeTicks == 0 && m_fAblazeTimer <= 0.0f)
@@ -1638,6 +1633,82 @@ void GHActorCode_GenericMob::TakeDamage(const GHActorTrigger_TakeDamage_Payload&
             else
                 effects->PlayEffect(hit, false, 1.0f, 0.0f, false, true, false);
         }
+    if (m_fCurrentHealth <= 0.0f && m_iHealthStages < 2 && m_pActorEntry)
+        GHPushRagdoll(*m_pActorEntry, m_pBody, payload);
+    if (m_fCurrentHealth <= 0.0f && m_pActorEntry)
+        if (auto* trigger = m_pActorEntry->GetActorCode<GHActorCode_AdvancedTrigger>();
+            trigger && trigger->m_bTriggerOnDamage)
+            trigger->Activate();
+}
+
+void GHAddShotPatternEffectBanks(MXActorComponent_Effects& effects, const GHProjectData_ShotPattern& pattern,
+                                 std::vector<MXProjectData_Core_Raw_EffectBank_Ref*>& scratch)
+{
+    pattern.GetEffectBanks(scratch);
+    for (MXProjectData_Core_Raw_EffectBank_Ref* bank : scratch)
+    {
+        if (!bank || std::find(effects.m_apEffectBanks.begin(), effects.m_apEffectBanks.end(), bank) !=
+                         effects.m_apEffectBanks.end())
+            continue;
+        if (MXWorldCode_NetworkEffectDispatcher* dispatcher = effects.GetNetworkDispatcher())
+            dispatcher->QueueAddEffectBank(effects.GetActorEntry(), bank);
+        effects.AddEffectBank(bank);
+    }
+}
+
+void GHRemoveShotPatternEffectBanks(MXActorComponent_Effects& effects,
+                                    const GHProjectData_ShotPattern& pattern,
+                                    std::vector<MXProjectData_Core_Raw_EffectBank_Ref*>& scratch)
+{
+    pattern.GetEffectBanks(scratch);
+    for (MXProjectData_Core_Raw_EffectBank_Ref* bank : scratch)
+        if (bank)
+            effects.RemoveEffectBank(bank, true);
+}
+
+void GHActorCode_GenericMob::AddShotPatternEffectBanks()
+{
+    MXActorComponent_Effects* effects = Effects();
+    if (!effects || !m_pWeapon || !m_pWeapon->m_pShotPattern)
+        return;
+    std::vector<MXProjectData_Core_Raw_EffectBank_Ref*> banks;
+    GHAddShotPatternEffectBanks(*effects, *m_pWeapon->m_pShotPattern, banks);
+}
+
+void GHPrimeProcExplosion(MXActorEntry& explosion, MXActorEntry* victim,
+                          const GHActorTrigger_TakeDamage_Payload& payload)
+{
+    if (auto* shooter = explosion.GetComponent<GHActorComponent_ProjectileShooter>())
+    {
+        // The explosion's shots hurt for the player whose hit set it off.
+        GHWorld_ProjectileShotInfo info;
+        info.m_fPerkDmgMod = info.m_fPerkRangeMod = info.m_fPerkRofMod = 1.0f;
+        info.m_fShotsPerSecond = 1.0f;
+        info.m_bOrdinary = false;
+        info.m_fDamagePerShot = payload.m_fBaseDPS;
+        info.m_uiPlayerIndex = payload.m_uiPlayerIndex;
+        shooter->SetShotInfo(&info);
+    }
+    if (victim)
+    {
+        const auto* center = MXAttachmentSlotTemplate::FindByName("AT_Center");
+        explosion.SetParent(victim, center, center, true, nullptr);
+    }
+    if (auto* barrel = explosion.GetActorCode<GHActorCode_ExplodingBarrel>())
+        barrel->Prime();
+}
+
+void GHPushRagdoll(MXActorEntry& victim, const GHMobComponent_Body* body,
+                   const GHActorTrigger_TakeDamage_Payload& payload)
+{
+    auto* ragdoll = victim.GetComponent<MXActorComponent_Ragdoll>();
+    MXPhysicsActorRagdoll* physics = ragdoll ? ragdoll->GetRagdollActor() : nullptr;
+    if (!physics)
+        return;
+    const float force = payload.m_fRagdollForce > 0.0f ? payload.m_fRagdollForce : payload.m_fForceValue;
+    // Held until the death state starts the simulation.
+    physics->ApplyImpulse(payload.m_vForceVec * (force * (body ? body->m_fRagdollMultiplier : 1.0f)),
+                          body ? body->m_fRagdollVariation : 0.0f);
 }
 
 void GHActorCode_GenericMob::HandleShapeContact(const MXActorTrigger_TriggerShapeContact_Payload& payload)
