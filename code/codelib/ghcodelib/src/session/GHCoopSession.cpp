@@ -823,6 +823,8 @@ uint32_t GHCoopSession::AssignSlot(MXPlatformNetworkPlayerHandle* peer)
     if (known < kPlayerSlots)
         return known;
     std::vector<uint32_t>& free = m_Owner.m_aulFreeLocalSlots;
+    // The peer map is the record of who plays what: a slot listed free that a member plays is not free.
+    std::erase_if(free, [this](uint32_t slot) { return slot < kPlayerSlots && m_apPeerHandles[slot]; });
     if (free.empty())
         return kPlayerSlots;
     const uint32_t slot = free.front();
