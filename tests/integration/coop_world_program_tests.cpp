@@ -372,3 +372,71 @@ TEST(CoopWorldPrograms, EachHerosShotsAndTheHostsHazardFlamesShowOnTheOtherProgr
 
     ExpectCommandedPairStops(host, joiner, deadline);
 }
+
+// A mob the host's hero throws is the host's to move: the joiner's replica flies the host's arc a replica's
+// glide behind (each update glides over twice the gap between updates, and a joiner gets one every round or
+// two), rises nearly as high, never higher nor farther, and comes to rest where the host's mob landed.
+TEST(CoopWorldPrograms, AMobTheHostsHeroThrowsFliesTheHostsArcOnTheJoinerAndLandsWhereTheHostHasIt)
+{
+    const auto deadline = ProgramDeadline();
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "coopthrow", deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+    const size_t asked = host.m_strOutput.size();
+    SendLine(host, "actor of mob_brawler");
+    const long brawler = NumberSaid(host, "LAN play: mob_brawler is actor ", deadline, asked);
+    ASSERT_GT(brawler, 0) << host.m_strOutput;
+    // The joiner's hero beside the host's, so that both programs look at the brawler; the host's hero a
+    // shard's reach from it.
+    size_t from = joiner.m_strOutput.size();
+    SendLine(joiner, "hero to " + std::to_string(two.m_lHostHero));
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: the hero stands at (", deadline, from));
+    from = host.m_strOutput.size();
+    SendLine(host, "hero to " + std::to_string(brawler));
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: the hero stands at (", deadline, from));
+    SendLine(host, "move " + std::to_string(two.m_lHostHero) + " -150 0 0");
+    ASSERT_TRUE(WaitFrames(host, 60, deadline));
+    float hostAt[3] = {}, joinerAt[3] = {};
+    bool shown = false;
+    for (int look = 0; look < 60 && !shown; ++look)
+        shown = PlaceSaid(joiner, brawler, "replica", joinerAt, deadline) || !WaitFrames(joiner, 10, deadline);
+    ASSERT_TRUE(shown) << "the joiner shows the brawler\n" << joiner.m_strOutput;
+    ASSERT_TRUE(PlaceSaid(host, brawler, "actor", hostAt, deadline));
+    const float ground = hostAt[2];
+
+    // The shards throw it; both programs are asked in turn until the host's has landed and the joiner's
+    // stands where it did.
+    from = host.m_strOutput.size();
+    SendLine(host, "shoot " + std::to_string(two.m_lHostHero) + " barrel_blast 0");
+    ASSERT_TRUE(WaitForOutput(host, " shot barrel_blast", deadline, from));
+    float hostHighest = ground, joinerHighest = ground;
+    float hostLeast = hostAt[0], hostMost = hostAt[0], joinerLeast = joinerAt[0], joinerMost = joinerAt[0];
+    bool landed = false, together = false;
+    const long start = FramesDrawn(host, deadline);
+    for (long now = start; now >= 0 && now - start < 900 && !together; now = FramesDrawn(host, deadline))
+    {
+        ASSERT_TRUE(PlaceSaid(host, brawler, "actor", hostAt, deadline)) << host.m_strOutput;
+        ASSERT_TRUE(PlaceSaid(joiner, brawler, "replica", joinerAt, deadline)) << joiner.m_strOutput;
+        hostHighest = std::max(hostHighest, hostAt[2]);
+        joinerHighest = std::max(joinerHighest, joinerAt[2]);
+        hostLeast = std::min(hostLeast, hostAt[0]);
+        hostMost = std::max(hostMost, hostAt[0]);
+        joinerLeast = std::min(joinerLeast, joinerAt[0]);
+        joinerMost = std::max(joinerMost, joinerAt[0]);
+        landed = landed || (hostHighest > ground + 200.0f && hostAt[2] < ground + 5.0f);
+        together = landed && std::hypot(hostAt[0] - joinerAt[0], hostAt[2] - joinerAt[2]) < 30.0f;
+    }
+    ASSERT_GT(hostHighest, ground + 200.0f) << "the shards threw the brawler\n" << host.m_strOutput;
+    EXPECT_TRUE(landed);
+    EXPECT_TRUE(together) << "host (" << hostAt[0] << ", " << hostAt[2] << "), joiner (" << joinerAt[0]
+                          << ", " << joinerAt[2] << ")";
+    // The glide cuts the top of the arc off, never more than half of it.
+    EXPECT_GT(joinerHighest - ground, 0.5f * (hostHighest - ground));
+    EXPECT_LT(joinerHighest, hostHighest + 20.0f);
+    EXPECT_GT(joinerLeast, hostLeast - 20.0f);
+    EXPECT_LT(joinerMost, hostMost + 20.0f);
+
+    ExpectCommandedPairStops(host, joiner, deadline);
+}
