@@ -355,8 +355,8 @@ void GHGameSession::ReturnFreeLocalSlot(uint32_t slot)
     if (slot == 0 || slot >= kPlayerSlots || m_pCoop->GetPeerOfSlot(slot) ||
         std::binary_search(m_aulFreeLocalSlots.begin(), m_aulFreeLocalSlots.end(), slot))
         return;
-    m_aulFreeLocalSlots.insert(
-        std::lower_bound(m_aulFreeLocalSlots.begin(), m_aulFreeLocalSlots.end(), slot), slot);
+    m_aulFreeLocalSlots.insert(std::lower_bound(m_aulFreeLocalSlots.begin(), m_aulFreeLocalSlots.end(), slot),
+                               slot);
 }
 
 void GHGameSession::ResetPlayerSlot(uint32_t slot)
