@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -371,4 +372,179 @@ TEST(CoopWorldPrograms, EachHerosShotsAndTheHostsHazardFlamesShowOnTheOtherProgr
     EXPECT_TRUE(flamesAt(joinerWorld)) << joiner.m_strOutput;
 
     ExpectCommandedPairStops(host, joiner, deadline);
+}
+
+// A mob the host's hero throws is the host's to move: the joiner's replica flies the host's arc a replica's
+// glide behind (each update glides over twice the gap between updates, and a joiner gets one every round or
+// two), rises nearly as high, never higher nor farther, and comes to rest where the host's mob landed.
+TEST(CoopWorldPrograms, AMobTheHostsHeroThrowsFliesTheHostsArcOnTheJoinerAndLandsWhereTheHostHasIt)
+{
+    const auto deadline = ProgramDeadline();
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "coopthrow", deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+    const size_t asked = host.m_strOutput.size();
+    SendLine(host, "actor of mob_brawler");
+    const long brawler = NumberSaid(host, "LAN play: mob_brawler is actor ", deadline, asked);
+    ASSERT_GT(brawler, 0) << host.m_strOutput;
+    // The joiner's hero beside the host's, so that both programs look at the brawler; the host's hero a
+    // shard's reach from it.
+    ASSERT_TRUE(WaitForOutput(
+        joiner, "LAN play: replica " + std::to_string(two.m_lHostHero) + " of 1111 at (", deadline))
+        << joiner.m_strOutput;
+    size_t from = joiner.m_strOutput.size();
+    SendLine(joiner, "hero to " + std::to_string(two.m_lHostHero));
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: the hero stands at (", deadline, from));
+    from = host.m_strOutput.size();
+    SendLine(host, "hero to " + std::to_string(brawler));
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: the hero stands at (", deadline, from));
+    SendLine(host, "move " + std::to_string(two.m_lHostHero) + " -150 0 0");
+    ASSERT_TRUE(WaitFrames(host, 60, deadline));
+    float hostAt[3] = {}, joinerAt[3] = {};
+    bool shown = false;
+    for (int look = 0; look < 60 && !shown; ++look)
+        shown =
+            PlaceSaid(joiner, brawler, "replica", joinerAt, deadline) || !WaitFrames(joiner, 10, deadline);
+    ASSERT_TRUE(shown) << "the joiner shows the brawler\n" << joiner.m_strOutput;
+    ASSERT_TRUE(PlaceSaid(host, brawler, "actor", hostAt, deadline));
+    const float ground = hostAt[2];
+
+    // The shards throw it; both programs are asked in turn until the host's has landed and the joiner's
+    // stands where it did.
+    from = host.m_strOutput.size();
+    SendLine(host, "shoot " + std::to_string(two.m_lHostHero) + " barrel_blast 0");
+    ASSERT_TRUE(WaitForOutput(host, " shot barrel_blast", deadline, from));
+    float hostHighest = ground, joinerHighest = ground;
+    float hostLeast = hostAt[0], hostMost = hostAt[0], joinerLeast = joinerAt[0], joinerMost = joinerAt[0];
+    bool landed = false, together = false;
+    const long start = FramesDrawn(host, deadline);
+    for (long now = start; now >= 0 && now - start < 900 && !together; now = FramesDrawn(host, deadline))
+    {
+        ASSERT_TRUE(PlaceSaid(host, brawler, "actor", hostAt, deadline)) << host.m_strOutput;
+        ASSERT_TRUE(PlaceSaid(joiner, brawler, "replica", joinerAt, deadline)) << joiner.m_strOutput;
+        hostHighest = std::max(hostHighest, hostAt[2]);
+        joinerHighest = std::max(joinerHighest, joinerAt[2]);
+        hostLeast = std::min(hostLeast, hostAt[0]);
+        hostMost = std::max(hostMost, hostAt[0]);
+        joinerLeast = std::min(joinerLeast, joinerAt[0]);
+        joinerMost = std::max(joinerMost, joinerAt[0]);
+        landed = landed || (hostHighest > ground + 200.0f && hostAt[2] < ground + 5.0f);
+        together = landed && std::hypot(hostAt[0] - joinerAt[0], hostAt[2] - joinerAt[2]) < 30.0f;
+    }
+    ASSERT_GT(hostHighest, ground + 200.0f) << "the shards threw the brawler\n" << host.m_strOutput;
+    EXPECT_TRUE(landed);
+    EXPECT_TRUE(together) << "host (" << hostAt[0] << ", " << hostAt[2] << "), joiner (" << joinerAt[0]
+                          << ", " << joinerAt[2] << ")";
+    // The glide cuts the top of the arc off, never more than half of it.
+    EXPECT_GT(joinerHighest - ground, 0.5f * (hostHighest - ground));
+    EXPECT_LT(joinerHighest, hostHighest + 20.0f);
+    EXPECT_GT(joinerLeast, hostLeast - 20.0f);
+    EXPECT_LT(joinerMost, hostMost + 20.0f);
+
+    ExpectCommandedPairStops(host, joiner, deadline);
+}
+
+namespace
+{
+// The text of a program's standard error file.
+std::string CoopWorldErrorText(const std::string& file)
+{
+    std::string text, line;
+    for (std::ifstream in(file); std::getline(in, line);)
+        text += line + "\n";
+    return text;
+}
+} // namespace
+
+// With three players, what a member sends is what it may send: the host's hero walking over the level's
+// tutorial zone is the host's to judge (the joiners' copies of the zone feel its replica and keep that to
+// themselves, where they once asked the host to fire the host-only tutorial trigger), and a joiner's jackpod
+// purchase reaches the third program through the host, so nobody warns of a host-only message.
+TEST(CoopWorldPrograms, WithThreePlayersTheHostsTutorialZoneAndAJoinersPurchaseRaiseNoHostOnlyWarning)
+{
+    const auto deadline = ProgramDeadline();
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "coopnews", deadline, failure)) << failure;
+    tLanPair& pair = two.m_Pair;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    const std::string thirdErrors = pair.m_strJoinerErrors + ".3333";
+    tProcess third =
+        StartLanMember(pair, "3333", {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"}, true, thirdErrors);
+    tProgramReaper reaper{{&third}};
+    ASSERT_GT(third.m_iPid, 0);
+    const long thirdHero = NumberSaid(third, "LAN play: this player's hero is actor ", deadline);
+    ASSERT_GT(thirdHero, 0) << third.m_strOutput;
+    for (tProcess* side : {&host, &joiner})
+        ASSERT_TRUE(WaitForOutput(*side, "LAN play: replica " + std::to_string(thirdHero) + " of 3333 at (",
+                                  deadline))
+            << side->m_strOutput;
+    for (tProcess* side : {&host, &joiner, &third})
+        SendLine(*side, "hero guarded");
+
+    // The joiner buys from the host's dispenser, which stands by the start.
+    const size_t spawnedFrom = host.m_strOutput.size();
+    SendLine(host, "spawn pickup_dispenser");
+    const long dispenser =
+        NumberSaid(host, "LAN play: spawned pickup_dispenser as actor ", deadline, spawnedFrom);
+    ASSERT_GT(dispenser, 0) << host.m_strOutput;
+    ASSERT_TRUE(
+        WaitForOutput(joiner, "LAN play: replica " + std::to_string(dispenser) + " of 1111 at (", deadline))
+        << joiner.m_strOutput;
+    const size_t from = joiner.m_strOutput.size();
+    bool paid = false;
+    // A bid in the dispenser's first moments may go unheard.
+    for (int attempt = 0; attempt < 5 && !paid; ++attempt)
+    {
+        SendLine(joiner, "bid " + std::to_string(dispenser) + " " + std::to_string(two.m_lJoinerHero));
+        paid = WaitForOutputInFrames(joiner, "LAN play: gold ", 300, deadline, from);
+    }
+    ASSERT_TRUE(paid) << joiner.m_strOutput;
+
+    // The host's hero walks left from the start, over the tutorial zone, and on past it.
+    const std::vector<tReportedActor> hostWorld = WorldOf(host, deadline);
+    const auto zone =
+        std::find_if(hostWorld.begin(), hostWorld.end(),
+                     [](const tReportedActor& actor) { return actor.m_strPrefab == "tutorial_zone"; });
+    ASSERT_NE(zone, hostWorld.end()) << "the level has a tutorial zone";
+    float hero[3] = {};
+    ASSERT_TRUE(PlaceSaid(host, two.m_lHostHero, "actor", hero, deadline));
+    ASSERT_GT(hero[0], zone->m_afAt[0]) << "the zone is left of the start";
+    SendLine(host, "key A down");
+    for (int look = 0; look < 60 && hero[0] > zone->m_afAt[0] - 400.0f; ++look)
+        ASSERT_TRUE(WaitFrames(host, 10, deadline) &&
+                    PlaceSaid(host, two.m_lHostHero, "actor", hero, deadline));
+    SendLine(host, "key A up");
+    EXPECT_LT(hero[0], zone->m_afAt[0] - 400.0f) << "the host's hero walked past the zone";
+    // The joiners' replicas of it cross their zones a glide later.
+    for (tProcess* side : {&joiner, &third})
+    {
+        float replica[3] = {};
+        bool past = false;
+        for (int look = 0; look < 60 && !past; ++look)
+        {
+            past = PlaceSaid(*side, two.m_lHostHero, "replica", replica, deadline) &&
+                   replica[0] < zone->m_afAt[0] - 300.0f;
+            if (!past && !WaitFrames(*side, 10, deadline))
+                break;
+        }
+        EXPECT_TRUE(past) << side->m_strOutput;
+    }
+
+    // The news went to the host and from there to the third program while the heroes walked; the last
+    // contacts with the zone have had their round.
+    ASSERT_TRUE(WaitFrames(host, 30, deadline));
+
+    const std::vector<int> codes = StopPrograms({&third, &joiner, &host}, deadline);
+    for (int code : codes)
+        EXPECT_EQ(code, 0);
+    for (const std::string& errors : {pair.m_strHostErrors, pair.m_strJoinerErrors, thirdErrors})
+    {
+        const std::string text = CoopWorldErrorText(errors);
+        EXPECT_EQ(text.find("only the host may"), std::string::npos) << errors << "\n" << text;
+        EXPECT_EQ(UnexpectedErrorEntries(errors), std::vector<std::string>()) << errors;
+    }
 }

@@ -475,3 +475,73 @@ TEST(LobbyPrograms, AMissionTheHostCannotBuildSendsEveryoneBackToTheMainMenuWith
                        "str_error_mission_no_exit");
     std::filesystem::remove_all(copy);
 }
+
+// Joiners at the front end by "+connect_lobby": one while the host still plays its logo, one once the host's
+// lobby screen is up, which starts the lobby afresh. Each gets a slot of its own, the host's lobby shows all
+// three players, and each joiner is told the slot the host has it in (the later joiner was once given the
+// earlier one's slot).
+TEST(LobbyPrograms, AJoinerAfterTheHostsLobbyOpenedGetsASlotNoOtherMemberPlays)
+{
+    const auto deadline = ProgramDeadline();
+    const std::vector<std::string> frontEnd = {"KELVARAN_PREVIEW=0", "KELVARAN_MISSION=0",
+                                               "KELVARAN_LAN_COMMANDS=1"};
+    tLanPair pair;
+    std::string failure;
+    ASSERT_TRUE(StartLanPair(pair, "lateslot", frontEnd, frontEnd, true, deadline, failure)) << failure;
+    tProcess& host = pair.m_Host;
+    const std::string lobbyShown = "LAN play: state GHGameStateInterface_MultiplayerCharSelection\n";
+    ASSERT_TRUE(WaitForOutput(host, lobbyShown, deadline)) << host.m_strOutput;
+    const std::string lateErrors = pair.m_strHostErrors + ".late";
+    tProcess late = StartLanMember(pair, "3333", frontEnd, true, lateErrors);
+    tProgramReaper reaper{{&late}};
+    ASSERT_GT(late.m_iPid, 0);
+
+    const std::string told = "LAN play: this player plays slot ";
+    const long early = NumberSaid(pair.m_Joiner, told, deadline);
+    const long later = NumberSaid(late, told, deadline);
+    EXPECT_GE(early, 1) << pair.m_Joiner.m_strOutput;
+    EXPECT_LE(early, 3);
+    EXPECT_GE(later, 1) << late.m_strOutput;
+    EXPECT_LE(later, 3);
+    EXPECT_NE(early, later) << "two members in one slot";
+    // The host gave them the slots they were told.
+    for (const auto& [user, slot] : {std::pair<const char*, long>{"2222", early}, {"3333", later}})
+        EXPECT_TRUE(WaitForOutputInFrames(
+            host, std::string("LAN play: player ") + user + " plays slot " + std::to_string(slot) + "\n", 600,
+            deadline))
+            << user << "\n"
+            << host.m_strOutput;
+    // Every player has a column on the host: slot 0 and both joiners' slots hold a hero.
+    const auto column = [](const std::string& line, long slot)
+    {
+        const std::string key = std::to_string(slot) + "=";
+        const size_t at = line.find(key);
+        return at == std::string::npos ? std::string() : line.substr(at + key.size(), 1);
+    };
+    const auto everyColumn = [&]
+    {
+        const std::string prefix = "LAN play: lobby ";
+        const std::string& output = host.m_strOutput;
+        for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
+        {
+            const size_t end = output.find('\n', at);
+            if (end == std::string::npos)
+                break;
+            const std::string line = output.substr(at + prefix.size(), end - at - prefix.size());
+            if (!column(line, 0).empty() && column(line, 0) != "-" && column(line, early) != "-" &&
+                column(line, later) != "-")
+                return true;
+        }
+        return false;
+    };
+    // The columns fill as the joiners' classes come: a few hundred of the host's frames at most.
+    for (int wait = 0; wait < 40 && !everyColumn(); ++wait)
+        ASSERT_TRUE(WaitFrames(host, 30, deadline));
+    EXPECT_TRUE(everyColumn()) << host.m_strOutput;
+
+    const std::vector<int> codes = StopPrograms({&late, &pair.m_Joiner, &host}, deadline);
+    for (int code : codes)
+        EXPECT_EQ(code, 0);
+    for (const std::string& errors : {pair.m_strHostErrors, pair.m_strJoinerErrors, lateErrors})
+        EXPECT_EQ(UnexpectedErrorEntries(errors), std::vector<std::string>()) << errors;
+}

@@ -12,6 +12,7 @@
 #include "projectdata/GHProjectData_Projectile.h"
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorld.h"
+#include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
 #include <algorithm>
 #include <climits>
@@ -102,8 +103,15 @@ void MXLanPlay::ForgeTrigger(MXWorld* world, unsigned id, TPayload& payload, con
         Say("no actor %u to forge %s at", id, what);
         return;
     }
-    actor->GetComponent<MXActorComponent_Trigger>()->GetTrigger<TTrigger>()->Fire(
-        &payload, TPayload::GetReflectedDataType());
+    MXActorTrigger* trigger = actor->GetComponent<MXActorComponent_Trigger>()->GetTrigger<TTrigger>();
+    // An honest program keeps back what the owner would refuse; a hostile one sends it all the same.
+    auto* dispatcher = static_cast<MXWorldComponent_NetworkTriggerDispatcher*>(
+        world->GetWorldCode(*MXWorldComponent_NetworkTriggerDispatcher::GetStaticType()));
+    if (actor->IsReplica() && dispatcher)
+        dispatcher->QueueTriggerEvent(actor->m_usNetworkId, &payload, trigger->m_pTriggerType,
+                                      TPayload::GetReflectedDataType());
+    else
+        trigger->Fire(&payload, TPayload::GetReflectedDataType());
     Say("forged %s at actor %u", what, id);
 }
 

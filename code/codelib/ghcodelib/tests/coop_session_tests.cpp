@@ -687,9 +687,10 @@ TEST_F(CoopSessionTest, TheHostIgnoresEveryHostMessageAClientSendsAndSaysSoOnceP
             << message.m_pType->GetName();
 }
 
-// A client tells every peer of its own jackpod purchase. The host takes that news once for each sale it
-// served the client's hero; any other is the host's own message from a client, refused and said once.
-TEST_F(CoopSessionTest, TheHostTakesAClientsJackpodNewsOnceForEachSaleItServedThatClient)
+// A client tells the host of its own jackpod or upgrade purchase. The host takes that news once for each
+// such sale it served the client's hero and passes it on to every other member, who hear it from the host;
+// any other is the host's own message from a client, refused and said once.
+TEST_F(CoopSessionTest, TheHostTakesAClientsPurchaseNewsOnceForEachSaleItServedAndPassesItOn)
 {
     const tGHHeroData data(10.0f, 100.0f);
     MXTestLogInterface log;
@@ -709,18 +710,47 @@ TEST_F(CoopSessionTest, TheHostTakesAClientsJackpodNewsOnceForEachSaleItServedTh
     host.Deliver(&m_aPeers[0], status);
     ASSERT_EQ(Coop().GetSlotOfHero(0x4001), 1u);
 
-    const std::string refusal =
-        "A 'GHGameSession_Datagram_S2P_SendJackpodBought' datagram that only the host may "
-        "send came from another peer (A)";
-    GHGameSession_Datagram_S2P_SendJackpodBought news;
-    // Sold to the client's hero, and to a hero no slot plays, which counts for nobody.
-    Coop().NoteOfferSold(0x4001);
-    Coop().NoteOfferSold(0x4801);
-    host.Deliver(&m_aPeers[0], news);
-    EXPECT_EQ(log.Count(refusal), 0) << "the news of the sale the host served";
-    host.Deliver(&m_aPeers[0], news);
-    host.Deliver(&m_aPeers[0], news);
-    EXPECT_EQ(log.Count(refusal), 1) << "more news than sales, said once";
+    GHGameSession_Datagram_S2P_SendJackpodBought jackpod;
+    GHGameSession_Datagram_S2P_SendUpgradePickedUp upgrade;
+    upgrade.m_strIcon = "upgrade_icon";
+    const struct
+    {
+        void* m_pNews;
+        MXReflectedDataType* m_pType;
+        bool m_bUpgrade;
+    } kinds[] = {{&jackpod, GHGameSession_Datagram_S2P_SendJackpodBought::GetReflectedDataType(), false},
+                 {&upgrade, GHGameSession_Datagram_S2P_SendUpgradePickedUp::GetReflectedDataType(), true}};
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(kind.m_pType->GetName());
+        const std::string refusal = std::string("A '") + kind.m_pType->GetName() +
+                                    "' datagram that only the host may send came from another peer (A)";
+        // Sold to the client's hero, and to a hero no slot plays, which counts for nobody; a sale of the
+        // other kind is no news of this one.
+        Coop().NoteOfferSold(0x4001, kind.m_bUpgrade);
+        Coop().NoteOfferSold(0x4801, kind.m_bUpgrade);
+        Coop().NoteOfferSold(0x4001, !kind.m_bUpgrade);
+        host.ClearSent();
+        host.Deliver(&m_aPeers[0], kind.m_pNews, kind.m_pType);
+        EXPECT_EQ(log.Count(refusal), 0) << "the news of the sale the host served";
+        std::vector<MXPlatformNetworkPlayerHandle*> told;
+        for (const tGHCoopSent& sent : host.m_aSent)
+            if (sent.m_pType == kind.m_pType)
+                told.push_back(sent.m_pPeer);
+        EXPECT_EQ(told, (std::vector<MXPlatformNetworkPlayerHandle*>{&m_aPeers[1], &m_aPeers[2], &m_aPeers[3],
+                                                                     &m_aPeers[4]}))
+            << "every other member hears it from the host, the buyer not again";
+        host.ClearSent();
+        host.Deliver(&m_aPeers[0], kind.m_pNews, kind.m_pType);
+        host.Deliver(&m_aPeers[0], kind.m_pNews, kind.m_pType);
+        EXPECT_EQ(log.Count(refusal), 1) << "more news than sales, said once";
+        EXPECT_TRUE(host.m_aSent.empty()) << "refused news is not passed on";
+        // The other kind's sale is left for its own news.
+        host.Deliver(&m_aPeers[0], kind.m_bUpgrade ? kinds[0].m_pNews : kinds[1].m_pNews,
+                     kind.m_bUpgrade ? kinds[0].m_pType : kinds[1].m_pType);
+        host.ClearSent();
+    }
+    EXPECT_EQ(log.Count("only the host may send"), 2);
 }
 
 // Each program's intro zone tells of its own heroes, so any member may send a boss introduction; one that
@@ -1823,6 +1853,59 @@ TEST_F(CoopSessionTest, AForwardedTriggerIsTakenOnlyFromWhoMaySendItAndAHitIsThe
                            &forcedKill),
               nullptr)
         << "the host may order a kill";
+}
+
+// The host passes every slot's status on when a player joins: a placed client keeps its own gold and
+// health (a joiner's gold once dropped to nothing as a third player came), and takes the others' records.
+TEST_F(CoopSessionTest, APlacedClientKeepsItsOwnGoldAndHealthWhenTheHostPassesItsSlotsStatusOn)
+{
+    GHCoopTestNetwork& client = Client();
+    TakeSlotTwo(client);
+    ASSERT_TRUE(Coop().IsConnected());
+    GHPlayerData* data = m_pSession->GetPlayerData();
+    ASSERT_NE(data->m_ppRunData[1], nullptr);
+    ASSERT_NE(data->m_ppRunData[2], nullptr);
+    data->m_ppRunData[2]->m_iGold = 150;
+    data->m_ppRunData[2]->m_fHealth = 80.0f;
+    for (const uint32_t slot : {2u, 1u})
+    {
+        GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+        status.m_ulPlayerIndex = slot;
+        status.m_ulGold = 7;
+        status.m_fHealth = status.m_fCurrentMaxHealth = 100.0f;
+        client.Deliver(&m_aPeers[0], status);
+    }
+    EXPECT_EQ(data->m_ppRunData[2]->m_iGold, 150);
+    EXPECT_FLOAT_EQ(data->m_ppRunData[2]->m_fHealth, 80.0f);
+    EXPECT_EQ(data->m_ppRunData[1]->m_iGold, 7) << "another slot's record is the host's word";
+    EXPECT_FLOAT_EQ(data->m_ppRunData[1]->m_fHealth, 100.0f);
+}
+
+// What a client's copy of the level feels at a replica goes to the replica's owner, but for what only the
+// host may fire: a client's own tutorial or storyline zone that the host's hero crosses is the host's to
+// judge on its own world, and sending it would only be refused.
+TEST_F(CoopSessionTest, AClientHoldsBackWhatOnlyTheHostMayFireAndAHostOrAnOfflineProgramHoldsBackNothing)
+{
+    MXForwardedTriggerRules* rules = MXWorldComponent_NetworkTriggerDispatcher::GetForwardingRules();
+    ASSERT_NE(rules, nullptr);
+    const struct
+    {
+        MXReflectedDataType* m_pTrigger;
+        bool m_bFromClient;
+    } cases[] = {{GHActorTrigger_Tutorial::GetReflectedDataType(), false},
+                 {GHActorTrigger_StorylineObject::GetReflectedDataType(), false},
+                 {GHActorTrigger_SetInvulnerable::GetReflectedDataType(), false},
+                 {GHActorTrigger_TakeDamage::GetReflectedDataType(), true},
+                 {MXActorTrigger_TriggerShapeContact::GetReflectedDataType(), true},
+                 {GHActorTrigger_ItemPickupBid::GetReflectedDataType(), true}};
+    for (const auto& c : cases)
+        EXPECT_TRUE(rules->MayForward(c.m_pTrigger)) << "offline: " << c.m_pTrigger->GetName();
+    Host();
+    for (const auto& c : cases)
+        EXPECT_TRUE(rules->MayForward(c.m_pTrigger)) << "host: " << c.m_pTrigger->GetName();
+    Client();
+    for (const auto& c : cases)
+        EXPECT_EQ(rules->MayForward(c.m_pTrigger), c.m_bFromClient) << "client: " << c.m_pTrigger->GetName();
 }
 
 // Second weapons are full unless a slot in play carries a damaged one: a slot whose hero is here counts by

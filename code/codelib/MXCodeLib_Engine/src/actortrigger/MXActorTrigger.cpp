@@ -34,6 +34,10 @@ void MXActorTrigger::Fire(void* payload, MXReflectedDataType* payloadType)
     // An event on a replica belongs to the authority's peer; a world without a dispatcher loses it.
     if (m_pOwner && m_pOwner->m_eNetworkMode == ACTOR_NETWORK_REPLICA)
     {
+        // A contact our copy of the level felt with a replica may be one only the host decides on.
+        if (MXForwardedTriggerRules* rules = MXWorldComponent_NetworkTriggerDispatcher::GetForwardingRules();
+            rules && !rules->MayForward(m_pTriggerType))
+            return;
         MXWorld* world = m_pOwner->m_pWorld;
         if (auto* dispatcher =
                 world ? static_cast<MXWorldComponent_NetworkTriggerDispatcher*>(

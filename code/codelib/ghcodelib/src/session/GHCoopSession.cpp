@@ -289,13 +289,24 @@ bool GHCoopSession::IsFromHost(MXPlatformNetworkPlayerHandle* sender) const
 
 bool GHCoopSession::TakePurchaseNews(MXPlatformNetworkPlayerHandle* sender, MXReflectedDataType* type)
 {
-    if (type != GHCoopType<GHGameSession_Datagram_S2P_SendJackpodBought>() || !IsHost())
+    const bool upgrade = type == GHCoopType<GHGameSession_Datagram_S2P_SendUpgradePickedUp>();
+    if ((!upgrade && type != GHCoopType<GHGameSession_Datagram_S2P_SendJackpodBought>()) || !IsHost())
         return false;
     const uint32_t slot = GetSlotOfPeer(sender);
-    if (slot >= kPlayerSlots || m_auiUnheardOfferSales[slot] == 0)
+    if (slot >= kPlayerSlots || m_auiUnheardOfferSales[slot][upgrade] == 0)
         return false;
-    --m_auiUnheardOfferSales[slot];
+    --m_auiUnheardOfferSales[slot][upgrade];
     return true;
+}
+
+void GHCoopSession::SendPurchaseNews(const void* object, MXReflectedDataType* type)
+{
+    if (!m_pNetworkSession)
+        return;
+    if (!IsOnlineClient())
+        Send(nullptr, object, type);
+    else if (MXPlatformNetworkPlayerHandle* host = m_pNetworkSession->GetHostPlayer())
+        Send(host, object, type);
 }
 
 void GHCoopSession::Send(MXPlatformNetworkPlayerHandle* peer, const void* object, MXReflectedDataType* type,
@@ -362,7 +373,7 @@ void GHCoopSession::ResetSlotRecords(uint32_t slot)
     m_aWeaponRecords[slot] = GHGameSession_Datagram_P2S_PlayerWeaponChanged{};
     m_aWeaponRecords[slot].m_ulPlayerIndex = slot;
     m_aGoldCounts[slot] = tGoldCount{};
-    m_auiUnheardOfferSales[slot] = 0;
+    m_auiUnheardOfferSales[slot][0] = m_auiUnheardOfferSales[slot][1] = 0;
 }
 
 void GHCoopSession::DropSlotHeroAndStatus(uint32_t slot)
@@ -661,12 +672,12 @@ void GHCoopSession::NoteGoldGiven(uint16_t heroNetworkId, int64_t amount)
     m_aGoldCounts[slot].m_lGold += amount;
 }
 
-void GHCoopSession::NoteOfferSold(uint16_t heroNetworkId)
+void GHCoopSession::NoteOfferSold(uint16_t heroNetworkId, bool metaUpgrade)
 {
     const uint32_t slot = GetSlotOfHero(heroNetworkId);
     if (!m_pNetworkSession || !IsHost() || slot >= kPlayerSlots)
         return;
-    ++m_auiUnheardOfferSales[slot];
+    ++m_auiUnheardOfferSales[slot][metaUpgrade];
 }
 
 void GHCoopSession::NoteGoldSpent(uint16_t heroNetworkId, int64_t amount)
@@ -835,6 +846,8 @@ uint32_t GHCoopSession::AssignSlot(MXPlatformNetworkPlayerHandle* peer)
     if (known < kPlayerSlots)
         return known;
     std::vector<uint32_t>& free = m_Owner.m_aulFreeLocalSlots;
+    // The peer map is the record of who plays what: a slot listed free that a member plays is not free.
+    std::erase_if(free, [this](uint32_t slot) { return slot < kPlayerSlots && m_apPeerHandles[slot]; });
     if (free.empty())
         return kPlayerSlots;
     const uint32_t slot = free.front();
@@ -1280,6 +1293,9 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
                            type->GetName(), sender ? sender->GetName().c_str() : "?"));
         return;
     }
+    // A client's purchase news the host took: the other members hear it from the host.
+    if (host && !IsFromHost(sender) && GHCoopIsHostOnly(type))
+        SendToOtherPeers(sender, object, type);
 
     if (type == GHCoopType<MXNetworkMessage_S2P_Player_Joined>())
         OnPlayerJoined(sender);
@@ -1363,6 +1379,10 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         const auto* status = static_cast<const GHGameSession_Datagram_P2S_PlayerHealthChanged*>(object);
         const uint32_t slot = status->m_ulPlayerIndex;
         if (!AcceptPlayerRecord(sender, slot) || !AcceptStatusClaims(sender, *status))
+            return;
+        // A placed client's own slot is its own to tell: the host passes every slot's record on when someone
+        // joins, and taking its copy back would set this player's gold and health to what they were.
+        if (!host && m_bConnected && slot == m_Owner.m_ulLocalPlayerIndex)
             return;
         m_aPlayerStatus[slot] = *status;
         m_aPlayerStatus[slot].m_ulGold = CheckGoldClaim(sender, *status);

@@ -235,20 +235,34 @@ constexpr tGHForwardingRule kGHForwardingRules[] = {
     {"GHActorTrigger_TaxiTether", eGHSender::HOST, nullptr},
 };
 
+const tGHForwardingRule* GHFindForwardingRule(const char* name)
+{
+    const auto rule =
+        std::find_if(std::begin(kGHForwardingRules), std::end(kGHForwardingRules),
+                     [name](const tGHForwardingRule& r) { return std::strcmp(r.m_szTrigger, name) == 0; });
+    return rule == std::end(kGHForwardingRules) ? nullptr : rule;
+}
+
 class GHForwardedTriggerRules final : public MXForwardedTriggerRules
 {
 public:
+    bool MayForward(MXReflectedDataType* triggerType) override
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        if (!game || !triggerType || !game->GetCoopSession().IsOnlineClient())
+            return true;
+        const tGHForwardingRule* rule = GHFindForwardingRule(triggerType->GetName());
+        return !rule || rule->m_eFrom != eGHSender::HOST;
+    }
+
     const char* Judge(MXPlatformNetworkPlayerHandle* sender, MXActorEntry* actor,
                       MXReflectedDataType* triggerType, void* payload) override
     {
         GHGameSession* game = GHGameSession::GetInstance();
         if (!sender || !game)
             return nullptr; // fired on this peer
-        const char* name = triggerType->GetName();
-        const auto rule = std::find_if(std::begin(kGHForwardingRules), std::end(kGHForwardingRules),
-                                       [name](const tGHForwardingRule& r)
-                                       { return std::strcmp(r.m_szTrigger, name) == 0; });
-        if (rule == std::end(kGHForwardingRules))
+        const tGHForwardingRule* rule = GHFindForwardingRule(triggerType->GetName());
+        if (!rule)
             return "is of a class no peer may fire";
         GHCoopSession& coop = game->GetCoopSession();
         tGHForwarded request{

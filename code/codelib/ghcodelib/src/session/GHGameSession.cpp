@@ -337,11 +337,26 @@ bool GHGameSession::RemoveUIPlayer(uint32_t slot)
             delete player;
         }
     }
-    if (slot != 0)
-        m_aulFreeLocalSlots.insert(
-            std::lower_bound(m_aulFreeLocalSlots.begin(), m_aulFreeLocalSlots.end(), slot), slot);
+    ReturnFreeLocalSlot(slot);
     ResetPlayerSlot(slot);
     return true;
+}
+
+void GHGameSession::ResetFreeLocalSlots()
+{
+    m_aulFreeLocalSlots.clear();
+    for (uint32_t slot = 1; slot < kPlayerSlots; ++slot)
+        ReturnFreeLocalSlot(slot);
+}
+
+void GHGameSession::ReturnFreeLocalSlot(uint32_t slot)
+{
+    // Once in the list at most, and never a slot a member of the session plays.
+    if (slot == 0 || slot >= kPlayerSlots || m_pCoop->GetPeerOfSlot(slot) ||
+        std::binary_search(m_aulFreeLocalSlots.begin(), m_aulFreeLocalSlots.end(), slot))
+        return;
+    m_aulFreeLocalSlots.insert(std::lower_bound(m_aulFreeLocalSlots.begin(), m_aulFreeLocalSlots.end(), slot),
+                               slot);
 }
 
 void GHGameSession::ResetPlayerSlot(uint32_t slot)

@@ -43,7 +43,8 @@ void GHGameSession::SendUpgradePickedUp(const std::string& icon)
 {
     GHGameSession_Datagram_S2P_SendUpgradePickedUp datagram;
     datagram.m_strIcon = icon;
-    SendToAllPeers(datagram);
+    m_pCoop->SendPurchaseNews(&datagram,
+                              GHGameSession_Datagram_S2P_SendUpgradePickedUp::GetReflectedDataType());
 }
 
 void GHGameSession::SendJackpodBought()
@@ -51,7 +52,8 @@ void GHGameSession::SendJackpodBought()
     // The item's id is never filled: receivers hide every slot's offer, whichever it was.
     GHGameSession_Datagram_S2P_SendJackpodBought datagram;
     datagram.m_usItemNetworkID = 0;
-    SendToAllPeers(datagram);
+    m_pCoop->SendPurchaseNews(&datagram,
+                              GHGameSession_Datagram_S2P_SendJackpodBought::GetReflectedDataType());
 }
 
 void GHGameSession::SendWeaponPickedUp(const std::string& weapon)

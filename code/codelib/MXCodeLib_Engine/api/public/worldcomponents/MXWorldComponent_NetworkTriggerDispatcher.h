@@ -63,6 +63,9 @@ public:
     // place (a damage record credited to the sender's own player); otherwise the cause of the refusal.
     virtual const char* Judge(MXPlatformNetworkPlayerHandle* sender, MXActorEntry* actor,
                               MXReflectedDataType* triggerType, void* payload) = 0;
+    // Whether this program asks a replica's owner to fire the trigger class at all: what the owner would
+    // refuse from us by the same rules (a class only the host fires, on a client) is not sent.
+    virtual bool MayForward(MXReflectedDataType* /*triggerType*/) { return true; }
 };
 
 class MXWorldComponent_NetworkTriggerDispatcher final : public MXWorldCode, public MXNetworkDatagramCallback

@@ -228,9 +228,13 @@ public:
     // what it sells it. Both take the hero's network id and do nothing but on the host.
     void NoteGoldGiven(uint16_t heroNetworkId, int64_t amount);
     void NoteGoldSpent(uint16_t heroNetworkId, int64_t amount);
-    // The host served the hero goods that were neither an upgrade nor a weapon: its client will tell every
-    // peer of the purchase, and the host takes that news once for each such sale (on the host only).
-    void NoteOfferSold(uint16_t heroNetworkId);
+    // The host served the hero goods that were no weapon (a jackpod, or a meta upgrade): its client tells the
+    // host of the purchase, and the host takes that news once for each such sale and passes it on to the
+    // other members (on the host only).
+    void NoteOfferSold(uint16_t heroNetworkId, bool metaUpgrade);
+    // News of our own purchase: offline or hosting to every peer; a client tells the host alone, whose word
+    // reaches the others (a client's own would be a host message from a client).
+    void SendPurchaseNews(const void* object, MXReflectedDataType* type);
     // At most `claimed`, and no more than the host counts for the slot once it counts any.
     int64_t BoundGoldClaim(uint32_t slot, int64_t claimed) const;
     // The slot whose status names the hero; kPlayerSlots when none does.
@@ -248,8 +252,8 @@ public:
 
 private:
     bool IsFromHost(MXPlatformNetworkPlayerHandle* sender) const;
-    // A client's news of its own jackpod purchase, taken by the host once for each sale it served that
-    // client's hero; every other host message from a client stays refused.
+    // A client's news of its own jackpod or upgrade purchase, taken by the host once for each such sale it
+    // served that client's hero; every other host message from a client stays refused.
     bool TakePurchaseNews(MXPlatformNetworkPlayerHandle* sender, MXReflectedDataType* type);
     // The slot a record names when `sender` may speak for it: the host takes a slot's records only from
     // the slot's own peer; a client takes any slot from the host and its own slot from any other peer.
@@ -353,7 +357,8 @@ private:
         int64_t m_lSpent = 0;        // everything the host sold the slot since it counts
     };
     tGoldCount m_aGoldCounts[kPlayerSlots];
-    uint32_t m_auiUnheardOfferSales[kPlayerSlots] = {}; // sales whose purchase news has not come yet
+    // Per slot, jackpod sales [0] and upgrade sales [1] whose purchase news has not come yet.
+    uint32_t m_auiUnheardOfferSales[kPlayerSlots][2] = {};
     int32_t m_aiTreasureKeys[kKeyKinds] = {};
     tInitialKeys m_aInitialKeys[kPlayerSlots];
     int32_t m_aiInitialKeyTotals[kKeyKinds] = {};

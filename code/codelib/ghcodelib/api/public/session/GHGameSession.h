@@ -187,7 +187,9 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
         if (CheckSlot(static_cast<int32_t>(slot)))
             m_apHeroClasses[slot] = heroClass;
     }
-    void ResetFreeLocalSlots() { m_aulFreeLocalSlots = {1, 2, 3}; }
+    // Slots 1 to 3 free again, but for those the co-op session has given to joined players: a lobby opened
+    // after someone joined must not hand that player's slot to the next.
+    void ResetFreeLocalSlots();
     const std::vector<uint32_t>& GetFreeLocalSlots() const { return m_aulFreeLocalSlots; }
     // Offline with a platform player in slot 1, 2 or 3.
     bool IsLocalMultiplayer() const;
@@ -420,6 +422,7 @@ private:
     friend class GHCoopSession;
     template <typename T> void SendToAllPeers(const T& datagram);
     bool IsSignedInPlayer(const MXPlatform_Player* player) const;
+    void ReturnFreeLocalSlot(uint32_t slot);
 
     std::unique_ptr<GHProfileStorage> m_pStorage;
     std::unique_ptr<GHRenderEffects> m_pRenderEffects;

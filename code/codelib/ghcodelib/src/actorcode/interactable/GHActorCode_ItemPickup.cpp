@@ -563,8 +563,9 @@ void GHActorCode_ItemPickup::HandleBid(const GHActorTrigger_ItemPickupBid_Payloa
     if (forwarded && m_ePickupTypeCost != GHPICKUPTYPE_HEALTH &&
         m_ePickupTypeCost != GHPICKUPTYPE_KEY_NORMAL && m_ePickupTypeCost != GHPICKUPTYPE_KEY_BIG)
         session->GetCoopSession().NoteGoldSpent(bid.m_ulNetworkIdActorSender, price);
-    if (forwarded && !goods.m_pMetaUpgrade && !goods.m_pVariant)
-        session->GetCoopSession().NoteOfferSold(bid.m_ulNetworkIdActorSender);
+    if (forwarded && !goods.m_pVariant)
+        session->GetCoopSession().NoteOfferSold(bid.m_ulNetworkIdActorSender,
+                                                goods.m_pMetaUpgrade != nullptr);
     GHFirePickupTrigger<GHActorTrigger_ItemPickupTransaction>(bidder, goods);
 
     auto* graph = m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_AnimationGraph>() : nullptr;
