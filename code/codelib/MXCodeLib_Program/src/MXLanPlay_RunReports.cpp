@@ -3,12 +3,14 @@
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "session/GHCoopSession.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/MXWorld.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -178,6 +180,26 @@ void MXLanPlay::ReportHudPanels()
                 (hud->IsPanelShown(slot) ? "shown" : "hidden");
     }
     Say("hud panels %s", line.c_str());
+    // The timer at the top, and the objective panel of the tutorial messages under the player's panel.
+    const auto texts = [](MXMovie* of, const char* clip, std::initializer_list<const char*> fields)
+    {
+        tMovieDisplayInfo info;
+        std::string told = of && of->GetDisplayInfo(clip, info) && info.m_bVisible ? "shown" : "hidden";
+        for (const char* field : fields)
+        {
+            std::string text;
+            if (of)
+                of->GetText((std::string(clip) + "." + field).c_str(), false, text);
+            told += " '" + Printable(text) + "'";
+        }
+        return told;
+    };
+    Say("hud timer %s", texts(movie, "timer", {"label", "value"}).c_str());
+    GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance();
+    GHInterfaceCode_TutorialMessages* screen = messages ? messages->GetScreen() : nullptr;
+    auto* panel = screen ? dynamic_cast<MXMovieInstance*>(screen->GetInterface()) : nullptr;
+    Say("hud objective %s",
+        texts(panel ? panel->FindMovie() : nullptr, "objective", {"first", "second", "third"}).c_str());
 }
 
 // The run's gold of this player, each time it changes.
