@@ -543,3 +543,44 @@ TEST_F(HubTest, AStationsInteractPopupLeavesItsLabelReadable)
         }
     }
 }
+
+// The hub's floor ends in a wall at each side: a hero walking right past the launch plate, and then left
+// past the armory, is stopped there and still stands on the floor (without them it walked off the edge and
+// fell).
+TEST_F(HubTest, TheHeroWalkingToEitherEndOfTheHubStaysOnItsFloor)
+{
+    WinAndReturnToTheHub();
+    ASSERT_NE(Top<GHGameStateInterface_HQ>(), nullptr);
+    Frames(10);
+    struct tWalk
+    {
+        SDL_Scancode m_eKey;
+        const char* m_szWay;
+        float m_fSeconds; // longer than the hero takes from the far end to this one
+    };
+    for (const tWalk& walk : {tWalk{SDL_SCANCODE_D, "right", 8.0f}, tWalk{SDL_SCANCODE_A, "left", 14.0f}})
+    {
+        SCOPED_TRACE(walk.m_szWay);
+        const MXActorEntry* hero = Hero();
+        ASSERT_NE(hero, nullptr);
+        float lowest = hero->m_vPosition.z;
+        PushKey(walk.m_eKey, true);
+        RunUntil(
+            [&]
+            {
+                // A hero that fell is taken away and made anew at the start: the same actor must stay.
+                if (Hero() != hero)
+                    return true;
+                lowest = std::min(lowest, hero->m_vPosition.z);
+                return false;
+            },
+            walk.m_fSeconds);
+        PushKey(walk.m_eKey, false);
+        Frames(30);
+        ASSERT_EQ(Hero(), hero) << "the hero never fell off and came back";
+        EXPECT_GT(lowest, -20.0f) << "never below the floor's top";
+        EXPECT_GT(hero->m_vPosition.z, -20.0f);
+        EXPECT_LT(std::abs(hero->m_vPosition.x), 1100.0f) << "within the floor, at " << hero->m_vPosition.x;
+        EXPECT_GT(std::abs(hero->m_vPosition.x), 900.0f) << "at the far end, at " << hero->m_vPosition.x;
+    }
+}
