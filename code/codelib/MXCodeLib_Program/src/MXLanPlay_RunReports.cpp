@@ -132,10 +132,12 @@ void MXLanPlay::ReportOwnHero()
     {
         m_usOwnHero = id;
         if (hero)
+        {
             Say("this player's hero is actor %u in slot %u", id, game->GetLocalPlayerIndex());
+            TellOwnClass(game, hero->GetActorCode<GHActorCode_Hero>());
+        }
     }
     const auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
-    TellOwnClass(game, code);
     const uint16_t offered = code ? code->m_usPickupNetworkId : 0;
     if (offered == m_usOfferedPickup)
         return;
@@ -147,8 +149,9 @@ void MXLanPlay::ReportOwnHero()
 }
 
 // A program started straight into the mission passed no lobby, whose selection tells the other members the
-// class each player plays: the hero's run tells it, once its slot is known, so that every member's HUD names
-// the class on that player's panel. After a lobby the record already holds the class and nothing is sent.
+// class each player plays: each new hero's run tells it, once its slot is known, so that every member's HUD
+// names the class on that player's panel. After a lobby the record already holds the class and nothing is
+// sent; a class told later (the command input's "forge class") stands.
 void MXLanPlay::TellOwnClass(GHGameSession* game, const GHActorCode_Hero* hero)
 {
     const GHPlayerRunData* run = hero ? hero->GetRunData() : nullptr;
