@@ -548,3 +548,34 @@ TEST(CoopWorldPrograms, WithThreePlayersTheHostsTutorialZoneAndAJoinersPurchaseR
         EXPECT_EQ(UnexpectedErrorEntries(errors), std::vector<std::string>()) << errors;
     }
 }
+
+// Every program's HUD names the class on every player's panel: the joiner's own and the host's on the
+// joiner, the joiner's on the host (a joiner started straight into the mission passed no lobby to tell its
+// class, and the panels it did not play itself stayed without a name).
+TEST(CoopWorldPrograms, EveryPlayersPanelNamesItsClassOnEveryProgram)
+{
+    const auto deadline = ProgramDeadline();
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "coophud", deadline, failure)) << failure;
+    const std::string both =
+        "LAN play: hud panels 0='Gunner' shown, 1='Gunner' shown, 2='' hidden, 3='' hidden\n";
+    for (tProcess* side : {&two.m_Pair.m_Host, &two.m_Pair.m_Joiner})
+    {
+        // Asked every ten frames, for as long as a class takes to reach the other program.
+        std::string told;
+        for (int asked = 0; told != both && asked < 100 && WaitFrames(*side, 10, deadline); ++asked)
+        {
+            const size_t from = side->m_strOutput.size();
+            SendLine(*side, "hud");
+            if (!WaitForOutput(*side, "LAN play: hud ", deadline, from))
+                break;
+            const size_t at = side->m_strOutput.find("LAN play: hud ", from);
+            if (!WaitForOutput(*side, "\n", deadline, at))
+                break;
+            told = side->m_strOutput.substr(at, side->m_strOutput.find('\n', at) + 1 - at);
+        }
+        EXPECT_EQ(told, both) << (side == &two.m_Pair.m_Host ? "the host" : "the joiner");
+    }
+    ExpectCommandedPairStops(two.m_Pair.m_Host, two.m_Pair.m_Joiner, deadline);
+}

@@ -306,3 +306,74 @@ TEST_F(DefenseMissionTest, AProgramOnAProfileAtTheMinesWindowStartsTheMineWithAn
     EXPECT_EQ(StopProgram(program, deadline), 0);
     EXPECT_TRUE(UnexpectedErrorEntries(errors).empty());
 }
+
+// The mine's panels as the program shows them while the bomb sites wait: the timer counts the sites armed
+// of those there are, under what to do about them, and the objective panel names the mission (a mine
+// without its own label was titled "Mission", and its timer read "00:00" where the count was meant).
+TEST_F(DefenseMissionTest, TheMinesTimerCountsTheArmedBombSitesAndItsObjectiveNamesTheMine)
+{
+    tScopedEnv user("KELVARAN_USER_ID", "4242");
+    m_Engine = BootSampleEngine(true, true);
+    m_pFramework = m_Engine.m_pFramework;
+    m_pSession = GHGameSession::GetInstance();
+    ASSERT_NE(m_pSession, nullptr);
+    GHPlayerData* profile = m_pSession->GetPlayerData();
+    ASSERT_NE(profile, nullptr);
+    profile->m_iDifficultyMin = 41;
+    profile->m_iDifficultyMax = 60;
+    // A new profile's tutorial pages would cover the mission, and the HUD rests under them.
+    profile->m_uiTutorialIndex = 5;
+    m_pSession->SaveProfile(false);
+    const tDeadline deadline = ProgramDeadline();
+    while (!m_pSession->IsSavingDone() && std::chrono::steady_clock::now() < deadline)
+    {
+        if (MXMessageInterface* messages = MXMessageInterface::GetInterface())
+            messages->ProcessIncomingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(m_pSession->IsSavingDone());
+    ShutdownWithPads(m_Engine);
+    delete m_Engine.m_pResources;
+    m_pFramework = nullptr;
+
+    tProcess program = StartProgram({MX_KELVARAN_EXECUTABLE},
+                                    {"XDG_DATA_HOME=" + m_UserData.Path().string(), "KELVARAN_USER_ID=4242",
+                                     "KELVARAN_MISSION=1", "KELVARAN_SEED=7", "KELVARAN_LAN_COMMANDS=1",
+                                     "KELVARAN_LAN_PORT=" + LanPortFor("minepanels")},
+                                    true);
+    tProgramReaper reaper{{&program}};
+    ASSERT_GT(program.m_iPid, 0);
+    bool landed = false;
+    while (!landed && std::chrono::steady_clock::now() < deadline)
+    {
+        SendLine(program, "tap Return");
+        landed = WaitForOutputInFrames(program, "LAN play: this player's hero is actor ", 30, deadline);
+    }
+    ASSERT_TRUE(landed) << program.m_strOutput;
+    // The line the program tells after `from`, whole; empty when it did not come in time.
+    const auto told = [&](const std::string& head, size_t from)
+    {
+        if (!WaitForOutput(program, head, deadline, from))
+            return std::string();
+        const size_t at = program.m_strOutput.find(head, from);
+        if (!WaitForOutput(program, "\n", deadline, at))
+            return std::string();
+        return program.m_strOutput.substr(at + head.size(),
+                                          program.m_strOutput.find('\n', at) - at - head.size());
+    };
+    const std::string counting = "shown 'Find the bomb sites and arm them' '0/2'";
+    // The objective panel shows while the heroes drop in and goes as play begins: its texts stay.
+    const std::string named = " 'Mine' 'Hold both bomb sites, then board the pod.' 'Beat the clock'";
+    std::string timer, objective;
+    for (int asked = 0; asked < 60 && (timer != counting || !objective.ends_with(named)); ++asked)
+    {
+        ASSERT_TRUE(WaitFrames(program, 10, deadline));
+        const size_t from = program.m_strOutput.size();
+        SendLine(program, "hud");
+        timer = told("LAN play: hud timer ", from);
+        objective = told("LAN play: hud objective ", from);
+    }
+    EXPECT_EQ(timer, counting);
+    EXPECT_TRUE(objective.ends_with(named)) << objective;
+    EXPECT_EQ(StopProgram(program, deadline), 0);
+}

@@ -15,10 +15,12 @@
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "interfacecode/GHInterfaceCode_HubScreens.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_MissionMap.h"
 #include "interfacecode/GHInterfaceCode_MissionResults.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
@@ -446,4 +448,139 @@ TEST_F(HubTest, EveryStationIsLabelledInTheWorldWithItsNameFromTheStringTable)
     }
     for (const MXRenderDebugManager::Text& text : texts)
         EXPECT_FALSE(text.m_strText.starts_with("str_")) << "a key shown: " << text.m_strText;
+}
+
+// Standing at a station, its Interact popup and its name over it both read: the popup's panel covers no
+// part of the station's label (the panel once stood at the left middle of the screen, over the labels of
+// the map table and the menu terminal beside it). Checked at the map table, where the hero starts, and at
+// the crafting bench and the menu terminal on the walk to the left.
+TEST_F(HubTest, AStationsInteractPopupLeavesItsLabelReadable)
+{
+    WinAndReturnToTheHub();
+    auto* hub = Top<GHGameStateInterface_HQ>();
+    ASSERT_NE(hub, nullptr);
+    GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance();
+    ASSERT_NE(messages, nullptr);
+    ASSERT_NE(messages->GetScreen(), nullptr);
+    auto* instance = static_cast<MXMovieInstance*>(messages->GetScreen()->GetInterface());
+    ASSERT_NE(instance, nullptr);
+    MXMovie* movie = instance->FindMovie();
+    ASSERT_NE(movie, nullptr);
+    const std::map<std::string, std::string> table = TableTexts("import/common/i18n/pc_en_us.i18n");
+
+    // The popup's panel on the 1920x1080 frame the HUD projects to (the movie's stage is 1280x720).
+    const auto panel = [movie](float& left, float& top, float& right, float& bottom)
+    {
+        tMovieDisplayInfo info;
+        MXMovieValue width, height;
+        if (!movie->GetDisplayInfo("message", info) || !info.m_bVisible ||
+            !movie->GetMember("message.back", "width", width) ||
+            !movie->GetMember("message.back", "height", height))
+            return false;
+        // The runtime gives a whole width as an integer.
+        const auto number = [](const MXMovieValue& value)
+        {
+            return value.m_eType == MXMovieValue::TYPE_INT    ? static_cast<double>(value.m_slValue)
+                   : value.m_eType == MXMovieValue::TYPE_UINT ? static_cast<double>(value.m_ulValue)
+                                                              : value.m_dValue;
+        };
+        constexpr double kScale = 1920.0 / 1280.0;
+        left = static_cast<float>(info.m_dX * kScale);
+        top = static_cast<float>(info.m_dY * kScale);
+        right = static_cast<float>((info.m_dX + number(width)) * kScale);
+        bottom = static_cast<float>((info.m_dY + number(height)) * kScale);
+        return true;
+    };
+    struct tStation
+    {
+        const char* m_szKey;
+        float m_fWalkTo; // the hero walks left until it is this far
+    };
+    for (const tStation& station :
+         {tStation{"str_hub_map_label", 1.0e9f}, tStation{"str_hub_menu_label", -460.0f},
+          tStation{"str_hub_crafting_label", -760.0f}})
+    {
+        SCOPED_TRACE(station.m_szKey);
+        if (station.m_fWalkTo < 1.0e8f)
+        {
+            PushKey(SDL_SCANCODE_A, true);
+            const bool arrived =
+                RunUntil([&] { return Hero() && Hero()->m_vPosition.x < station.m_fWalkTo; }, 10.0f);
+            PushKey(SDL_SCANCODE_A, false);
+            ASSERT_TRUE(arrived) << "the hero walks to the station";
+        }
+        float left = 0, top = 0, right = 0, bottom = 0;
+        ASSERT_TRUE(
+            RunUntil([&] { return messages->IsMessageShown() && panel(left, top, right, bottom); }, 3.0f))
+            << "the popup shows at the station";
+        Frames(5);
+        ASSERT_TRUE(panel(left, top, right, bottom));
+        ASSERT_GT(right, left + 100.0f) << "a panel wide enough to read";
+        const auto text = table.find(station.m_szKey);
+        ASSERT_NE(text, table.end());
+        std::vector<MXRenderDebugManager::Text> labels;
+        MXRendererProcess::GetInstance()->GetDebugDrawLists().m_Texts.ForEach(
+            [&](const MXRenderDebugManager::Text& label)
+            {
+                if (!label.m_bScreen && label.m_strText == text->second)
+                    labels.push_back(label);
+            });
+        ASSERT_FALSE(labels.empty()) << "the station's label stands over it";
+        for (const MXRenderDebugManager::Text& label : labels)
+        {
+            uint32_t x = 0, y = 0;
+            ASSERT_TRUE(GHInterfaceCode_DynamicDisplays::ProjectToHud(label.m_vPosition, x, y));
+            // The label reads rightwards from where it stands, a debug font's line high (generously).
+            const float labelLeft = static_cast<float>(x);
+            const float labelRight = labelLeft + 14.0f * static_cast<float>(label.m_strText.size());
+            const float labelTop = static_cast<float>(y) - 24.0f;
+            const float labelBottom = static_cast<float>(y) + 24.0f;
+            const bool covered =
+                labelLeft < right && labelRight > left && labelTop < bottom && labelBottom > top;
+            EXPECT_FALSE(covered) << "label at (" << labelLeft << ".." << labelRight << ", " << labelTop
+                                  << ".." << labelBottom << "), popup (" << left << ".." << right << ", "
+                                  << top << ".." << bottom << ")";
+        }
+    }
+}
+
+// The hub's floor ends in a wall at each side: a hero walking right past the launch plate, and then left
+// past the armory, is stopped there and still stands on the floor (without them it walked off the edge and
+// fell).
+TEST_F(HubTest, TheHeroWalkingToEitherEndOfTheHubStaysOnItsFloor)
+{
+    WinAndReturnToTheHub();
+    ASSERT_NE(Top<GHGameStateInterface_HQ>(), nullptr);
+    Frames(10);
+    struct tWalk
+    {
+        SDL_Scancode m_eKey;
+        const char* m_szWay;
+        float m_fSeconds; // longer than the hero takes from the far end to this one
+    };
+    for (const tWalk& walk : {tWalk{SDL_SCANCODE_D, "right", 8.0f}, tWalk{SDL_SCANCODE_A, "left", 14.0f}})
+    {
+        SCOPED_TRACE(walk.m_szWay);
+        const MXActorEntry* hero = Hero();
+        ASSERT_NE(hero, nullptr);
+        float lowest = hero->m_vPosition.z;
+        PushKey(walk.m_eKey, true);
+        RunUntil(
+            [&]
+            {
+                // A hero that fell is taken away and made anew at the start: the same actor must stay.
+                if (Hero() != hero)
+                    return true;
+                lowest = std::min(lowest, hero->m_vPosition.z);
+                return false;
+            },
+            walk.m_fSeconds);
+        PushKey(walk.m_eKey, false);
+        Frames(30);
+        ASSERT_EQ(Hero(), hero) << "the hero never fell off and came back";
+        EXPECT_GT(lowest, -20.0f) << "never below the floor's top";
+        EXPECT_GT(hero->m_vPosition.z, -20.0f);
+        EXPECT_LT(std::abs(hero->m_vPosition.x), 1100.0f) << "within the floor, at " << hero->m_vPosition.x;
+        EXPECT_GT(std::abs(hero->m_vPosition.x), 900.0f) << "at the far end, at " << hero->m_vPosition.x;
+    }
 }

@@ -301,6 +301,14 @@ void MXLanPlay::RunCommand(const std::string& line)
              self.RunHostileCommand(world, line);
              return true;
          }},
+        {"hud",
+         [](MXLanPlay&, MXWorld*, const std::string& line)
+         {
+             if (line != "hud")
+                 return false;
+             ReportHudPanels();
+             return true;
+         }},
         {"ledger",
          [](MXLanPlay& self, MXWorld* world, const std::string& line)
          {

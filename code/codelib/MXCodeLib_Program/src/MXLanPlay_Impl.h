@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+class GHActorCode_Hero;
 class GHGameStateInterface_Multiplayer;
 class MXActorTrigger_TriggerShapeContact;
 class MXPlatformServiceLan;
@@ -174,6 +175,8 @@ private:
     void ReportMission();
     void ReportKeys();
     void ReportOwnHero();
+    void TellOwnClass(GHGameSession* game, const GHActorCode_Hero* hero);
+    static void ReportHudPanels();
     void ReportGold();
 
     // The other members' replicas and what meets our own actors (MXLanPlay_ReplicaReports.cpp).

@@ -2,11 +2,17 @@
 
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "interfacecode/GHInterfaceCode_HUD.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "session/GHCoopSession.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/MXWorld.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
+#include <string>
 
 // How many heroes the world holds, each time that changes: our own and the other players' replicas, as
 // the game finds them by the network ids of the players' slots (a replica has no hero code).
@@ -126,7 +132,10 @@ void MXLanPlay::ReportOwnHero()
     {
         m_usOwnHero = id;
         if (hero)
+        {
             Say("this player's hero is actor %u in slot %u", id, game->GetLocalPlayerIndex());
+            TellOwnClass(game, hero->GetActorCode<GHActorCode_Hero>());
+        }
     }
     const auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
     const uint16_t offered = code ? code->m_usPickupNetworkId : 0;
@@ -137,6 +146,63 @@ void MXLanPlay::ReportOwnHero()
         Say("this player's hero is offered pickup %u", offered);
     else
         Say("this player's hero is offered no pickup");
+}
+
+// A program started straight into the mission passed no lobby, whose selection tells the other members the
+// class each player plays: each new hero's run tells it, once its slot is known, so that every member's HUD
+// names the class on that player's panel. After a lobby the record already holds the class and nothing is
+// sent; a class told later (the command input's "forge class") stands.
+void MXLanPlay::TellOwnClass(GHGameSession* game, const GHActorCode_Hero* hero)
+{
+    const GHPlayerRunData* run = hero ? hero->GetRunData() : nullptr;
+    if (!run || !run->m_pClass || !game->GetCoopSession().GetNetworkSession())
+        return;
+    const uint32_t slot = game->GetLocalPlayerIndex();
+    if (game->GetCoopSession().GetHeroClassRecord(slot).m_pHeroClass != run->m_pClass)
+        game->GetCoopSession().SetPlayerHeroClass(slot, run->m_pClass, true);
+}
+
+// The HUD's four player panels as its movie shows them: the class name on each and whether it is shown.
+void MXLanPlay::ReportHudPanels()
+{
+    GHGameSession* game = GHGameSession::GetInstance();
+    auto* hud = game ? dynamic_cast<GHInterfaceCode_HUD*>(game->GetHUD()) : nullptr;
+    auto* instance = hud ? dynamic_cast<MXMovieInstance*>(hud->GetInterface()) : nullptr;
+    MXMovie* movie = instance ? instance->FindMovie() : nullptr;
+    if (!movie)
+    {
+        Say("hud none");
+        return;
+    }
+    std::string line;
+    for (uint32_t slot = 0; slot < GHInterfaceCode_HUD::kSlots; ++slot)
+    {
+        std::string portrait;
+        movie->GetText(("panel" + std::to_string(slot) + ".portrait").c_str(), false, portrait);
+        line += (slot ? ", " : "") + std::to_string(slot) + "='" + Printable(portrait) + "' " +
+                (hud->IsPanelShown(slot) ? "shown" : "hidden");
+    }
+    Say("hud panels %s", line.c_str());
+    // The timer at the top, and the objective panel of the tutorial messages under the player's panel.
+    const auto texts = [](MXMovie* of, const char* clip, std::initializer_list<const char*> fields)
+    {
+        tMovieDisplayInfo info;
+        std::string told = of && of->GetDisplayInfo(clip, info) && info.m_bVisible ? "shown" : "hidden";
+        for (const char* field : fields)
+        {
+            std::string text;
+            if (of)
+                of->GetText((std::string(clip) + "." + field).c_str(), false, text);
+            told += " '" + Printable(text) + "'";
+        }
+        return told;
+    };
+    Say("hud timer %s", texts(movie, "timer", {"label", "value"}).c_str());
+    GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance();
+    GHInterfaceCode_TutorialMessages* screen = messages ? messages->GetScreen() : nullptr;
+    auto* panel = screen ? dynamic_cast<MXMovieInstance*>(screen->GetInterface()) : nullptr;
+    Say("hud objective %s",
+        texts(panel ? panel->FindMovie() : nullptr, "objective", {"first", "second", "third"}).c_str());
 }
 
 // The run's gold of this player, each time it changes.
