@@ -442,3 +442,38 @@ bool StartMissionPair(tMissionPair& two, const char* tag, tDeadline deadline, st
     }
     return true;
 }
+
+void PutAwayTutorialPages(tProcess& side, size_t& mark, tDeadline deadline)
+{
+    const std::string page = "LAN play: state GHGameStateInterface_Tutorial\n";
+    for (size_t at = side.m_strOutput.find(page, mark); at != std::string::npos;
+         at = side.m_strOutput.find(page, mark))
+    {
+        mark = at + page.size();
+        for (int tap = 0; tap < 100; ++tap)
+        {
+            SendLine(side, "tap Return");
+            if (WaitForOutputInFrames(side, "LAN play: state GHGameStateGame_PlayMission", 30, deadline,
+                                      mark))
+                break;
+        }
+    }
+}
+
+std::map<std::string, unsigned long> ReadReachCounts(const std::string& path)
+{
+    std::map<std::string, unsigned long> counts;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');)
+            fields.push_back(field);
+        if (line.empty() || line[0] == '#' || fields.size() != 3)
+            continue;
+        counts[fields[0] + " " + fields[1]] = std::stoul(fields[2]);
+    }
+    return counts;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -74,6 +75,11 @@ bool PlaceSaid(tProcess& side, long id, const char* kind, float place[3], tDeadl
 // How many actors of the prefab such a program keeps, asked by a "count" line; -1 when it does not say in
 // time.
 long CountSaid(tProcess& side, const std::string& prefab, tDeadline deadline);
+// A tutorial page pauses the mission's world: each page such a program showed since `mark` is put away
+// with Return, pressed again until the mission is back on top (a page still coming in takes no key).
+void PutAwayTutorialPages(tProcess& side, size_t& mark, tDeadline deadline);
+// A program's reach report: kind + " " + name -> how often the run created or ran it.
+std::map<std::string, unsigned long> ReadReachCounts(const std::string& path);
 
 // What a program wrote to its standard error file beyond the one line that says the machine has no sound
 // (and the leak checker's table of the suppressions it used): a warning with its tab-indented lines is one

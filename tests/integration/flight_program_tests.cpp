@@ -9,25 +9,6 @@
 
 namespace
 {
-// A tutorial page pauses the mission's world: each page that came up since `mark` is put away with Return
-// until the mission is back on top.
-void PutAwayFlightTutorials(tProcess& side, size_t& mark, tDeadline deadline)
-{
-    const std::string page = "LAN play: state GHGameStateInterface_Tutorial\n";
-    for (size_t at = side.m_strOutput.find(page, mark); at != std::string::npos;
-         at = side.m_strOutput.find(page, mark))
-    {
-        mark = at + page.size();
-        for (int tap = 0; tap < 100; ++tap)
-        {
-            SendLine(side, "tap Return");
-            if (WaitForOutputInFrames(side, "LAN play: state GHGameStateGame_PlayMission", 30, deadline,
-                                      mark))
-                break;
-        }
-    }
-}
-
 size_t CountFlightTutorialPages(const tProcess& side)
 {
     const std::string page = "LAN play: state GHGameStateInterface_Tutorial\n";
@@ -43,7 +24,7 @@ size_t CountFlightTutorialPages(const tProcess& side)
 float HeightAfterHolding(tProcess& side, long hero, const char* key, long frames, size_t& mark,
                          tDeadline deadline)
 {
-    PutAwayFlightTutorials(side, mark, deadline);
+    PutAwayTutorialPages(side, mark, deadline);
     SendLine(side, std::string("key ") + key + " down");
     const bool held = WaitFrames(side, frames, deadline);
     SendLine(side, std::string("key ") + key + " up");
@@ -79,10 +60,10 @@ TEST(FlightPrograms, TheJetHarnessLetsTheHeroRiseWithTheStickUpAndSinkWithItDown
     size_t mark = 0;
     for (int wait = 0; wait < 100 && CountFlightTutorialPages(program) < 3; ++wait)
     {
-        PutAwayFlightTutorials(program, mark, deadline);
+        PutAwayTutorialPages(program, mark, deadline);
         ASSERT_TRUE(WaitFrames(program, 20, deadline)) << program.m_strOutput;
     }
-    PutAwayFlightTutorials(program, mark, deadline);
+    PutAwayTutorialPages(program, mark, deadline);
     SendLine(program, "hero guarded");
     ASSERT_TRUE(WaitForOutput(program, "LAN play: the hero is guarded", deadline)) << program.m_strOutput;
 

@@ -23,44 +23,6 @@
 
 namespace
 {
-// kind + " " + name -> how often the run created or ran it.
-std::map<std::string, unsigned long> ReadGateReach(const std::string& path)
-{
-    std::map<std::string, unsigned long> counts;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        std::vector<std::string> fields;
-        std::stringstream split(line);
-        for (std::string field; std::getline(split, field, '\t');)
-            fields.push_back(field);
-        if (line.empty() || line[0] == '#' || fields.size() != 3)
-            continue;
-        counts[fields[0] + " " + fields[1]] = std::stoul(fields[2]);
-    }
-    return counts;
-}
-
-// A tutorial page pauses the mission's world: each page that came up since `mark` is put away with Return
-// until the mission is back on top.
-void PutAwayGateTutorials(tProcess& side, size_t& mark, tDeadline deadline)
-{
-    const std::string page = "LAN play: state GHGameStateInterface_Tutorial\n";
-    for (size_t at = side.m_strOutput.find(page, mark); at != std::string::npos;
-         at = side.m_strOutput.find(page, mark))
-    {
-        mark = at + page.size();
-        for (int tap = 0; tap < 100; ++tap)
-        {
-            SendLine(side, "tap Return");
-            if (WaitForOutputInFrames(side, "LAN play: state GHGameStateGame_PlayMission", 30, deadline,
-                                      mark))
-                break;
-        }
-    }
-}
-
 // Waits, a few frames a look, until the program keeps `count` actors of the prefab; false when it never
 // does within the looks.
 bool GateCountComesTo(tProcess& side, const std::string& prefab, long count, int looks, size_t& mark,
@@ -68,7 +30,7 @@ bool GateCountComesTo(tProcess& side, const std::string& prefab, long count, int
 {
     for (int look = 0; look < looks; ++look)
     {
-        PutAwayGateTutorials(side, mark, deadline);
+        PutAwayTutorialPages(side, mark, deadline);
         if (CountSaid(side, prefab, deadline) == count)
             return true;
         if (!WaitFrames(side, 5, deadline))
@@ -204,7 +166,7 @@ TEST(GatePrograms, TheGatesStartHoldsADrawnEnergyPickupAndAHealthBoundSpawnerWho
     std::vector<tGateActor> first;
     for (int look = 0; look < 600 && first.empty(); ++look)
     {
-        PutAwayGateTutorials(program, mark, deadline);
+        PutAwayTutorialPages(program, mark, deadline);
         first = startBrawlers();
         ASSERT_TRUE(!first.empty() || WaitFrames(program, 5, deadline));
     }
@@ -213,7 +175,7 @@ TEST(GatePrograms, TheGatesStartHoldsADrawnEnergyPickupAndAHealthBoundSpawnerWho
     std::vector<tGateActor> both;
     for (int look = 0; look < 600 && both.size() < 2; ++look)
     {
-        PutAwayGateTutorials(program, mark, deadline);
+        PutAwayTutorialPages(program, mark, deadline);
         both = startBrawlers();
         ASSERT_TRUE(both.size() >= 2 || WaitFrames(program, 5, deadline));
     }
@@ -224,7 +186,7 @@ TEST(GatePrograms, TheGatesStartHoldsADrawnEnergyPickupAndAHealthBoundSpawnerWho
     ASSERT_TRUE(PlaceSaid(program, hero, "actor", heroAt, deadline)) << program.m_strOutput;
     for (int look = 0; look < 20; ++look)
     {
-        PutAwayGateTutorials(program, mark, deadline);
+        PutAwayTutorialPages(program, mark, deadline);
         ASSERT_TRUE(WaitFrames(program, 15, deadline));
         for (const tGateActor& brawler : startBrawlers())
             EXPECT_GT(brawler.m_fZ, heroAt[2] - 100.0f)
@@ -232,7 +194,7 @@ TEST(GatePrograms, TheGatesStartHoldsADrawnEnergyPickupAndAHealthBoundSpawnerWho
     }
 
     EXPECT_EQ(StopProgram(program, deadline), 0) << program.m_strOutput;
-    const std::map<std::string, unsigned long> counts = ReadGateReach(reach);
+    const std::map<std::string, unsigned long> counts = ReadReachCounts(reach);
     for (const char* reached :
          {"component GHActorComponent_SpawnerHealthTracker", "component GHActorComponent_AttractedToPlayer"})
     {

@@ -17,50 +17,12 @@
 
 namespace
 {
-// kind + " " + name -> how often the run created or ran it.
-std::map<std::string, unsigned long> ReadReach(const std::string& path)
-{
-    std::map<std::string, unsigned long> counts;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        std::vector<std::string> fields;
-        std::stringstream split(line);
-        for (std::string field; std::getline(split, field, '\t');)
-            fields.push_back(field);
-        if (line.empty() || line[0] == '#' || fields.size() != 3)
-            continue;
-        counts[fields[0] + " " + fields[1]] = std::stoul(fields[2]);
-    }
-    return counts;
-}
-
-// A tutorial page pauses the mission's world: each one that came up since `mark` is put away with Return,
-// pressed again until the mission is back on top (a page that is still coming in takes no key).
-void PutAwayTutorials(tProcess& side, size_t& mark, tDeadline deadline)
-{
-    const std::string page = "LAN play: state GHGameStateInterface_Tutorial\n";
-    for (size_t at = side.m_strOutput.find(page, mark); at != std::string::npos;
-         at = side.m_strOutput.find(page, mark))
-    {
-        mark = at + page.size();
-        for (int tap = 0; tap < 100; ++tap)
-        {
-            SendLine(side, "tap Return");
-            if (WaitForOutputInFrames(side, "LAN play: state GHGameStateGame_PlayMission", 30, deadline,
-                                      mark))
-                break;
-        }
-    }
-}
-
 size_t g_uTutorialMark = 0;
 
 // The anim state the program says the actor is in; empty when it says nothing in time.
 std::string AnimStateSaid(tProcess& side, long id, tDeadline deadline)
 {
-    PutAwayTutorials(side, g_uTutorialMark, deadline);
+    PutAwayTutorialPages(side, g_uTutorialMark, deadline);
     const size_t from = side.m_strOutput.size();
     SendLine(side, "anim " + std::to_string(id));
     const std::string said = "LAN play: actor " + std::to_string(id) + " is in anim state ";
@@ -133,10 +95,10 @@ TEST(MobMovesPrograms, ARailRiderRidesAClimberClimbsALaunchedMobHoldsItsLaunchAn
     };
     for (int wait = 0; wait < 100 && pages() < 3; ++wait)
     {
-        PutAwayTutorials(program, g_uTutorialMark, deadline);
+        PutAwayTutorialPages(program, g_uTutorialMark, deadline);
         ASSERT_TRUE(WaitFrames(program, 20, deadline)) << program.m_strOutput;
     }
-    PutAwayTutorials(program, g_uTutorialMark, deadline);
+    PutAwayTutorialPages(program, g_uTutorialMark, deadline);
     SendLine(program, "hero guarded");
     ASSERT_TRUE(WaitForOutput(program, "LAN play: the hero is guarded", deadline)) << program.m_strOutput;
     float heroAt[3] = {};
@@ -158,7 +120,7 @@ TEST(MobMovesPrograms, ARailRiderRidesAClimberClimbsALaunchedMobHoldsItsLaunchAn
     SendLine(program, "move " + std::to_string(launched) + " 300 0 0");
     for (int look = 0; look < 30; ++look)
     {
-        PutAwayTutorials(program, g_uTutorialMark, deadline);
+        PutAwayTutorialPages(program, g_uTutorialMark, deadline);
         ASSERT_TRUE(WaitFrames(program, 2, deadline));
     }
     EXPECT_EQ(AnimStateSaid(program, launched, deadline), "LaunchedLaunch");
@@ -186,7 +148,7 @@ TEST(MobMovesPrograms, ARailRiderRidesAClimberClimbsALaunchedMobHoldsItsLaunchAn
     float low = 1e30f, high = -1e30f;
     for (int look = 0; look < 600 && high - low < 150.0f; ++look)
     {
-        PutAwayTutorials(program, g_uTutorialMark, deadline);
+        PutAwayTutorialPages(program, g_uTutorialMark, deadline);
         float at[3] = {};
         ASSERT_TRUE(PlaceSaid(program, rider, "actor", at, deadline)) << program.m_strOutput;
         low = std::min(low, at[2]);
@@ -201,7 +163,7 @@ TEST(MobMovesPrograms, ARailRiderRidesAClimberClimbsALaunchedMobHoldsItsLaunchAn
     bool launchedGone = false, crateGone = false;
     for (int look = 0; look < 300 && !(launchedGone && crateGone); ++look)
     {
-        PutAwayTutorials(program, g_uTutorialMark, deadline);
+        PutAwayTutorialPages(program, g_uTutorialMark, deadline);
         const size_t from = program.m_strOutput.size();
         SendLine(program, "where " + std::to_string(launched) + " " + std::to_string(crate));
         ASSERT_TRUE(WaitForOutput(program, "LAN play: ", deadline, from));
@@ -215,7 +177,7 @@ TEST(MobMovesPrograms, ARailRiderRidesAClimberClimbsALaunchedMobHoldsItsLaunchAn
     EXPECT_TRUE(crateGone) << "the crate broke";
 
     EXPECT_EQ(StopProgram(program, deadline), 0) << program.m_strOutput;
-    const std::map<std::string, unsigned long> counts = ReadReach(reach);
+    const std::map<std::string, unsigned long> counts = ReadReachCounts(reach);
     for (const char* entered :
          {"animstate GHAnimStateCode_GenericMob_RailMove", "animstate GHAnimStateCode_GenericMob_ClimbLedge",
           "animstate GHAnimStateCode_GenericMob_Launch", "animstate GHAnimStateCode_GenericMob_Die",
