@@ -7,7 +7,7 @@
 // "state_switches_per_frame"). Beside it the floor: a
 // hand-written loop doing the scheduler's own work on fixed arrays (cooldowns, a distance condition, the
 // weighted draw per track from the shared generator, delays), which allocates nothing.
-#include "../tests/GHAnimStateTestGraph.h"
+#include "../tests/GHBossStateGraph.h"
 #include "../tests/GHNavTestWorld.h"
 #include "Foundation/MXRandom.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
@@ -42,29 +42,12 @@ MXProjectData_ContactTag* BossBenchMarkerTag()
     return s_pTag;
 }
 
-struct tBossBenchFight : tNavLevel, tAnimStateTestGraph
+struct tBossBenchFight : tNavLevel, tBossStateGraph
 {
     tBossBenchFight()
     {
         GHResolveNavTags();
-        struct tState
-        {
-            const char* m_szName;
-            MXTypeInfo** (*m_pfnStatic)();
-            int m_iTasks;
-        };
-        static const tState kStates[] = {
-            {"Idle", &GHAnimStateCode_GenericBoss_Idle::GetStaticType, 1},
-            {"Fall", &GHAnimStateCode_GenericBoss_Fall::GetStaticType, 1},
-            {"AnimatedTurn", &GHAnimStateCode_GenericBoss_AnimatedTurn::GetStaticType, 1},
-            {"Move", &GHAnimStateCode_GenericBoss_Move::GetStaticType, 1},
-            {"Die", &GHAnimStateCode_GenericBoss_Die::GetStaticType, 2},
-            {"MeleeAttack", &GHAnimStateCode_GenericBoss_MeleeAttack::GetStaticType, 4},
-            {"RangedAttack", &GHAnimStateCode_GenericBoss_RangedAttack::GetStaticType, 4},
-            {"ChargeAttack", &GHAnimStateCode_GenericBoss_ChargeAttack::GetStaticType, 4},
-        };
-        for (const tState& state : kStates)
-            AddState(state.m_szName, state.m_pfnStatic, state.m_iTasks);
+        AddBossStates();
         m_Body.m_fHealth = 1e9f;
         m_Body.m_fMoveSpeed_Alarmed = 600.0f;
         m_Body.m_fTurningSpeed = 0.0f;

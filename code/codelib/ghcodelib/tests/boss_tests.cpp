@@ -3,7 +3,7 @@
 // 20 s target and a destroyed target, movements to a marker, and the death's loot and removal.
 #include "Animation/MXAnimTask_Directional.h"
 #include "Foundation/MXRandom.h"
-#include "GHAnimStateTestGraph.h"
+#include "GHBossStateGraph.h"
 #include "GHNavTestWorld.h"
 #include "GHRagdollPushRecorder.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
@@ -48,7 +48,7 @@ MXProjectData_ContactTag* BossTag(uint32_t which)
     return s_apTags[which];
 }
 
-class BossFight : public testing::Test, public tNavLevel, public tAnimStateTestGraph
+class BossFight : public testing::Test, public tNavLevel, public tBossStateGraph
 {
 protected:
     BossFight()
@@ -57,24 +57,7 @@ protected:
         m_pMobTag = m_MobName.Get();
         m_pMarkerTag = m_MarkerName.Get();
         GHResolveNavTags();
-        struct tState
-        {
-            const char* m_szName;
-            MXTypeInfo** (*m_pfnStatic)();
-            int m_iTasks;
-        };
-        static const tState kStates[] = {
-            {"Idle", &GHAnimStateCode_GenericBoss_Idle::GetStaticType, 1},
-            {"Fall", &GHAnimStateCode_GenericBoss_Fall::GetStaticType, 1},
-            {"AnimatedTurn", &GHAnimStateCode_GenericBoss_AnimatedTurn::GetStaticType, 1},
-            {"Move", &GHAnimStateCode_GenericBoss_Move::GetStaticType, 1},
-            {"Die", &GHAnimStateCode_GenericBoss_Die::GetStaticType, 2},
-            {"MeleeAttack", &GHAnimStateCode_GenericBoss_MeleeAttack::GetStaticType, 4},
-            {"RangedAttack", &GHAnimStateCode_GenericBoss_RangedAttack::GetStaticType, 4},
-            {"ChargeAttack", &GHAnimStateCode_GenericBoss_ChargeAttack::GetStaticType, 4},
-        };
-        for (const tState& state : kStates)
-            AddState(state.m_szName, state.m_pfnStatic, state.m_iTasks);
+        AddBossStates();
         m_Body.m_fHealth = 1000.0f;
         m_Body.m_fMoveSpeed_Alarmed = 600.0f;
         m_Body.m_fTurningSpeed = 0.0f;

@@ -47,10 +47,12 @@ protected:
     {
         GHTestReflection();
         GHAudioManager::DestroyInstance();
-        m_Theme.m_strName = "theme";
-        m_Pause.m_strName = "pause";
-        m_A.m_strName = "a";
-        m_B.m_strName = "b";
+        // Whole strings moved in: GCC 12's optimiser warns of a false overlap when a short literal is
+        // assigned.
+        m_Theme.m_strName = std::string("theme");
+        m_Pause.m_strName = std::string("pause");
+        m_A.m_strName = std::string("a");
+        m_B.m_strName = std::string("b");
     }
     void TearDown() override { GHAudioManager::DestroyInstance(); }
 
