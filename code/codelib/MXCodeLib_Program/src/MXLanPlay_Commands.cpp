@@ -40,6 +40,21 @@ void MXLanPlay::ReadCommands()
     }
 }
 
+namespace
+{
+// The key name in line[from, to) without the blanks around it; empty when there is none.
+std::string KeyNameBetween(const std::string& line, std::size_t from, std::size_t to)
+{
+    if (to == std::string::npos || to <= from)
+        return {};
+    const std::size_t first = line.find_first_not_of(' ', from);
+    if (first == std::string::npos || first >= to)
+        return {};
+    const std::size_t last = line.find_last_not_of(' ', to - 1);
+    return line.substr(first, last + 1 - first);
+}
+} // namespace
+
 void MXLanPlay::RunCommand(const std::string& line)
 {
     // A command's word and what runs it. Each form is tried in the table's order among those whose word
@@ -79,24 +94,25 @@ void MXLanPlay::RunCommand(const std::string& line)
              MoveOwnAuthority(world, id, MXVector3(dx, dy, dz));
              return true;
          }},
-        {"key",
+        {"key ",
          [](MXLanPlay&, MXWorld*, const std::string& line)
          {
-             char key[32] = {}, way[8] = {};
-             char rest = 0;
-             if (std::sscanf(line.c_str(), "key %31s %7s %c", key, way, &rest) != 2)
+             // SDL names some keys with a blank ("Left Shift"): the way is the last word.
+             const std::size_t blank = line.find_last_of(' ');
+             const std::string key = KeyNameBetween(line, 4, blank);
+             const std::string way = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+             if (key.empty() || key.size() > 31 || (way != "down" && way != "up"))
                  return false;
-             PushKey(key, way);
+             PushKey(key.c_str(), way.c_str());
              return true;
          }},
-        {"tap",
+        {"tap ",
          [](MXLanPlay& self, MXWorld*, const std::string& line)
          {
-             char key[32] = {};
-             char rest = 0;
-             if (std::sscanf(line.c_str(), "tap %31s %c", key, &rest) != 1)
+             const std::string key = KeyNameBetween(line, 4, line.size());
+             if (key.empty() || key.size() > 31)
                  return false;
-             self.TapKey(key);
+             self.TapKey(key.c_str());
              return true;
          }},
         {"where",

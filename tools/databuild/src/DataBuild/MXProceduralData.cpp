@@ -293,7 +293,26 @@ bool ReadLeaningChain(const tNode& node, const std::string&, tProceduralResource
     tSwayingChain chain;
     std::string lean;
     if (!ReadChainAttributes(attributes, chain, error) || !attributes.Text("lean", lean, error) ||
-        !attributes.Float("leanDegrees", -180.0f, 180.0f, false, chain.m_fLeanDegrees, error) ||
+        !attributes.Float("leanDegrees", -180.0f, 180.0f, false, chain.m_fLeanDegrees, error))
+        return false;
+    if (attributes.Has("rootDegrees"))
+    {
+        chain.m_bRootLean = true;
+        if (!attributes.Float("rootDegrees", -180.0f, 180.0f, false, chain.m_fRootLeanDegrees, error))
+            return false;
+        chain.m_fRootLeanEndDegrees = chain.m_fRootLeanDegrees;
+        if (attributes.Has("rootDegreesEnd") &&
+            !attributes.Float("rootDegreesEnd", -180.0f, 180.0f, false, chain.m_fRootLeanEndDegrees, error))
+            return false;
+    }
+    else if (attributes.Has("rootDegreesEnd"))
+    {
+        error = "'rootDegreesEnd' needs 'rootDegrees'";
+        return false;
+    }
+    if ((attributes.Has("stretch") &&
+         !attributes.Float("stretch", 0.0f, 1000.0f, false, chain.m_fStretch, error)) ||
+        (attributes.Has("sink") && !attributes.Float("sink", 0.0f, 1000.0f, false, chain.m_fSink, error)) ||
         !attributes.NothingLeft(error))
         return false;
     static const char* const kLeans[] = {"forward", "back", "left", "right"};
@@ -566,26 +585,45 @@ MXMakeSwayingChain(const tSwayingChain& chain, MXProjectData_Core_Raw_AnimationC
     const float spin = chain.m_fSpinDegrees * std::numbers::pi_v<float> / 180.0f;
     // Forward and back lean about x (toward -y and +y), left and right about y.
     const float lean = chain.m_fLeanDegrees * std::numbers::pi_v<float> / 180.0f;
-    const MXQuaternion leanTurn = chain.m_eLean == tSwayingChain::LEAN_FORWARD ? AboutX(lean)
-                                  : chain.m_eLean == tSwayingChain::LEAN_BACK  ? AboutX(-lean)
-                                  : chain.m_eLean == tSwayingChain::LEAN_LEFT  ? AboutY(-lean)
-                                                                               : AboutY(lean);
+    const auto towardSide = [&chain](float radians)
+    {
+        return chain.m_eLean == tSwayingChain::LEAN_FORWARD ? AboutX(radians)
+               : chain.m_eLean == tSwayingChain::LEAN_BACK  ? AboutX(-radians)
+               : chain.m_eLean == tSwayingChain::LEAN_LEFT  ? AboutY(-radians)
+                                                            : AboutY(radians);
+    };
+    const MXQuaternion leanTurn = towardSide(lean);
+    const MXVector3 stretchedLink(0.0f, 0.0f, chain.m_fBoneLength + chain.m_fStretch);
     for (uint32_t k = 0; k < frames; ++k)
     {
         const float phase =
             2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(frames);
         const MXQuaternion turn = leanTurn * AboutX(amplitude * std::sin(phase));
         // The root rises from its rest to `bob` and back, and turns `spin` once a loop: it never sinks below
-        // where it stands, and the last frame runs on into the first.
-        const MXVector3 rootLift(0.0f, 0.0f, chain.m_fBob * 0.5f * (1.0f - std::cos(phase)));
-        const MXQuaternion rootTurn = AboutZ(spin * static_cast<float>(k) / static_cast<float>(frames));
+        // where it stands (a kneeling chain's rest is `sink` down), and the last frame runs on into the
+        // first.
+        MXVector3 rootLift(0.0f, 0.0f, chain.m_fBob * 0.5f * (1.0f - std::cos(phase)));
+        MXQuaternion rootTurn = AboutZ(spin * static_cast<float>(k) / static_cast<float>(frames));
+        if (chain.m_fSink > 0.0f)
+            rootLift.z -= chain.m_fSink;
+        if (chain.m_bRootLean)
+        {
+            // A pose the body goes through once: from the first frame to the last, eased at both ends.
+            const float t = frames > 1 ? static_cast<float>(k) / static_cast<float>(frames - 1) : 1.0f;
+            const float eased = t * t * (3.0f - 2.0f * t);
+            const float degrees =
+                chain.m_fRootLeanDegrees + (chain.m_fRootLeanEndDegrees - chain.m_fRootLeanDegrees) * eased;
+            rootTurn = rootTurn * towardSide(degrees * std::numbers::pi_v<float> / 180.0f);
+        }
         auto* keyframe = new MXProjectData_Core_Raw_AnimationClip_Keyframe;
         // The bones' model-space places in this frame bound the clip.
         MXQuaternion rotation;
         MXVector3 position;
         for (uint32_t j = 0; j < chain.m_ulBones; ++j)
         {
-            const MXVector3& local = j == 0 ? rootLift : skeleton->m_apBones[j]->m_vLocalTranslation;
+            const MXVector3& local = j == 0                    ? rootLift
+                                     : chain.m_fStretch > 0.0f ? stretchedLink
+                                                               : skeleton->m_apBones[j]->m_vLocalTranslation;
             const MXQuaternion localRotation = j == 0 ? rootTurn : turn;
             keyframe->m_aLocalPositionTrack.push_back(MXVector4(local.x, local.y, local.z, 0.0f));
             keyframe->m_aLocalOrienationTrack.push_back(ToVector4(localRotation));

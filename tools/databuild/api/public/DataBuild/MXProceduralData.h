@@ -41,7 +41,10 @@
 //                 lean="forward|back|left|right" leanDegrees="..."/>
 //       short name "animclip": the swaying chain with every bone but the root also leaning `leanDegrees`
 //       toward the side: forward and back about x, left and right about y (the directional sets of the
-//       animation tasks).
+//       animation tasks). Optional, for the poses a whole body takes (a lunge, a fall, getting up):
+//       `rootDegrees` leans the root itself toward the side, and with `rootDegreesEnd` the root's lean
+//       goes from the one to the other over the clip, easing in and out, the last frame at the end value;
+//       `stretch` sets every link that much further from its parent; `sink` sets the root that far down.
 //   <wave kind="tone|noise" rate="..." channels="..." seconds="..." frequency="..." amplitude="..."/>
 //       short name "audiosamples": a sample whose payload is a 16-bit PCM WAVE file of `rate` Hz (8000 to
 //       48000) and 1 or 2 channels lasting `seconds`: a sine tone of `frequency` Hz, or a burst of noise
@@ -84,6 +87,12 @@ struct tSwayingChain
     float m_fLeanDegrees = 0.0f; // constant lean of every bone but the root, -180 to 180
     float m_fBob = 0.0f;         // height the root rises and falls once a loop, 0 to 1000
     float m_fSpinDegrees = 0.0f; // turn of the root about z once a loop, -3600 to 3600
+    // Leaning chains only; a chain without them is made as before, bit for bit.
+    bool m_bRootLean = false;
+    float m_fRootLeanDegrees = 0.0f;    // the root's lean toward the side in the first frame, -180 to 180
+    float m_fRootLeanEndDegrees = 0.0f; // and in the last frame
+    float m_fStretch = 0.0f;            // added to each link's distance from its parent, 0 to 1000
+    float m_fSink = 0.0f;               // how far the root sits below its rest, 0 to 1000
     uint32_t GetFrameCount() const;
 };
 
