@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -201,7 +202,26 @@ TEST(SampleItemPrograms, ADispenserBoughtOnEitherSideDeliversAJackpodAndTheSampl
     SendLine(joiner, "move " + std::to_string(joinerHero) + " -850 0 0");
     // The drawn pickup flies to the hero and is taken; the spawner releases its first brawler.
     EXPECT_TRUE(CountComesTo(host, "pickup_energy_drawn", 0, 600, deadline)) << host.m_strOutput;
-    ASSERT_TRUE(CountComesTo(host, "mob_brawler", brawlers + 1, 900, deadline)) << host.m_strOutput;
+    // The spawner counts only a player 800 or more away; the level's mobs and the exploder's shots push the
+    // heroes about meanwhile (the more, the slower the machine), so each is set back 850 away while it waits.
+    bool released = false;
+    for (int round = 0; round < 45 && !released; ++round)
+    {
+        released = CountSaid(host, "mob_brawler", deadline) >= brawlers + 1;
+        for (auto [side, hero] : {std::pair{&host, hostHero}, std::pair{&joiner, joinerHero}})
+        {
+            float at[3] = {};
+            if (!released && PlaceSaid(*side, hero, "actor", at, deadline) &&
+                (std::fabs(at[0] + 850.0f) > 50.0f || std::fabs(at[1]) > 50.0f))
+                SendLine(*side, "move " + std::to_string(hero) + " " + std::to_string(-850.0f - at[0]) + " " +
+                                    std::to_string(-at[1]) + " 0");
+        }
+        if (!released)
+        {
+            ASSERT_TRUE(WaitFrames(host, 20, deadline)) << host.m_strOutput;
+        }
+    }
+    ASSERT_TRUE(released) << host.m_strOutput;
     // The wave is bound by its health: a hit that takes more than half of the brawler's leaves it standing
     // and lets the second wave come.
     const long first = BrawlerNear(host, 0.0f, 2000.0f, deadline);
