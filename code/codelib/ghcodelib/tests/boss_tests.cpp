@@ -5,6 +5,7 @@
 #include "Foundation/MXRandom.h"
 #include "GHBossStateGraph.h"
 #include "GHNavTestWorld.h"
+#include "GHProcExplosionBuilds.h"
 #include "GHRagdollPushRecorder.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
 #include "ProjectData/MXCurve.h"
@@ -536,19 +537,8 @@ TEST_F(BossFight, AnExplosionProcIsPrimedForThePlayerAndOnlyTheLastStagesLethalH
     GHProjectData_GlobalConfig config;
     config.m_pElement->m_fMinTimeBetweenExplosions = 2.0f;
     MXProjectData_Core_Raw_ActorPrefab explosionPrefab;
-    std::vector<MXActorEntry*> explosions;
-    m_pWorld->m_Build = [&](MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
-                            tNavTestWorld::tActor& actor)
-    {
-        actor.m_pEntry->AddComponent(new GHActorComponent_ProjectileShooter);
-        actor.m_pEntry->AddActorCode(new GHActorCode_ExplodingBarrel);
-        explosions.push_back(actor.m_pEntry.get());
-    };
-    struct tRestore
-    {
-        tNavTestWorld* m_pWorld;
-        ~tRestore() { m_pWorld->m_Build = nullptr; }
-    } restore{m_pWorld.get()};
+    tGHProcExplosionBuilds built(*m_pWorld);
+    const std::vector<MXActorEntry*>& explosions = built.m_apBuilt;
     m_Body.m_ulNumHealthStages = 2;
     m_Body.m_fRagdollMultiplier = 10.0f;
     m_Body.m_fRagdollVariation = 0.5f;

@@ -3,6 +3,7 @@
 // physics), driven by firing their take-damage triggers as shots would.
 #include "Animation/MXAnimationData.h"
 #include "GHNavTestWorld.h"
+#include "GHProcExplosionBuilds.h"
 #include "GHRagdollPushRecorder.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
 #include "TestLog.h"
@@ -376,19 +377,8 @@ TEST_F(MobTest, AnExplosionProcSpawnsAPrimedExplosionWhoseShotsCountForThePlayer
     GHProjectData_GlobalConfig config;
     config.m_pElement->m_fMinTimeBetweenExplosions = 2.0f;
     MXProjectData_Core_Raw_ActorPrefab explosionPrefab;
-    std::vector<MXActorEntry*> explosions;
-    m_pWorld->m_Build = [&](MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
-                            tNavTestWorld::tActor& actor)
-    {
-        actor.m_pEntry->AddComponent(new GHActorComponent_ProjectileShooter);
-        actor.m_pEntry->AddActorCode(new GHActorCode_ExplodingBarrel);
-        explosions.push_back(actor.m_pEntry.get());
-    };
-    struct tRestore
-    {
-        tNavTestWorld* m_pWorld;
-        ~tRestore() { m_pWorld->m_Build = nullptr; }
-    } restore{m_pWorld.get()};
+    tGHProcExplosionBuilds built(*m_pWorld);
+    const std::vector<MXActorEntry*>& explosions = built.m_apBuilt;
     m_Body.m_fHealth = 1000.0f;
     GHActorCode_GenericMob& mob = NewMob({300.0f, 0.0f, 0.0f});
     MXActorEntry* actor = mob.GetActorEntry();
