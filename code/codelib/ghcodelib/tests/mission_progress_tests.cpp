@@ -453,3 +453,57 @@ TEST_F(MissionProgressTest, AnInterfaceActivationAPeerForwardsIsTakenOnlyForTheH
     }
     EXPECT_EQ(pod->GetState(), DROPPOD_VICTORY) << "the host's own leader, fired here";
 }
+
+// Every program has its own copy of the tutorial and story zones: a copy tells the heroes its program owns
+// and leaves a replica to its owner's copy, so the owner never hears its hero walk in twice.
+TEST_F(MissionProgressTest, ATutorialOrStoryZoneTellsOnlyTheHeroesItsProgramOwns)
+{
+    // A trigger fired on a replica goes to its owner's program, once the rules let it: they see every one.
+    struct tSentToOwners final : MXForwardedTriggerRules
+    {
+        const char* Judge(MXPlatformNetworkPlayerHandle*, MXActorEntry*, MXReflectedDataType*, void*) override
+        {
+            return nullptr;
+        }
+        bool MayForward(MXReflectedDataType* type) override
+        {
+            m_apTypes.push_back(type);
+            return false;
+        }
+        std::vector<MXReflectedDataType*> m_apTypes;
+    };
+    struct tHeard final : MXActorReactionHandler
+    {
+        void HandleTrigger(void*, MXReflectedDataType* type) override { m_apTypes.push_back(type); }
+        std::vector<MXReflectedDataType*> m_apTypes;
+    };
+    tSentToOwners sent;
+    MXForwardedTriggerRules* const gameRules = MXWorldComponent_NetworkTriggerDispatcher::GetForwardingRules();
+    MXWorldComponent_NetworkTriggerDispatcher::SetForwardingRules(&sent);
+    tHeard heard;
+    MXActorEntry* own = m_World->NewActor({}).m_pEntry.get();
+    MXActorEntry* replica = m_World->NewActor({}).m_pEntry.get();
+    replica->m_eNetworkMode = ACTOR_NETWORK_REPLICA;
+    for (MXActorEntry* hero : {own, replica})
+    {
+        auto* triggers = new MXActorComponent_Trigger;
+        hero->AddComponent(triggers);
+        triggers->GetTrigger<GHActorTrigger_Tutorial>()->AddListener(&heard);
+        triggers->GetTrigger<GHActorTrigger_StorylineObject>()->AddListener(&heard);
+    }
+    tObjectiveActor<GHActorCode_Tutorial> tutorial;
+    tObjectiveActor<GHActorCode_StorylineObject> story;
+    for (uint32_t kind : {tContact::kEnter, tContact::kLeave})
+        for (MXActorEntry* hero : {own, replica})
+        {
+            tutorial.Touch(*hero, kind);
+            story.Touch(*hero, kind);
+        }
+    MXWorldComponent_NetworkTriggerDispatcher::SetForwardingRules(gameRules);
+    EXPECT_EQ(heard.m_apTypes, (std::vector<MXReflectedDataType*>{
+                                   GHActorTrigger_Tutorial_Payload::GetReflectedDataType(),
+                                   GHActorTrigger_StorylineObject_Payload::GetReflectedDataType(),
+                                   GHActorTrigger_Tutorial_Payload::GetReflectedDataType()}))
+        << "the own hero: in at both, out of the tutorial zone (a story zone tells no leave)";
+    EXPECT_EQ(sent.m_apTypes, std::vector<MXReflectedDataType*>()) << "nothing for the replica's owner";
+}

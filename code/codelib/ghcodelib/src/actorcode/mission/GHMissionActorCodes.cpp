@@ -55,6 +55,14 @@ template <typename TTrigger, typename TPayload> void FireOn(MXActorEntry* actor,
         triggers->GetTrigger<TTrigger>()->Fire(&payload, TPayload::GetReflectedDataType());
 }
 
+// Every program has its own copy of a zone that is not replicated: each tells only the actors it owns, or a
+// replica's owner would hear its hero walk in twice, from its own copy and from the host's.
+template <typename TTrigger, typename TPayload> void FireOnOwned(MXActorEntry* actor, TPayload& payload)
+{
+    if (actor && !actor->IsReplica())
+        FireOn<TTrigger>(actor, payload);
+}
+
 // A clone of the definition's state pushed onto the game-logic stack.
 void PushState(MXGameState* state, bool keepBelow)
 {
@@ -408,7 +416,7 @@ void GHActorCode_StorylineObject::HandleTrigger(void* payload, MXReflectedDataTy
         return;
     GHActorTrigger_StorylineObject_Payload story;
     story.m_pSnippet = m_pSnippet;
-    FireOn<GHActorTrigger_StorylineObject>(OtherActor(*contact), story);
+    FireOnOwned<GHActorTrigger_StorylineObject>(OtherActor(*contact), story);
     story.m_pSnippet = nullptr; // ours, not the payload's
 }
 
@@ -436,7 +444,7 @@ void GHActorCode_Tutorial::HandleTrigger(void* payload, MXReflectedDataType* pay
     tutorial.m_eCommand_2 = m_eCommand_2;
     tutorial.m_eCommand_3 = m_eCommand_3;
     tutorial.m_bActive = contact->m_ulData == tContact::kEnter;
-    FireOn<GHActorTrigger_Tutorial>(OtherActor(*contact), tutorial);
+    FireOnOwned<GHActorTrigger_Tutorial>(OtherActor(*contact), tutorial);
 }
 
 // ---- Boss intro ----
