@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 // --- Test classes --------------------------------------------------------------------------------------
@@ -780,4 +782,29 @@ TEST(CopyAsType, ReusesOrDestroysWhatTheNewObjectAlreadyHolds)
     }
     EXPECT_EQ(MXSysTest_Element::s_iLive, elements);
     EXPECT_EQ(MXSysTest_Owned::s_iLive, owned);
+}
+
+// Clones and archives on loader threads may be the first to ask for the core types: they must be declared
+// once, whole. A fresh process (the thread-safe death-test style runs the test anew) is the only place where
+// they are still undeclared.
+TEST(ReflectionRegistryDeathTest, ThreadsAskingForTheCoreTypesFirstTogetherGetThemDeclaredOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MXReflectionSystem* reflection = System();
+            RunOnThreadsStartedTogether(8,
+                                        [reflection](int index)
+                                        {
+                                            if (index % 2)
+                                                reflection->GetCoreType();
+                                            else
+                                                reflection->GetCoreMemberType();
+                                        });
+            const std::size_t typeMembers = reflection->GetCoreType()->GetMembers().size();
+            const std::size_t memberMembers = reflection->GetCoreMemberType()->GetMembers().size();
+            std::fprintf(stderr, "core members %zu %zu\n", typeMembers, memberMembers);
+            std::_Exit(typeMembers == 3 && memberMembers == 7 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "core members 3 7");
 }

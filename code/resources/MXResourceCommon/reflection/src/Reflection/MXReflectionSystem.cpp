@@ -183,14 +183,31 @@ void MXReflectionSystem::DestroyRemovedDataTypes()
     }
 }
 
+namespace
+{
+// The two core types, declared together once: clones and archives on several threads may be the first to ask
+// for them, and a type's first declaration is not thread-safe (two at once declared every member twice).
+struct tCoreTypes
+{
+    MXReflectedDataType* m_pType;
+    MXReflectedDataType* m_pMemberType;
+};
+const tCoreTypes& CoreTypes()
+{
+    static const tCoreTypes s_Types{MXReflectedDataTypeImpl::GetReflectedDataType(),
+                                    MXReflectedPrimitive::GetReflectedDataType()};
+    return s_Types;
+}
+} // namespace
+
 MXReflectedDataType* MXReflectionSystem::GetCoreType()
 {
-    return MXReflectedDataTypeImpl::GetReflectedDataType();
+    return CoreTypes().m_pType;
 }
 
 MXReflectedDataType* MXReflectionSystem::GetCoreMemberType()
 {
-    return MXReflectedPrimitive::GetReflectedDataType();
+    return CoreTypes().m_pMemberType;
 }
 
 bool MXReflectionSystem::IsCoreType(const MXReflectedDataType* type) const
