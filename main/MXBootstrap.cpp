@@ -440,8 +440,11 @@ void SetInterfaceLanguage()
     RecordStartupStep("SetInterfaceLanguage");
     MXPlatformServices* services = MXPlatformServices::GetInstance();
     const tLocale language = services ? services->GetLanguage() : static_cast<tLocale>(0);
-    // A language without a string table leaves the interface in English.
-    MXInterfaceInternalization::GetOrCreateInstance()->SetLanguage(static_cast<int32_t>(language));
+    // A language without a string table (or no platform) leaves the interface in English, also after a
+    // start-up in another language earlier in the process.
+    MXInterfaceInternalization* texts = MXInterfaceInternalization::GetOrCreateInstance();
+    if (!texts->SetLanguage(static_cast<int32_t>(language)))
+        texts->SetLanguage(LOCALE_EN_US);
 }
 
 MXRenderPipeline* InitializeGame(MXResourceSystem_Impl* resources, MXFramework* framework)

@@ -148,7 +148,11 @@ inline tSampleEngine BootSampleEngine(bool withPads = false, bool withGameSessio
     if (withGameSession)
         engine.m_pPipeline = InitializeGame(engine.m_pResources, engine.m_pFramework);
     else
+    {
         InitializeResources(engine.m_pResources);
+        // As the program's start-up does: the interface's language is per process, not per start-up.
+        SetInterfaceLanguage();
+    }
     return engine;
 }
 

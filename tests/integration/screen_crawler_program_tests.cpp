@@ -217,35 +217,55 @@ protected:
     }
 
     // A left click on the button's centre, in window pixels of the stage shown whole.
-    void ClickButton(const tMovieButtonInfo& button)
+    // Where a button's centre is drawn on the picture, in the picture's pixels.
+    std::pair<int, int> OnPicture(const tMovieButtonInfo& button) const
     {
         MXMovieInstance* movie = TopMovie();
-        ASSERT_NE(movie, nullptr);
+        if (!movie)
+            return {-1, -1};
         float stageWidth = 0.0f, stageHeight = 0.0f;
         movie->FindMovie()->GetStageSize(stageWidth, stageHeight);
         const tPictureSize drawn = DrawnPictureSize();
         const double scale = std::min(drawn.m_ulWidth / stageWidth, drawn.m_ulHeight / stageHeight);
-        const int x =
-            static_cast<int>((drawn.m_ulWidth - stageWidth * scale) / 2.0 + button.m_fCentreX * scale);
-        const int y =
-            static_cast<int>((drawn.m_ulHeight - stageHeight * scale) / 2.0 + button.m_fCentreY * scale);
-        PushMouseMotion(x, y);
-        Frames(2);
+        return {static_cast<int>((drawn.m_ulWidth - stageWidth * scale) / 2.0 + button.m_fCentreX * scale),
+                static_cast<int>((drawn.m_ulHeight - stageHeight * scale) / 2.0 + button.m_fCentreY * scale)};
+    }
+    // The button of that path as the top movie shows it now; an empty path when it shows none.
+    static tMovieButtonInfo ShownButton(const std::string& path)
+    {
+        for (const tMovieButtonInfo& button : ShownButtons())
+            if (button.m_strPath == path)
+                return button;
+        return {};
+    }
+    void ClickButton(const tMovieButtonInfo& button)
+    {
+        ASSERT_NE(TopMovie(), nullptr);
+        // A menu may lay its rows out again while the pointer moves (the main menu adds or takes away its
+        // "rejoin" row when its search of the network answers): press where the button is then.
+        std::pair<int, int> at = OnPicture(button);
+        for (int aim = 0; aim < 10; ++aim)
+        {
+            PushMouseMotion(at.first, at.second);
+            Frames(2);
+            const tMovieButtonInfo now = ShownButton(button.m_strPath);
+            if (now.m_strPath.empty() || OnPicture(now) == at)
+                break;
+            at = OnPicture(now);
+        }
         for (const bool down : {true, false})
         {
-            PushMouseButton(SDL_BUTTON_LEFT, down, x, y);
+            PushMouseButton(SDL_BUTTON_LEFT, down, at.first, at.second);
             Frames(3);
         }
     }
     bool PressShownButton(const std::string& path)
     {
-        for (const tMovieButtonInfo& button : ShownButtons())
-            if (button.m_strPath == path)
-            {
-                ClickButton(button);
-                return true;
-            }
-        return false;
+        const tMovieButtonInfo button = ShownButton(path);
+        if (button.m_strPath.empty())
+            return false;
+        ClickButton(button);
+        return true;
     }
 
     // From the logo past the title to the main menu, by keys.
