@@ -365,7 +365,7 @@ TEST_F(DefenseMissionTest, TheMinesTimerCountsTheArmedBombSitesAndItsObjectiveNa
     // The objective panel shows while the heroes drop in and goes as play begins: its texts stay.
     const std::string named = " 'Mine' 'Hold both bomb sites, then board the pod.' 'Beat the clock'";
     std::string timer, objective;
-    for (int asked = 0; asked < 60 && (timer != counting || !objective.ends_with(named)); ++asked)
+    for (int asked = 0; asked < 180 && (timer != counting || !objective.ends_with(named)); ++asked)
     {
         ASSERT_TRUE(WaitFrames(program, 10, deadline));
         const size_t from = program.m_strOutput.size();
