@@ -146,9 +146,11 @@ TEST(MobMovesPrograms, ARailRiderRidesAClimberClimbsALaunchedMobHoldsItsLaunchAn
         riderState = AnimStateSaid(program, rider, deadline);
     EXPECT_EQ(riderState, "MobRailMove");
     float low = 1e30f, high = -1e30f;
-    for (int look = 0; look < 600 && high - low < 150.0f; ++look)
+    // Looked at every other frame until it has ridden: an unpaced program's frames may be short.
+    for (int look = 0; look < 3000 && high - low < 150.0f; ++look)
     {
         PutAwayTutorialPages(program, g_uTutorialMark, deadline);
+        ASSERT_TRUE(WaitFrames(program, 2, deadline));
         float at[3] = {};
         ASSERT_TRUE(PlaceSaid(program, rider, "actor", at, deadline)) << program.m_strOutput;
         low = std::min(low, at[2]);
