@@ -9,11 +9,13 @@
 // scripts/bench-mission-frame.sh runs it at both sizes beside the peer engine's frame of the same scene.
 //
 // With KELVARAN_PEER_SCENE=<folder> it first writes the scene as drawn for that peer: each mesh of the
-// G-buffer pass's visible set as an OBJ file, and scene.txt with every placement, the camera and the
-// visible local lights, all turned into the peer's y-up axes.
+// G-buffer pass's visible set as an OBJ file, scene.txt with every placement, the camera and the visible
+// local lights, all turned into the peer's y-up axes, and ours.png, the frame as we drew it.
 #include "BossFight.h"
 #include "Geometry/MXMatrix4x4.h"
+#include "MXScreenshot.h"
 #include "RenderGL/MXProfiler_GPU_GL.h"
+#include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "RenderGL/MXRenderInterface_GL.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
@@ -51,6 +53,9 @@ constexpr int kDrawnShots = 500;
 constexpr int kWarmFrames = 180;
 constexpr int kWholeFrames = 60;
 
+// Where the camera looks: the heroes' row in the fight (the program's own centre is the leader's start).
+MXVector3 g_vCameraCentre;
+
 double ClockSeconds(clockid_t clock)
 {
     timespec now{};
@@ -77,6 +82,13 @@ struct tDrawnFight
         if (!m_strError.empty())
             return;
         m_pInterface = m_pPipeline->GetRenderInterface();
+        g_vCameraCentre = m_Fight.m_vCentre + MXVector3(-75.0f, 0.0f, 50.0f);
+        GHActorComponent_FollowCamera::SetCentreSource(
+            [](MXVector3& centre)
+            {
+                centre = g_vCameraCentre;
+                return true;
+            });
         for (int frame = 0; frame < kWarmFrames; ++frame)
             Frame();
         glFinish();
@@ -245,6 +257,12 @@ std::string WritePeerScene(const std::filesystem::path& folder)
                   << light.m_fRadius << ' ' << int(light.m_aucColor[0]) << ' ' << int(light.m_aucColor[1]) << ' '
                   << int(light.m_aucColor[2]) << ' ' << light.m_fLightMultiplier << '\n';
         }
+    // Our own picture of the same frame, to set beside the peer's.
+    if (std::string shot; !MXWriteScreenshot(fight.m_pPipeline, (folder / "ours.png").string(), shot))
+        return "no picture of the frame: " + shot;
+    const MXVector3 hero = fight.m_Fight.m_At.m_pHero->m_vPosition;
+    std::printf("fight centre %g %g %g, first hero %g %g %g\n", fight.m_Fight.m_vCentre.x, fight.m_Fight.m_vCentre.y,
+                fight.m_Fight.m_vCentre.z, hero.x, hero.y, hero.z);
     std::printf("peer scene: %u placements of %zu meshes in %s\n", placements, written.size(),
                 folder.c_str());
     return scene ? std::string() : "could not write scene.txt";
