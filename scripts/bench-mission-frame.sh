@@ -32,7 +32,8 @@ mkdir -p "$MX_TEST_TMP"
 for rep in $(seq 1 "$REPS"); do
     for size in 1280x720 1920x1080; do
         scene="$WORK/scene-$size"
-        KELVARAN_RENDER_SIZE=$size KELVARAN_PEER_SCENE=$scene taskset -c "$CORES" "$BENCH" \
+        # The heap on huge pages, as the launcher starts the program's engine.
+        GLIBC_TUNABLES=glibc.malloc.hugetlb=1 KELVARAN_RENDER_SIZE=$size KELVARAN_PEER_SCENE=$scene taskset -c "$CORES" "$BENCH" \
             --benchmark_format=json --benchmark_out="$WORK/ours-$size-$rep.json" >/dev/null 2>"$WORK/ours.log" ||
             { tail -20 "$WORK/ours.log" >&2; exit 1; }
         LIBGL_ALWAYS_SOFTWARE=1 taskset -c "$CORES" godot3 --path "$WORK/peer" --resolution "$size" -- \

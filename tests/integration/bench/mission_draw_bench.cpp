@@ -4,8 +4,9 @@
 // it, in the same run, one bare full-screen quad over the same back buffer. Reported: the whole frame (the
 // program's loop with simulation, interface, drawing and present, waited out on the GPU), each render pass
 // as the GPU profiler times it (waiting per pass, so their sum is above the whole frame) with its share of
-// their sum, and the quad. Pin it to the cores meant and give the rasteriser as many threads:
-//   LP_NUM_THREADS=2 taskset -c 0,1 Kelvaran_mission_draw_bench
+// their sum, and the quad. Pin it to the cores meant, give the rasteriser as many threads, and the heap the
+// huge pages the launcher gives the program's engine (without them the frame is much slower):
+//   GLIBC_TUNABLES=glibc.malloc.hugetlb=1 LP_NUM_THREADS=2 taskset -c 0,1 Kelvaran_mission_draw_bench
 // scripts/bench-mission-frame.sh runs it at both sizes beside the peer engine's frame of the same scene.
 //
 // With KELVARAN_PEER_SCENE=<folder> it first writes the scene as drawn for that peer: each mesh of the
@@ -260,9 +261,6 @@ std::string WritePeerScene(const std::filesystem::path& folder)
     // Our own picture of the same frame, to set beside the peer's.
     if (std::string shot; !MXWriteScreenshot(fight.m_pPipeline, (folder / "ours.png").string(), shot))
         return "no picture of the frame: " + shot;
-    const MXVector3 hero = fight.m_Fight.m_At.m_pHero->m_vPosition;
-    std::printf("fight centre %g %g %g, first hero %g %g %g\n", fight.m_Fight.m_vCentre.x, fight.m_Fight.m_vCentre.y,
-                fight.m_Fight.m_vCentre.z, hero.x, hero.y, hero.z);
     std::printf("peer scene: %u placements of %zu meshes in %s\n", placements, written.size(),
                 folder.c_str());
     return scene ? std::string() : "could not write scene.txt";
@@ -294,6 +292,8 @@ void BM_MissionFrame_Whole(benchmark::State& state)
     if (!Ready(state))
         return;
     tDrawnFight& fight = Fight();
+    auto* renderInterface = static_cast<MXRenderInterface_GL*>(fight.m_pInterface);
+    renderInterface->ResetStats();
     const double cpuStart = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state)
     {
@@ -302,6 +302,11 @@ void BM_MissionFrame_Whole(benchmark::State& state)
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["process_cpu_ms"] = (ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) * 1e3 / frames;
+    // What reached the device per frame.
+    const MXRenderInterface_GL::tStats& stats = renderInterface->GetStats();
+    state.counters["draws"] = static_cast<double>(stats.m_ullDraws) / frames;
+    state.counters["gl_calls"] = static_cast<double>(stats.m_ullGLCalls) / frames;
+    state.counters["constant_kb"] = static_cast<double>(stats.m_ullConstantBytesUploaded) / 1024.0 / frames;
     state.counters["mobs"] = fight.m_Fight.Mobs();
     state.counters["shots"] = fight.m_Fight.Flying();
     ReportSize(state);
@@ -309,7 +314,8 @@ void BM_MissionFrame_Whole(benchmark::State& state)
 BENCHMARK(BM_MissionFrame_Whole)->Unit(benchmark::kMillisecond)->Iterations(kWholeFrames)->UseRealTime();
 
 // The per-pass table the program shows with KELVARAN_DEBUG_DRAW=1, as counters: each pass's milliseconds
-// ("<pass>_ms") and share of the sum of all passes ("<pass>_pct"), nodes of one handler type together.
+// ("<pass>_ms"), share of the sum of all passes ("<pass>_pct") and main-thread milliseconds ("<pass>_cpu"),
+// nodes of one handler type together.
 void BM_MissionFrame_Passes(benchmark::State& state)
 {
     if (!Ready(state))
@@ -326,7 +332,7 @@ void BM_MissionFrame_Passes(benchmark::State& state)
             fight.Frame();
         glFinish();
         renderInterface->SetGPUProfiler(nullptr);
-        std::map<std::string, double> passes;
+        std::map<std::string, double> passes, cpu;
         for (MXRenderNodeImpl* node : fight.m_pPipeline->GetActiveNodes())
         {
             std::string name = node->GetNodeType();
@@ -334,7 +340,10 @@ void BM_MissionFrame_Passes(benchmark::State& state)
             if (name.rfind("MXRenderNodeHandler_", 0) == 0)
                 name.erase(0, sizeof("MXRenderNodeHandler_") - 1);
             if (pass && pass->m_ulLastFrame)
+            {
                 passes[name] = pass->m_fAverageGPUms;
+                cpu[name] = pass->m_fAverageCPUms;
+            }
         }
         double sum = 0.0;
         for (const auto& [name, ms] : passes)
@@ -348,6 +357,8 @@ void BM_MissionFrame_Passes(benchmark::State& state)
         {
             state.counters[name + "_ms"] = ms;
             state.counters[name + "_pct"] = 100.0 * ms / sum;
+            // The main thread's share of it: issuing the draws, and the driver's work done on the caller.
+            state.counters[name + "_cpu"] = cpu[name];
         }
         state.counters["AllPasses_ms"] = sum;
     }
