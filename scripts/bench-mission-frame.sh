@@ -36,7 +36,8 @@ for rep in $(seq 1 "$REPS"); do
         GLIBC_TUNABLES=glibc.malloc.hugetlb=1 KELVARAN_RENDER_SIZE=$size KELVARAN_PEER_SCENE=$scene taskset -c "$CORES" "$BENCH" \
             --benchmark_format=json --benchmark_out="$WORK/ours-$size-$rep.json" >/dev/null 2>"$WORK/ours.log" ||
             { tail -20 "$WORK/ours.log" >&2; exit 1; }
-        LIBGL_ALWAYS_SOFTWARE=1 taskset -c "$CORES" godot3 --path "$WORK/peer" --resolution "$size" -- \
+        # The peer gets the same heap: the rasteriser's own memory is the same in both.
+        GLIBC_TUNABLES=glibc.malloc.hugetlb=1 LIBGL_ALWAYS_SOFTWARE=1 taskset -c "$CORES" godot3 --path "$WORK/peer" --resolution "$size" -- \
             "scene=$scene" 2>/dev/null | sed -n "s/^peer frame \([0-9.]*\) ms.*/$size $rep \1/p" >>"$WORK/peer.txt"
         echo "repetition $rep at $size done" >&2
     done
