@@ -1,6 +1,6 @@
 // The sample mission's boss chunk in a full fight, set up on the real engine: four heroes in a row before the
-// boss, a crowd of mobs of the sample's five kinds over the chunk and long-lived shots flying to and fro above
-// the fight. Shared by the benchmarks of the fight's simulation frame and of its drawn frame.
+// boss, a crowd of mobs of the sample's five kinds over the chunk and long-lived shots flying to and fro
+// above the fight. Shared by the benchmarks of the fight's simulation frame and of its drawn frame.
 #pragma once
 
 #include "MissionPlay.h"

@@ -16,7 +16,6 @@
 #include "Geometry/MXMatrix4x4.h"
 #include "MXScreenshot.h"
 #include "RenderGL/MXProfiler_GPU_GL.h"
-#include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "RenderGL/MXRenderInterface_GL.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
@@ -29,18 +28,18 @@
 #include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "ResourceSystem/MXResource.h"
+#include "actorcomponents/GHActorComponent_FollowCamera.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -78,7 +77,8 @@ struct tDrawnFight
         m_pEngine = std::make_unique<tSampleSessionEngine>();
         m_strError = m_Fight.Setup(*m_pEngine, kDrawStep, kDrawnMobs, kDrawnShots);
         m_pPipeline = static_cast<MXRenderPipelineImpl*>(m_pEngine->m_Engine.m_pPipeline);
-        if (m_strError.empty() && (!m_pPipeline || !m_pPipeline->GetInstance() || !m_pPipeline->GetSwapChain()))
+        if (m_strError.empty() &&
+            (!m_pPipeline || !m_pPipeline->GetInstance() || !m_pPipeline->GetSwapChain()))
             m_strError = "the mission draws through no pipeline";
         if (!m_strError.empty())
             return;
@@ -255,8 +255,8 @@ std::string WritePeerScene(const std::filesystem::path& folder)
         {
             const MXVector3 at = Row(light.m_mWorld, 3);
             scene << "light " << light.m_eLightType << ' ' << at.x << ' ' << at.y << ' ' << at.z << ' '
-                  << light.m_fRadius << ' ' << int(light.m_aucColor[0]) << ' ' << int(light.m_aucColor[1]) << ' '
-                  << int(light.m_aucColor[2]) << ' ' << light.m_fLightMultiplier << '\n';
+                  << light.m_fRadius << ' ' << int(light.m_aucColor[0]) << ' ' << int(light.m_aucColor[1])
+                  << ' ' << int(light.m_aucColor[2]) << ' ' << light.m_fLightMultiplier << '\n';
         }
     // Our own picture of the same frame, to set beside the peer's.
     if (std::string shot; !MXWriteScreenshot(fight.m_pPipeline, (folder / "ours.png").string(), shot))

@@ -6,11 +6,11 @@
 // HUD's update for it every frame, and a queue nothing takes grows without end. Reported against the 16.7 ms
 // of a 60 Hz frame, with the heap allocations per frame once warm. Run it on one core as the figure is meant:
 // `taskset -c 0 Kelvaran_mission_frame_bench`.
+#include "BossFight.h"
 #include "Framework/MXSimulationTime.h"
 #include "Framework/MXTime.h"
 #include "JobSystem/MXJobSystem.h"
 #include "MessageSystem/MXMessageInterface.h"
-#include "BossFight.h"
 #include "ProcessManager/MXProcess.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
 
