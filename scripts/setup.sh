@@ -34,6 +34,8 @@ PACKAGES=(
     libcereal-dev libtbb-dev
     # the program's frame beside a replay of its own GL calls
     apitrace
+    # the mission frame's peer engine, drawing the same meshes on the same software rasteriser
+    godot3
     # the threads of a start that froze, written by scripts/start-stress.sh
     gdb
 )

@@ -6,17 +6,13 @@
 // HUD's update for it every frame, and a queue nothing takes grows without end. Reported against the 16.7 ms
 // of a 60 Hz frame, with the heap allocations per frame once warm. Run it on one core as the figure is meant:
 // `taskset -c 0 Kelvaran_mission_frame_bench`.
+#include "BossFight.h"
 #include "Framework/MXSimulationTime.h"
 #include "Framework/MXTime.h"
 #include "JobSystem/MXJobSystem.h"
 #include "MessageSystem/MXMessageInterface.h"
-#include "MissionPlay.h"
 #include "ProcessManager/MXProcess.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
-#include "actorcode/GHActorCode_Projectile.h"
-#include "actorcomponents/MXActorComponent_Object3D.h"
-#include "projectdata/GHProjectData_Projectile.h"
-#include "world/GHWorldCode_ProjectileShots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,25 +50,11 @@ void operator delete(void* memory, std::size_t) noexcept
 namespace
 {
 constexpr float kStep = 1.0f / 60.0f;
-constexpr int kHeroes = 4;
 constexpr int kMobs = 300;
 constexpr float kBudgetMs = 1000.0f / 60.0f;
-// Shots fly to and fro above the fight and the closing wall, within this distance of the chunk's centre, so
-// all stay in the active part of the world for the whole run.
-constexpr float kShotReach = 800.0f;
-
-const char* const kMobKinds[] = {"mob_brawler", "mob_charger", "mob_jumper", "mob_patroller", "mob_shooter"};
 const char* const kSimulationProcesses[] = {"MXInputProcess",       "MXPlatformServicesProcess",
                                             "MXGameLogicProcess",   "MXParticlesProcess",
                                             "MXAnimationProcessMX", "MXPhysicsProcessBullet"};
-
-MXActorEntry* FirstWithPrefab(MXWorldImpl& world, const char* name)
-{
-    for (MXActorEntry* actor : world.GetAllActors())
-        if (actor->m_pPrefab && actor->m_pPrefab->m_strName == name)
-            return actor;
-    return nullptr;
-}
 
 struct tSimulationProcess
 {
@@ -121,73 +103,13 @@ void RunSimulationFrame(const std::vector<tSimulationProcess>& processes, std::v
     }
 }
 
-struct tBossFight
+// The fight with the program's simulation processes, each process's time kept.
+struct tSimulatedFight : tBossFight
 {
-    // The error that kept the fight from being set up, or empty.
     std::string Setup(tSampleSessionEngine& engine, int projectiles)
     {
-        if (!EnterMissionWithHero(engine, kStep, m_At, eHeroHits::Ignored))
-            return "the mission did not start";
-        MXWorldImpl& world = *m_At.m_pWorld;
-        MXActorEntry* boss = FirstWithPrefab(world, "boss_sample");
-        if (!boss)
-            return "the mission has no boss";
-        // The exit chunk the boss stands in: ground 1,000 either side of its centre, closed by a wall
-        // 600 high at its right end, 90 past the boss.
-        m_vCentre = boss->m_vPosition - MXVector3(860.0f, 0.0f, 0.0f);
-        GHGameSession& session = *m_At.m_pSession;
-
-        // The heroes in a row before the boss.
-        m_At.m_pHero->SetPosition(m_vCentre + MXVector3(-300.0f, 0.0f, 50.0f), true);
-        for (int player = 1; player < kHeroes; ++player)
-        {
-            session.GetCoopSession().SetStartingLocation(
-                m_vCentre + MXVector3(-300.0f + 150.0f * float(player), 0.0f, 50.0f), player, false);
-            session.SpawnPlayer(player, nullptr, true);
-            MXActorEntry* hero = session.GetPlayer(player, true);
-            if (!hero)
-                return "a further hero could not be spawned";
-            hero->GetActorCode<GHActorCode_Hero>()->m_bInvulnerable = true;
-        }
-
-        // The crowd: the five kinds in turn, spread over the chunk before and behind the boss.
-        for (int mob = 0; mob < kMobs; ++mob)
-        {
-            auto* prefab = MXProjectData_Core_Raw_ActorPrefab::FindByName(kMobKinds[mob % 5]);
-            if (!prefab)
-                return std::string("no mob prefab ") + kMobKinds[mob % 5];
-            MXProjectData_Core_Raw_MXObjectTransform transform;
-            transform.m_LocalTransform->m_vPosition =
-                m_vCentre + MXVector3(-900.0f + 1700.0f * float(mob) / float(kMobs), 0.0f, 60.0f);
-            transform.UpdateTransforms();
-            if (!world.CreateActor(prefab, &transform, nullptr, false, nullptr, false))
-                return "a mob could not be made";
-        }
-
-        // The shots: long-lived, above the heads and the wall, in rows of 50 that fly one way each, alternate
-        // rows the other way; shots of a row never touch, nor rows each other.
-        auto* shots = static_cast<GHWorldCode_ProjectileShots*>(
-            world.GetWorldCode(*GHWorldCode_ProjectileShots::GetStaticType()));
-        m_pPellet = MXProjectData_Core_Raw_ActorPrefab::FindByName("mob_pellet");
-        if (!shots || !m_pPellet)
-            return "the world has no projectile shots or no pellet";
-        m_Projectile.m_strName = "bench_pellet";
-        m_Projectile.m_fSpeed = 600.0f;
-        m_Projectile.m_fRange = 1.0e9f;
-        for (int i = 0; i < projectiles; ++i)
-        {
-            const int row = i / 50, column = i % 50;
-            GHWorld_ProjectileShotData shot;
-            shot.m_shotData.m_pProjectile = &m_Projectile;
-            shot.m_pProjectilePrefab = m_pPellet;
-            shot.m_bMirrored = false;
-            shot.m_vPosition =
-                m_vCentre + MXVector3(-kShotReach + float(column) * 32.0f, 0.0f, 700.0f + float(row) * 25.0f);
-            shot.m_vIntendedPath = MXVector3(row % 2 ? 1.0f : -1.0f, 0.0f, 0.0f);
-            shots->SpawnShot(nullptr, shot, ACTOR_NETWORK_LOCAL);
-        }
-        if (Flying() != projectiles)
-            return "not every shot was spawned";
+        if (std::string error = tBossFight::Setup(engine, kStep, kMobs, projectiles); !error.empty())
+            return error;
         m_apProcesses = FindProcesses(kSimulationProcesses);
         m_afSpent.assign(m_apProcesses.size(), 0.0);
         if (m_apProcesses.size() != std::size(kSimulationProcesses))
@@ -199,29 +121,11 @@ struct tBossFight
         return {};
     }
 
-    // The bench's own shots, found afresh: one that hit something is gone from the world.
-    template <typename tVisit> void ForEachShot(tVisit visit)
-    {
-        for (MXActorEntry* actor : m_At.m_pWorld->GetAllActors())
-            if (actor->m_pPrefab == m_pPellet && !actor->m_bDestructionQueued)
-                if (auto* shot = actor->GetActorCode<GHActorCode_Projectile>();
-                    shot && shot->m_pData == &m_Projectile)
-                    visit(*shot);
-    }
-
     // `state` is the running measurement, which the interface's update is kept out of; null while warming up.
     void Frame(benchmark::State* state = nullptr)
     {
         RunSimulationFrame(m_apProcesses, m_afSpent);
-        // Turned back at the edge of the fight rather than despawned: the count stays as spawned.
-        ForEachShot(
-            [this](GHActorCode_Projectile& shot)
-            {
-                const float x = shot.m_pPositionComponent->m_vPosition.x - m_vCentre.x;
-                if ((x > kShotReach && shot.m_vFlightDirection.x > 0.0f) ||
-                    (x < -kShotReach && shot.m_vFlightDirection.x < 0.0f))
-                    shot.m_vFlightDirection.x = -shot.m_vFlightDirection.x;
-            });
+        TurnShotsBack();
         if (state)
             state->PauseTiming();
         g_bCounting = false;
@@ -231,17 +135,6 @@ struct tBossFight
             state->ResumeTiming();
     }
 
-    int Flying()
-    {
-        int flying = 0;
-        ForEachShot([&flying](GHActorCode_Projectile& shot) { flying += !shot.IsDespawned(); });
-        return flying;
-    }
-
-    tMissionAtHand m_At;
-    MXVector3 m_vCentre;
-    GHProjectData_Projectile m_Projectile;
-    MXProjectData_Core_Raw_ActorPrefab* m_pPellet = nullptr;
     std::vector<tSimulationProcess> m_apProcesses;
     MXProcess* m_pInterface = nullptr;
     std::vector<double> m_afSpent; // seconds per process, in update order
@@ -256,7 +149,7 @@ void BM_BossChunkSimulationFrame(benchmark::State& state)
     }
     setenv("KELVARAN_MISSION", "1", 1);
     tSampleSessionEngine engine;
-    tBossFight fight;
+    tSimulatedFight fight;
     if (const std::string error = fight.Setup(engine, static_cast<int>(state.range(0))); !error.empty())
     {
         state.SkipWithError(error.c_str());
@@ -274,12 +167,7 @@ void BM_BossChunkSimulationFrame(benchmark::State& state)
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(g_ulAllocations.load() - before) / frames;
     state.counters["shots_flying"] = fight.Flying();
-    int mobs = 0;
-    for (MXActorEntry* actor : fight.m_At.m_pWorld->GetAllActors())
-        if (actor->m_pPrefab)
-            for (const char* kind : kMobKinds)
-                mobs += actor->m_pPrefab->m_strName == kind;
-    state.counters["mobs"] = mobs;
+    state.counters["mobs"] = fight.Mobs();
     state.counters["budget_ms"] = kBudgetMs;
     // Where the frame goes: each process's milliseconds per frame.
     for (std::size_t i = 0; i < fight.m_afSpent.size(); ++i)
