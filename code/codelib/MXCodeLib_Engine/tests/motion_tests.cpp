@@ -220,8 +220,8 @@ TEST_F(Motion, AtLongFramesTheControllerNeitherClimbsNorPassesAThinTallWall)
         {
             MXVector3& velocity = mover.m_pMotion->m_vVelocity;
             // Game code's jump every second while on the ground, and its gravity.
-            velocity.z = frame % 8 == 0 && mover.m_pMotion->m_bOnGround ? 900.0f
-                                                                        : velocity.z - 2000.0f * kLongFrame;
+            velocity.z =
+                frame % 8 == 0 && mover.m_pMotion->m_bOnGround ? 900.0f : velocity.z - 2000.0f * kLongFrame;
             m_Process.UpdateWithDelta(kLongFrame);
             mover.m_pMotion->Update(kLongFrame);
             farthest = std::max(farthest, mover.Position().x);
