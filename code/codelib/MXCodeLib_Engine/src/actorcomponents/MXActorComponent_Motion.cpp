@@ -292,16 +292,21 @@ void MXActorComponent_Motion::Update(float dt)
     }
     m_bSideContact = false;
 
-    // A controller's step is cut into pieces no longer than kLongestControllerStep, each moved as a frame of
-    // its own: the controller's head-high ray along a longer step reaches a wall's face past the 100 units
-    // that the waist-high ray keeps the actor from it, and took the face's height for ground, so a long
-    // frame lifted the actor up a tall wall and out over it. The longest step stays the frame's as a whole.
+    // A controller's step whose way across the ground is longer than kLongestControllerStep is cut into
+    // pieces, each moved as a frame of its own: the controller's head-high ray along a longer step reaches a
+    // wall's face past the 100 units that the waist-high ray keeps the actor from it, and took the face's
+    // height for ground, so a long frame lifted the actor up a tall wall and out over it. Only the way
+    // across counts (a fall straight down meets no face); the longest step stays the frame's as a whole.
     uint32_t pieces = 1;
     float maxStep = m_fMaxStepLength;
     if (m_pCharacterController)
     {
-        const float stepLength = std::min((m_vVelocity * dt).Length(), m_fMaxStepLength);
-        const float needed = std::ceil(stepLength / kLongestControllerStep);
+        MXVector3 step = m_vVelocity * dt;
+        const float length = step.Length();
+        if (length > m_fMaxStepLength)
+            step *= m_fMaxStepLength / length;
+        const float across = std::sqrt(step.x * step.x + step.y * step.y);
+        const float needed = std::ceil(across / kLongestControllerStep);
         if (needed > 1.0f)
             pieces = needed < static_cast<float>(kMostControllerSteps) ? static_cast<uint32_t>(needed)
                                                                        : kMostControllerSteps;
