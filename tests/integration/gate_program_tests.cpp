@@ -1,7 +1,8 @@
 // The gate, the run's last mission, played by the program on a profile whose difficulty window has reached
 // it: at the start the energy pickup flies to the hero and is taken, the health-bound spawner's brawlers
 // come, its second wave once the first has lost half its health, and they stand on the start chunk's ground
-// all the while. What the run reached is read back from its reach report.
+// all the while; its objective panel is titled "Gate". What the run reached is read back from its reach
+// report.
 #include "MessageSystem/MXMessageInterface.h"
 #include "ProgramProcesses.h"
 #include "SampleSession.h"
@@ -193,6 +194,20 @@ TEST(GatePrograms, TheGatesStartHoldsADrawnEnergyPickupAndAHealthBoundSpawnerWho
                 << "brawler " << brawler.m_lId << " at " << brawler.m_fX << ", " << brawler.m_fZ;
     }
 
+    // The objective panel is titled by the gate's own label, not the default "Mission".
+    std::string objective;
+    for (int asked = 0; asked < 60 && objective.find(" 'Gate' ") == std::string::npos; ++asked)
+    {
+        ASSERT_TRUE(WaitFrames(program, 10, deadline));
+        const size_t from = program.m_strOutput.size();
+        SendLine(program, "hud");
+        const std::string head = "LAN play: hud objective ";
+        ASSERT_TRUE(WaitForOutput(program, head, deadline, from)) << program.m_strOutput;
+        const size_t at = program.m_strOutput.find(head, from);
+        ASSERT_TRUE(WaitForOutput(program, "\n", deadline, at));
+        objective = program.m_strOutput.substr(at, program.m_strOutput.find('\n', at) - at) + " ";
+    }
+    EXPECT_NE(objective.find(" 'Gate' "), std::string::npos) << objective;
     EXPECT_EQ(StopProgram(program, deadline), 0) << program.m_strOutput;
     const std::map<std::string, unsigned long> counts = ReadReachCounts(reach);
     for (const char* reached :

@@ -584,3 +584,41 @@ TEST_F(HubTest, TheHeroWalkingToEitherEndOfTheHubStaysOnItsFloor)
         EXPECT_GT(std::abs(hero->m_vPosition.x), 900.0f) << "at the far end, at " << hero->m_vPosition.x;
     }
 }
+
+// At long frames (an eighth of a second, as a slow software-drawn frame takes) a hero running and jumping
+// into either end wall stays on its own side of it and never rises over it: a step that reached the wall's
+// face lifted the hero up it, a frame at a time, until it came out over the top.
+TEST_F(HubTest, TheHeroRunningAndJumpingIntoEitherEndWallAtLongFramesStaysInsideTheHub)
+{
+    WinAndReturnToTheHub();
+    ASSERT_NE(Top<GHGameStateInterface_HQ>(), nullptr);
+    Frames(10);
+    MXTime::GetTimeData()->m_fFixedDelta = 1.0f / 8.0f;
+    for (const SDL_Scancode way : {SDL_SCANCODE_D, SDL_SCANCODE_A})
+    {
+        SCOPED_TRACE(way == SDL_SCANCODE_D ? "right" : "left");
+        const MXActorEntry* hero = Hero();
+        ASSERT_NE(hero, nullptr);
+        float highest = hero->m_vPosition.z;
+        float farthest = 0.0f;
+        PushKey(way, true);
+        // 20 s of long frames: the far end is reached within the first 2 s, then a jump every second.
+        for (int frame = 0; frame < 160 && Hero() == hero; ++frame)
+        {
+            if (frame % 8 == 0)
+                PushKey(SDL_SCANCODE_SPACE, true);
+            else if (frame % 8 == 3)
+                PushKey(SDL_SCANCODE_SPACE, false);
+            Frame();
+            highest = std::max(highest, hero->m_vPosition.z);
+            farthest = std::max(farthest, std::abs(hero->m_vPosition.x));
+        }
+        PushKey(SDL_SCANCODE_SPACE, false);
+        PushKey(way, false);
+        Frames(8);
+        ASSERT_EQ(Hero(), hero) << "the hero never fell off and came back";
+        EXPECT_LT(farthest, 1100.0f) << "never in or past the wall";
+        EXPECT_LT(highest, 900.0f) << "never up to the wall's top";
+        EXPECT_GT(std::abs(hero->m_vPosition.x), 900.0f) << "at the far end, at " << hero->m_vPosition.x;
+    }
+}

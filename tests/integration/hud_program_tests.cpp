@@ -8,6 +8,7 @@
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
 #include "RenderGL/MXRenderer_GL.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "SampleSession.h"
 #include "TargetReadback.h"
@@ -15,14 +16,17 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/GHMissionComponents.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHTags.h"
 #include "session/GHCoopSession.h"
 #include "world/MXWorldImpl.h"
 
@@ -100,6 +104,11 @@ protected:
 
     std::unique_ptr<tScopedEnv> m_pMission;
     std::unique_ptr<tSampleSessionEngine> m_pEngine;
+};
+
+// The same mission, for what stands behind its level.
+class MissionBackdrop : public HudInTheMission
+{
 };
 } // namespace
 
@@ -314,4 +323,69 @@ TEST_F(HudInTheMission, ShotsIntoTheDummyPutAHealthBarOverItThatFollowsItsHealth
     EXPECT_NEAR(info.m_dX, x * 2.0 / 3.0, 16.0);
     EXPECT_NEAR(info.m_dY, y * 2.0 / 3.0, 16.0);
     SaveFrame("hud_dummy_health_bar.png");
+}
+
+// Every chunk of the level stands before a backdrop of the mission's mood: a near rock wall, ridges and a
+// far range, each at a depth of its own behind the ground, drawn in the mood's colours; and the sky over the
+// level's ground is no longer one even colour (it was: the level floated in an empty sky).
+TEST_F(MissionBackdrop, EveryChunkStandsBeforeThreeLayersOfItsMoodsBackdropAndTheSkyBehindIsNoLongerEven)
+{
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    const GHProjectData_Tag* mood = m_pEngine->Session()->GetMoodTag();
+    ASSERT_NE(mood, nullptr);
+    const std::string suffix = mood->m_strName.substr(mood->m_strName.rfind('_') + 1);
+    std::vector<float> chunks;
+    for (MXActorEntry* actor : world->GetAllActors())
+        if (actor->GetActorCode<GHActorCode_ChunkPrefab>())
+            chunks.push_back(actor->m_vPosition.x);
+    ASSERT_GE(chunks.size(), 3u);
+    const char* const layers[] = {"backdrop_near", "backdrop_ridges", "backdrop_far"};
+    float lastDepth = 300.0f; // the ground's back edge
+    for (const char* layer : layers)
+    {
+        SCOPED_TRACE(layer);
+        const std::string shape = std::string(layer) + "_" + suffix;
+        std::vector<float> at;
+        float depth = -1.0f;
+        for (MXActorEntry* actor : world->GetAllActors())
+        {
+            if (!actor->m_pEntryData || actor->m_pEntryData->m_strName != layer)
+                continue;
+            const auto* mesh = actor->GetComponent<MXActorComponent_MeshShape>();
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_NE(mesh->GetMesh(), nullptr);
+            EXPECT_EQ(mesh->GetMesh()->m_strName, shape) << "the mood's colours";
+            if (depth < 0.0f)
+                depth = actor->m_vPosition.y;
+            EXPECT_EQ(actor->m_vPosition.y, depth) << "one depth a layer, so that the chunks' pieces join";
+            at.push_back(actor->m_vPosition.x);
+        }
+        EXPECT_GT(depth, lastDepth) << "behind the layer before it";
+        lastDepth = depth;
+        for (const float chunk : chunks)
+            EXPECT_TRUE(
+                std::any_of(at.begin(), at.end(), [chunk](float x) { return std::abs(x - chunk) < 1.0f; }))
+                << "a piece behind the chunk at " << chunk;
+    }
+
+    // The band of sky between the letterbox's top and the ground behind the hero, right of the HUD's panel:
+    // an even sky with a prop or two standing into it keeps most of the band at its one colour.
+    const tTargetImage shown = ShownFrame(*m_pEngine);
+    ASSERT_GT(shown.m_ulWidth, 0u);
+    std::vector<float> band;
+    for (float x = 0.3f; x < 0.95f; x += 0.02f)
+        for (float y = 0.12f; y < 0.24f; y += 0.02f)
+        {
+            const auto texel = shown.At(x, y);
+            band.push_back(float(texel[0]) + float(texel[1]) + float(texel[2]));
+        }
+    std::vector<float> sorted = band;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const float median = sorted[sorted.size() / 2];
+    const auto apart = std::count_if(band.begin(), band.end(),
+                                     [median](float sum) { return std::abs(sum - median) > 45.0f; });
+    EXPECT_GT(apart * 5, static_cast<long>(band.size()))
+        << apart << " of " << band.size() << " apart from the band's middle";
+    SaveFrame("mission_backdrop.png");
 }

@@ -2,8 +2,10 @@
 // saved seed repeats the draw, the weights share the draws, the gate level stays out below its band, the tags
 // give the objectives, moods and texts, and lost and won missions move the window by the sample
 // configuration.
+#include "Interface/MXInterfaceInternalization.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "SampleSession.h"
+#include "i18n/MXProjectData_Core_Raw_i18nStringTable.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
@@ -108,4 +110,57 @@ TEST(MissionsAtStartup, ASavedSeedRepeatsTheSampleDrawAndTheWindowMovesByTheSamp
         EXPECT_EQ(profile->m_iHighestDifficultyMax, entry.m_bSuccess ? 11 : 10);
     }
     session->SetSelectedMission(nullptr);
+}
+
+// Each mission's objective panel is titled by its own label from the string tables, in English and German,
+// never by the default "Mission": the gate's template had no label of its own.
+TEST(MissionsAtStartup, EachMissionsObjectivePanelIsTitledByItsOwnLabelInEnglishAndGerman)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tSampleSessionEngine engine;
+    GHGameSession* session = engine.Session();
+    ASSERT_NE(session, nullptr);
+    GHPlayerData* profile = engine.Profile();
+    ASSERT_NE(profile, nullptr);
+    MXInterfaceInternalization* texts = MXInterfaceInternalization::GetOrCreateInstance();
+    ASSERT_NE(texts, nullptr);
+    const int32_t language = texts->GetLanguage();
+    const struct
+    {
+        const char* m_szWorld;
+        int32_t m_iMin; // a difficulty window that offers the mission
+        int32_t m_iMax;
+        const char* m_szEnglish;
+        const char* m_szGerman;
+    } kCases[] = {{"mission_outpost", 0, 2, "Outpost", "Außenposten"},
+                  {"mission_mine", 41, 60, "Mine", "Mine"},
+                  {"mission_gate", 16, 16, "Gate", "Tor"}};
+    for (const auto& entry : kCases)
+    {
+        SCOPED_TRACE(entry.m_szWorld);
+        const MXProjectData_Core_Raw_ActorWorld* world =
+            MXProjectData_Core_Raw_ActorWorld::FindByName(entry.m_szWorld);
+        ASSERT_NE(world, nullptr);
+        profile->m_iDifficultyMin = entry.m_iMin;
+        profile->m_iDifficultyMax = entry.m_iMax;
+        std::unique_ptr<tMissionInstance> mission;
+        for (uint32_t i = 1; !mission && i < 200; ++i)
+        {
+            profile->m_uiSavedRandomSeed = i * 2654435761u;
+            GHGameSession::tMissionList missions;
+            ASSERT_TRUE(session->DetermineValidMissions(missions, true));
+            for (auto& offered : missions)
+                if (offered && offered->m_pMission == world)
+                    mission = std::move(offered);
+        }
+        ASSERT_NE(mission, nullptr) << "offered in its window";
+        std::string icon, typeKey, label, text, extras;
+        session->GetMissionTexts(mission.get(), icon, typeKey, label, text, extras);
+        EXPECT_NE(label, "str_missiontextlabel_default");
+        ASSERT_TRUE(texts->SetLanguage(LOCALE_EN_US));
+        EXPECT_EQ(texts->Translate(label), entry.m_szEnglish);
+        ASSERT_TRUE(texts->SetLanguage(LOCALE_DE_DE));
+        EXPECT_EQ(texts->Translate(label), entry.m_szGerman);
+    }
+    EXPECT_TRUE(texts->SetLanguage(language));
 }

@@ -6,6 +6,7 @@
 // mobs stand where the player's camera shows them.
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "SampleChecks.h"
@@ -144,6 +145,12 @@ TEST(NavigationWorldTest, TheSampleMobsSpawnFromTheirPrefabsStandInTheirSpacesAn
         EXPECT_NE(segment->GetActorCode<GHActorCode_ExtraBody>(), nullptr);
         EXPECT_EQ(segment->GetComponent<MXActorComponent_Object3D>()->m_vPosition, headPosition);
     }
+    // Each segment is long enough along the trail it follows (its x), at the body's scale, to meet the next
+    // one: one body, not a row of cubes with gaps between.
+    const MXProjectData_Core_Raw_Mesh* segmentMesh = MXProjectData_Core_Raw_Mesh::FindByName("worm_segment");
+    ASSERT_NE(segmentMesh, nullptr);
+    const MXVector3 extent = segmentMesh->m_boundingBox.m_vMax - segmentMesh->m_boundingBox.m_vMin;
+    EXPECT_GE(extent.x * body->m_fBodyScale, body->m_fSeperationDist) << "segments touch along the trail";
     const float health = worm->m_fCurrentHealth;
     GHActorTrigger_TakeDamage_Payload shot;
     shot.m_fAmount = 10.0f;

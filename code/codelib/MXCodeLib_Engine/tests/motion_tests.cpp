@@ -202,6 +202,38 @@ TEST_F(Motion, TheControllerStopsShortOfATallWallAndCannotJumpUpIt)
     EXPECT_NEAR(mover.Position().z, 0.0f, 1e-3f);
 }
 
+// Long frames (an eighth of a second) running and jumping at a thin wall far taller than a jump, as a slow
+// frame of a hero's run meets a level's end wall: the actor neither passes the wall nor rises up its face.
+// A step long enough for the head-high ray along it to reach the face took the face's height as ground.
+TEST_F(Motion, AtLongFramesTheControllerNeitherClimbsNorPassesAThinTallWall)
+{
+    constexpr float kLongFrame = 1.0f / 8.0f;
+    AddGround();
+    AddBox({400, -300, 0}, {450, 300, 1000});
+    for (const float speed : {600.0f, 1000.0f, 2500.0f})
+    {
+        SCOPED_TRACE(speed);
+        tMover mover({0, 0, 0}, MOTIONSTYLE_CHARACTER_CONTROLLER, {speed, 0, 0});
+        float farthest = 0.0f;
+        float highest = 0.0f;
+        for (int frame = 0; frame < 48; ++frame)
+        {
+            MXVector3& velocity = mover.m_pMotion->m_vVelocity;
+            // Game code's jump every second while on the ground, and its gravity.
+            velocity.z =
+                frame % 8 == 0 && mover.m_pMotion->m_bOnGround ? 900.0f : velocity.z - 2000.0f * kLongFrame;
+            m_Process.UpdateWithDelta(kLongFrame);
+            mover.m_pMotion->Update(kLongFrame);
+            farthest = std::max(farthest, mover.Position().x);
+            highest = std::max(highest, mover.Position().z);
+            velocity.x = speed;
+        }
+        EXPECT_LT(farthest, 400.0f - 25.0f + 1.0f) << "never past the face, less the capsule's radius";
+        EXPECT_GT(farthest, 250.0f) << "it came up to the wall";
+        EXPECT_LT(highest, 300.0f) << "no higher than a jump";
+    }
+}
+
 TEST_F(Motion, TheRaycastControllerKeepsTenAboveTheGroundAndStopsAtWalls)
 {
     AddGround();

@@ -291,13 +291,47 @@ void MXActorComponent_Motion::Update(float dt)
         return;
     }
     m_bSideContact = false;
+
+    // A controller's step whose way across the ground is longer than kLongestControllerStep is cut into
+    // pieces, each moved as a frame of its own: the controller's head-high ray along a longer step reaches a
+    // wall's face past the 100 units that the waist-high ray keeps the actor from it, and took the face's
+    // height for ground, so a long frame lifted the actor up a tall wall and out over it. Only the way
+    // across counts (a fall straight down meets no face); the longest step stays the frame's as a whole.
+    uint32_t pieces = 1;
+    float maxStep = m_fMaxStepLength;
+    if (m_pCharacterController)
+    {
+        MXVector3 step = m_vVelocity * dt;
+        const float length = step.Length();
+        if (length > m_fMaxStepLength)
+            step *= m_fMaxStepLength / length;
+        const float across = std::sqrt(step.x * step.x + step.y * step.y);
+        const float needed = std::ceil(across / kLongestControllerStep);
+        if (needed > 1.0f)
+            pieces = needed < static_cast<float>(kMostControllerSteps) ? static_cast<uint32_t>(needed)
+                                                                       : kMostControllerSteps;
+        maxStep = m_fMaxStepLength / static_cast<float>(pieces);
+    }
+    bool sideContact = false;
+    // A contact handler that teleported the actor asked to skip the next update: the rest of this one goes.
+    for (uint32_t piece = 0; piece < pieces && (piece == 0 || !m_bSkipNextUpdate); ++piece)
+    {
+        Advance(dt / static_cast<float>(pieces), maxStep);
+        sideContact = sideContact || m_bSideContact;
+    }
+    m_bSideContact = sideContact;
+}
+
+void MXActorComponent_Motion::Advance(float dt, float maxStep)
+{
+    m_bSideContact = false;
     m_pPositionComponent->m_mRotation = m_mRotation;
 
     const MXVector3 P = m_pPositionComponent->m_vPosition;
     MXVector3 step = m_vVelocity * dt;
     const float stepLength = step.Length();
-    if (stepLength > m_fMaxStepLength)
-        step *= m_fMaxStepLength / stepLength;
+    if (stepLength > maxStep)
+        step *= maxStep / stepLength;
     MXVector3 T = P + step;
 
     if (m_pCharacterController)

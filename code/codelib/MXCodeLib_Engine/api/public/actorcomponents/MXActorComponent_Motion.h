@@ -79,6 +79,10 @@ class MXActorComponent_Motion : public MXActorComponentCode
     bool m_bUsesCharacterController = false;
 
 private:
+    static constexpr float kLongestControllerStep = 40.0f; // under half the waist-high ray's 100
+    static constexpr uint32_t kMostControllerSteps = 16;
+    // One step of the update: moves by velocity x dt, at most maxStep long.
+    void Advance(float dt, float maxStep);
     bool Ray(MXPhysicsQueryInterface* query, const MXVector3& origin, const MXVector3& direction,
              float length, MXPhysicsRaycastHit& hit) const;
     void MoveController(MXPhysicsQueryInterface* query, const MXVector3& P, MXVector3& T);
