@@ -1710,10 +1710,12 @@ private:
         return {};
     }
 
-    // Every program tells the same kills, the same gold of every player in play and the same keys, and each
-    // the same class record of its own player (every hero takes every pickup's reward, and each program
-    // credits its own hero's experience); each has written its profile, and the profile read back holds the
-    // kills the program told and its own slot's gold as the host saved its record of that slot.
+    // Every program tells the same kills, the same gold of every player in play and the same keys, and its
+    // profile counts every kill, for its player's class too; each has written its profile, and the profile
+    // read back holds those kills and its own slot's gold as the host saved its record of that slot.
+    // Experience is each program's own (it credits only its own hero), and a pickup's reward goes to the
+    // heroes still in the level: a hero that boarded the drop pod misses what the others take after it, so
+    // the class records' experience is not compared across copies.
     std::string CompareResults()
     {
         std::vector<tCoopResults> all;
@@ -1738,15 +1740,8 @@ private:
                 return name + " tells the gold of " + std::to_string(own.m_aGold.size()) + " players in play";
             if (own.m_strKeys != host.m_strKeys)
                 return name + " tells keys '" + own.m_strKeys + "', the host '" + host.m_strKeys + "'";
-            if (!std::equal(std::begin(own.m_aulExperience), std::end(own.m_aulExperience),
-                            std::begin(host.m_aulExperience)) ||
-                own.m_strClass != host.m_strClass)
-                return name + "'s class record (" + own.m_strClass + " level " +
-                       std::to_string(own.m_aulExperience[0]) + "+" + std::to_string(own.m_aulExperience[1]) +
-                       ", " + std::to_string(own.m_aulExperience[2]) +
-                       " experience) differs from the host's (" + std::to_string(host.m_aulExperience[0]) +
-                       "+" + std::to_string(host.m_aulExperience[1]) + ", " +
-                       std::to_string(host.m_aulExperience[2]) + ")";
+            if (own.m_strClass.empty())
+                return name + " tells no class of its own player";
             if (own.m_uqKills != host.m_uqKills || own.m_uqClassKills != host.m_uqClassKills)
                 return name + "'s profile counts " + std::to_string(own.m_uqKills) + " kills, " +
                        std::to_string(own.m_uqClassKills) + " for its class; the host's " +
@@ -1756,7 +1751,7 @@ private:
         }
         // Every program saved its profile as the mission ended. What the won mission's results fell (the
         // mobs in view) can still leave loot the heroes take, which the next save holds: the saved gold and
-        // experience are the mission's end, never more than told now, and the same on every copy.
+        // experience are the mission's end, never more than told now.
         std::vector<tCoopSavedProfile> saved;
         for (size_t i = 0; i < all.size() && i < m_aProfiles.size(); ++i)
         {
@@ -1773,19 +1768,12 @@ private:
                 return name + "'s saved profile counts " + std::to_string(profile.m_uqKills) +
                        " kills, its results " + std::to_string(own.m_uqKills);
             const auto record = profile.m_aClasses.find(own.m_strClass);
-            const auto hostRecord = saved.front().m_aClasses.find(host.m_strClass);
-            if (record == profile.m_aClasses.end() || hostRecord == saved.front().m_aClasses.end())
-                return name + "'s or the host's saved profile holds no record of its class";
+            if (record == profile.m_aClasses.end())
+                return name + "'s saved profile holds no record of its class";
             if (profile.m_aClassKills.at(own.m_strClass) != own.m_uqClassKills)
                 return name + "'s saved record of " + own.m_strClass + " counts " +
                        std::to_string(profile.m_aClassKills.at(own.m_strClass)) + " kills, its results " +
                        std::to_string(own.m_uqClassKills);
-            if (record->second != hostRecord->second)
-                return name + "'s saved record of its class (level " + std::to_string(record->second[0]) +
-                       "+" + std::to_string(record->second[1]) + ", " + std::to_string(record->second[2]) +
-                       " experience) differs from the host's (" + std::to_string(hostRecord->second[0]) +
-                       "+" + std::to_string(hostRecord->second[1]) + ", " +
-                       std::to_string(hostRecord->second[2]) + ")";
             const std::array<unsigned long, 3> told = {own.m_aulExperience[0], own.m_aulExperience[1],
                                                        own.m_aulExperience[2]};
             if (record->second > told)
@@ -1859,6 +1847,8 @@ TEST(CoopPlaythrough, TwoProgramsFromTheMultiplayerMenuThroughACoopMissionToTheR
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     const std::string folder =
         std::string(MX_TEST_BINARY_DIR) + "/test-tmp/playthrough-coop-" + std::to_string(getpid());
+    // Fresh user folders on every run, a repeated one too: the comparisons count from new profiles.
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string port = LanPortFor("playthrough-coop");
     tLanPair pair;
@@ -1912,6 +1902,8 @@ TEST(CoopPlaythrough, FourProgramsThroughACoopMissionToTheResultsTheHubAndTheNex
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     const std::string folder =
         std::string(MX_TEST_BINARY_DIR) + "/test-tmp/playthrough-coop4-" + std::to_string(getpid());
+    // Fresh user folders on every run, a repeated one too: the comparisons count from new profiles.
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string port = LanPortFor("playthrough-coop4");
     const char* const names[] = {"Hostelle", "Bram", "Cato", "Dara"};
