@@ -5,6 +5,7 @@
 #include "Animation/MXAnimGraph.h"
 #include "Framework/MXTime.h"
 #include "HeapInUse.h"
+#include "IO/MXIOStream_MemoryDynamic.h"
 #include "Interface/MXInterface.h"
 #include "MXScreenshot.h"
 #include "MissionPlay.h"
@@ -12,6 +13,7 @@
 #include "PlayScript.h"
 #include "ProgramProcesses.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRendererInterface.h"
 #include "SDLInputScript.h"
@@ -35,7 +37,9 @@
 #include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHEquipmentAttribute.h"
 #include "projectdata/GHHeroClass.h"
+#include "projectdata/GHPerks.h"
 #include "session/GHGameSession.h"
 #include "session/GHProfileStorage.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
@@ -49,6 +53,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,9 +61,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1033,6 +1040,195 @@ TEST_F(SoloPlaythrough, FromStartUpByPadToAMissionLostToTheMobsAndTheDefeatScree
 
 namespace
 {
+// One actor of a program's "world" report.
+struct tCoopSeenActor
+{
+    long m_lId = -1;
+    std::string m_strMode;
+    std::string m_strName;
+    std::string m_strPrefab;
+    float m_afAt[3] = {};
+    std::string m_strFlags; // " drawn", " hidden", " solid", " hibernating" as told
+    bool Has(const char* flag) const { return m_strFlags.find(flag) != std::string::npos; }
+};
+
+struct tCoopSeenWorld
+{
+    std::vector<tCoopSeenActor> m_aActors;
+    float m_afCamera[3] = {};
+    bool m_bCamera = false;
+    const tCoopSeenActor* Find(long id) const
+    {
+        for (const tCoopSeenActor& actor : m_aActors)
+            if (actor.m_lId == id)
+                return &actor;
+        return nullptr;
+    }
+};
+
+// The actors of a "world" report (its lines from the head to "world end").
+tCoopSeenWorld CoopWorldOfReport(const std::string& report)
+{
+    tCoopSeenWorld world;
+    const std::string line = "LAN play: world actor ";
+    for (size_t at = report.find(line); at != std::string::npos; at = report.find(line, at + 1))
+    {
+        const std::string text = report.substr(at + line.size(), report.find('\n', at) - at - line.size());
+        tCoopSeenActor actor;
+        char mode[16] = {}, name[128] = {}, prefab[128] = {};
+        int used = 0;
+        if (std::sscanf(text.c_str(), "%ld %15s %127s %127s (%f, %f, %f)%n", &actor.m_lId, mode, name, prefab,
+                        &actor.m_afAt[0], &actor.m_afAt[1], &actor.m_afAt[2], &used) != 7)
+            continue;
+        actor.m_strMode = mode;
+        actor.m_strName = name;
+        actor.m_strPrefab = prefab;
+        actor.m_strFlags = text.substr(static_cast<size_t>(used));
+        world.m_aActors.push_back(actor);
+    }
+    const size_t camera = report.find("LAN play: world camera (");
+    world.m_bCamera = camera != std::string::npos &&
+                      std::sscanf(report.c_str() + camera, "LAN play: world camera (%f, %f, %f)",
+                                  &world.m_afCamera[0], &world.m_afCamera[1], &world.m_afCamera[2]) == 3;
+    return world;
+}
+
+// The level as a program built it for itself: its solid pieces with a mesh, by name, prefab and place.
+std::vector<std::string> CoopLevelOf(const tCoopSeenWorld& world, size_t& drawn)
+{
+    std::vector<std::string> level;
+    drawn = 0;
+    for (const tCoopSeenActor& actor : world.m_aActors)
+        if (actor.m_strMode == "local" && actor.Has(" solid") &&
+            (actor.Has(" drawn") || actor.Has(" hidden")))
+        {
+            char place[64];
+            std::snprintf(place, sizeof(place), "(%.0f, %.0f, %.0f)", actor.m_afAt[0], actor.m_afAt[1],
+                          actor.m_afAt[2]);
+            level.push_back(actor.m_strName + " " + actor.m_strPrefab + " " + place);
+            drawn += actor.Has(" drawn");
+        }
+    std::sort(level.begin(), level.end());
+    return level;
+}
+
+float CoopDistance(const float a[3], const float b[3])
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// A program's "results" report: the kills its session recorded, the gold of every named slot, the group's
+// keys, its own player's class record and kill totals, and whether its last save is written.
+struct tCoopResults
+{
+    std::string m_strKills;                    // the count and the categories, in the order of the deaths
+    std::map<unsigned, unsigned long> m_aGold; // slot -> gold
+    std::string m_strKeys;
+    unsigned m_uOwnSlot = 0;
+    std::string m_strClass;
+    unsigned long m_aulExperience[3] = {}; // level, unclaimed levels, experience toward the next
+    unsigned long long m_uqKills = 0;      // the profile's kills of every category
+    unsigned long long m_uqClassKills = 0; // its class record's
+    bool m_bSaved = false;
+    bool m_bWhole = false;
+};
+
+tCoopResults CoopResultsOfReport(const std::string& report)
+{
+    tCoopResults results;
+    std::istringstream lines(report);
+    int parts = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        unsigned slot = 0;
+        unsigned long gold = 0;
+        char name[128] = {};
+        if (line.rfind("LAN play: results kills ", 0) == 0)
+            results.m_strKills = line.substr(24), ++parts;
+        else if (std::sscanf(line.c_str(), "LAN play: results slot %u gold %lu", &slot, &gold) == 2)
+            results.m_aGold[slot] = gold;
+        else if (line.rfind("LAN play: results keys ", 0) == 0)
+            results.m_strKeys = line.substr(23), ++parts;
+        else if (std::sscanf(
+                     line.c_str(),
+                     "LAN play: results own slot %u class '%127[^']' level %lu unclaimed %lu experience %lu "
+                     "kills %llu class kills %llu",
+                     &results.m_uOwnSlot, name, &results.m_aulExperience[0], &results.m_aulExperience[1],
+                     &results.m_aulExperience[2], &results.m_uqKills, &results.m_uqClassKills) == 7)
+            results.m_strClass = name, ++parts;
+        else if (line.rfind("LAN play: results saved ", 0) == 0)
+            results.m_bSaved = line.substr(24) == "yes", ++parts;
+    }
+    results.m_bWhole = parts == 4;
+    return results;
+}
+
+// What a program's saved profile holds of the same: read back from its file as the game reads it.
+struct tCoopSavedProfile
+{
+    std::string m_strFailure; // empty when the file was read
+    unsigned long long m_uqKills = 0;
+    std::map<std::string, std::array<unsigned long, 3>> m_aClasses; // class -> level, unclaimed, experience
+    std::map<std::string, unsigned long long> m_aClassKills;
+    std::map<unsigned, unsigned long> m_aGold; // slot -> the run's gold
+};
+
+tCoopSavedProfile ReadCoopSavedProfile(const std::filesystem::path& file)
+{
+    tCoopSavedProfile saved;
+    std::ifstream input(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(input)),
+                                     std::istreambuf_iterator<char>());
+    size_t offset = 0, size = 0;
+    if (bytes.empty() ||
+        GHProfileStorage::UnwrapContainer(bytes, offset, size) != GHProfileStorage::eUnwrap::OK)
+    {
+        saved.m_strFailure = "no whole saved profile at " + file.string();
+        return saved;
+    }
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    // The profile holds copies of data records (the class records' perks, the weapon parts' attributes)
+    // that the player data's own declarations only name; the program declares them with the data tables.
+    GHDeclarePlayerDataTypes();
+    GHEquipmentAttribute::GetReflectedDataType();
+    GHProjectData_Perk::GetReflectedDataType();
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    MXIOStream_MemoryDynamic stream;
+    stream.Write(bytes.data() + offset, size);
+    stream.Seek(0);
+    MXReflectedDataType* type = GHPlayerData::GetReflectedDataType();
+    std::unique_ptr<GHPlayerData> data(
+        static_cast<GHPlayerData*>(reflection->DeserializeOwnedGraph(&stream, &type)));
+    reflection->RunPendingPostLoads();
+    if (!data)
+    {
+        saved.m_strFailure = "the saved profile at " + file.string() + " does not read";
+        return saved;
+    }
+    if (data->m_pUnlockables)
+        for (uint32_t count : data->m_pUnlockables->m_auiKillCountPerCategory)
+            saved.m_uqKills += count;
+    for (const GHPlayerCharacterPerks* perks : data->m_apCharacterPerks)
+        if (perks)
+        {
+            saved.m_aClasses[perks->m_strCharacterName] = {perks->m_ulLevel, perks->m_ulLevelUnclaimed,
+                                                           perks->m_ulCurrentXP};
+            unsigned long long kills = 0;
+            for (uint32_t count : perks->m_auiKillCountPerCategory)
+                kills += count;
+            saved.m_aClassKills[perks->m_strCharacterName] = kills;
+        }
+    for (uint32_t slot = 0; slot < GHPlayerData::kPlayerSlots; ++slot)
+        if (const GHPlayerRunData* run = data->m_ppRunData[slot])
+            saved.m_aGold[slot] = run->m_iGold;
+    return saved;
+}
+} // namespace
+
+namespace
+{
 // A playthrough of two programs, each its own process on loopback, fed the script's steps for it through
 // its command input (keys pushed onto its SDL queue there) and read by what it prints. A step's bound in
 // seconds counts the program's own frames at its paced 60 a second: on a slow machine it stretches with them.
@@ -1103,7 +1299,8 @@ public:
             {
                 mark = side->m_strOutput.size();
                 SendLine(*side, "states");
-                if (!Until(*side, [&] { return Seen(*side, mark, std::regex("^LAN play: states ")); }, 5.0f))
+                if (!Until(
+                        *side, [&] { return Seen(*side, mark, std::regex("^LAN play: states ")); }, 5.0f))
                     continue;
                 if (Seen(*side, mark, pattern))
                     return {};
@@ -1187,8 +1384,9 @@ public:
                 long id = -1;
                 char mode[16] = {}, name[128] = {}, prefab[128] = {};
                 float x = 0.0f;
-                if (std::sscanf(side->m_strOutput.c_str() + line, "LAN play: world actor %ld %15s %127s %127s (%f",
-                                &id, mode, name, prefab, &x) != 5)
+                if (std::sscanf(side->m_strOutput.c_str() + line,
+                                "LAN play: world actor %ld %15s %127s %127s (%f", &id, mode, name, prefab,
+                                &x) != 5)
                     continue;
                 if (!foundTarget && step.Word(1) == prefab)
                     target = x, foundTarget = true;
@@ -1196,17 +1394,41 @@ public:
                     at = x, foundHero = true;
             }
             if (!foundTarget || !foundHero)
-                return foundTarget ? "the world report has no hero of ours" : "the world has no " + step.Word(1);
+                return foundTarget ? "the world report has no hero of ours"
+                                   : "the world has no " + step.Word(1);
             mark = side->m_strOutput.size();
             SendLine(*side, "move " + std::to_string(hero) + " " + std::to_string(target - at) + " 0 0");
             return Until(
-                       *side, [&] { return Seen(*side, mark, std::regex("moved authority " + std::to_string(hero))); },
+                       *side,
+                       [&]
+                       { return Seen(*side, mark, std::regex("moved authority " + std::to_string(hero))); },
                        seconds)
                        ? std::string()
                        : "the hero was not moved";
         }
+        if (verb == "kill" && words == 2)
+            return Kill(*side, step.Word(1), seconds);
+        if (verb == "compare" && words == 2 && (step.Word(1) == "world" || step.Word(1) == "results"))
+        {
+            // Asked again until every program agrees: a replica glides after its authority, and a reward
+            // fired at another program's hero reaches it a round later.
+            const bool world = step.Word(1) == "world";
+            const long first = FramesDrawn(*side, ProgramDeadline());
+            std::string failure = "no program answered";
+            for (long now = first; first >= 0 && now >= 0 && now - first <= long(seconds * kPacedFrames);
+                 now = FramesDrawn(*side, ProgramDeadline()))
+            {
+                if ((failure = world ? CompareWorlds() : CompareResults()).empty())
+                    return {};
+                Pause(*side, 10);
+            }
+            return failure;
+        }
         return "not a step for a program of a co-op playthrough";
     }
+
+    // Where each program keeps its saved profile, in the order of the programs.
+    void SetProfiles(std::vector<std::filesystem::path> profiles) { m_aProfiles = std::move(profiles); }
 
 private:
     static constexpr float kPacedFrames = 60.0f; // a second's frames
@@ -1283,8 +1505,298 @@ private:
         return {};
     }
 
+    // Sends the command and reads every program until `side` has told the line that ends its answer: the
+    // answer from the command on, or empty.
+    std::string Ask(tProcess& side, const std::string& command, const std::string& last)
+    {
+        const size_t from = side.m_strOutput.size();
+        SendLine(side, command);
+        size_t end = std::string::npos;
+        const auto told = [&]
+        {
+            const size_t at = side.m_strOutput.find(last, from);
+            end = at == std::string::npos ? at : side.m_strOutput.find('\n', at);
+            return end != std::string::npos;
+        };
+        if (!Until(side, told, 30.0f))
+            return {};
+        return side.m_strOutput.substr(from, end + 1 - from);
+    }
+    // Lets that many of the program's frames pass, reading every program meanwhile.
+    void Pause(tProcess& side, long frames)
+    {
+        Until(
+            side, [] { return false; }, float(frames) / kPacedFrames);
+    }
+    tCoopSeenWorld AskWorld(tProcess& side)
+    {
+        return CoopWorldOfReport(Ask(side, "world", "LAN play: world end"));
+    }
+    tCoopResults AskResults(tProcess& side)
+    {
+        return CoopResultsOfReport(Ask(side, "results", "LAN play: results saved "));
+    }
+    static unsigned long KillCount(const tCoopResults& results)
+    {
+        return std::strtoul(results.m_strKills.c_str(), nullptr, 10);
+    }
+    // The network id of the program's own hero, as it last told it; -1 before it had one.
+    static long OwnHero(const tProcess& side)
+    {
+        const std::string said = "LAN play: this player's hero is actor ";
+        const size_t at = side.m_strOutput.rfind(said);
+        return at == std::string::npos
+                   ? -1
+                   : std::strtol(side.m_strOutput.c_str() + at + said.size(), nullptr, 10);
+    }
+
+    // The group gathers at the host's mob of that prefab nearest to the program's hero, the host's hero first
+    // (the host announces what its view holds), and the program fells it; done once the host has recorded the
+    // kill.
+    std::string Kill(tProcess& side, const std::string& prefab, float seconds)
+    {
+        tProcess& host = *m_aSides.front().second;
+        const long hero = OwnHero(side);
+        const tCoopSeenWorld world = AskWorld(host);
+        const tCoopSeenActor* at = world.Find(hero);
+        if (!at)
+            return "the host has no hero " + std::to_string(hero);
+        const tCoopSeenActor* mob = nullptr;
+        for (const tCoopSeenActor& actor : world.m_aActors)
+            if (actor.m_strPrefab == prefab && actor.m_strMode == "authority" &&
+                (!mob || CoopDistance(actor.m_afAt, at->m_afAt) < CoopDistance(mob->m_afAt, at->m_afAt)))
+                mob = &actor;
+        if (!mob)
+            return "the host has no " + prefab;
+        const long id = mob->m_lId;
+        const unsigned long before = KillCount(AskResults(host));
+        for (auto& [name, program] : m_aSides)
+        {
+            tProcess& member = *program;
+            // A member holds the host's mob once the host's view takes it in.
+            const long first = FramesDrawn(member, ProgramDeadline());
+            bool held = &member == &host;
+            for (long now = first;
+                 !held && first >= 0 && now >= 0 && now - first <= long(seconds * kPacedFrames);
+                 now = FramesDrawn(member, ProgramDeadline()))
+                if (!(held = AskWorld(member).Find(id) != nullptr))
+                    Pause(member, 10);
+            if (!held)
+                return name + " never held the host's " + prefab + " " + std::to_string(id);
+            const size_t from = member.m_strOutput.size();
+            SendLine(member, "hero to " + std::to_string(id));
+            if (!Until(
+                    member, [&] { return Seen(member, from, std::regex("the hero stands at")); }, seconds))
+                return name + "'s hero was not placed at the " + prefab;
+        }
+        // Blows a hero can deal (the host refuses more in one), until the host records the kill.
+        const long first = FramesDrawn(host, ProgramDeadline());
+        for (long now = first; first >= 0 && now >= 0 && now - first <= long(seconds * kPacedFrames);
+             now = FramesDrawn(host, ProgramDeadline()))
+        {
+            SendLine(side, "hit " + std::to_string(id) + " 20");
+            Pause(side, 5);
+            if (KillCount(AskResults(host)) > before)
+                return {};
+        }
+        return "the host recorded no kill of the " + prefab + " " + std::to_string(id);
+    }
+
+    // Every program holds what the host holds: the same level built for itself, every player's hero where its
+    // owner has it, and the host's networked actors in the host's view (mobs, their drops, the placed loot)
+    // as replicas where the host has them; what is empty when they agree.
+    std::string CompareWorlds()
+    {
+        std::vector<tCoopSeenWorld> worlds;
+        for (auto& [name, process] : m_aSides)
+        {
+            worlds.push_back(AskWorld(*process));
+            if (worlds.back().m_aActors.empty())
+                return name + " told no world";
+        }
+        const tCoopSeenWorld& host = worlds.front();
+        size_t drawn = 0;
+        const std::vector<std::string> level = CoopLevelOf(host, drawn);
+        if (level.empty() || drawn == 0)
+            return "the host draws no level";
+        for (size_t i = 1; i < worlds.size(); ++i)
+        {
+            const std::vector<std::string> other = CoopLevelOf(worlds[i], drawn);
+            std::vector<std::string> apart;
+            std::set_symmetric_difference(level.begin(), level.end(), other.begin(), other.end(),
+                                          std::back_inserter(apart));
+            if (!apart.empty())
+                return m_aSides[i].first + "'s level differs from the host's at " + apart.front();
+            if (drawn == 0)
+                return m_aSides[i].first + " draws none of its level";
+        }
+        constexpr float kHeroBound = 60.0f; // idle heroes; the reports come a few frames apart
+        for (size_t owner = 0; owner < m_aSides.size(); ++owner)
+        {
+            const long id = OwnHero(*m_aSides[owner].second);
+            const tCoopSeenActor* own = worlds[owner].Find(id);
+            if (!own || own->m_strMode != "authority")
+                return m_aSides[owner].first + " holds no hero " + std::to_string(id) + " of its own";
+            for (size_t i = 0; i < worlds.size(); ++i)
+            {
+                const tCoopSeenActor* seen = worlds[i].Find(id);
+                const std::string what = m_aSides[i].first + "'s copy of " + m_aSides[owner].first +
+                                         "'s hero " + std::to_string(id);
+                if (!seen || seen->m_strMode != (i == owner ? "authority" : "replica"))
+                    return what + " is missing or not a replica";
+                if (CoopDistance(seen->m_afAt, own->m_afAt) > kHeroBound)
+                    return what + " stands " + std::to_string(CoopDistance(seen->m_afAt, own->m_afAt)) +
+                           " from where its owner has it";
+            }
+        }
+        // The host's networked actors its view holds: those the host announces to every member (an awake
+        // authority whose box, grown by 600, meets the host camera's view); the view reaches well beyond
+        // 1,000 along the level either side of the camera. Effect actors (the bullets every program makes
+        // from the shots it is told of, the flames played on an actor) are each program's own and not
+        // compared.
+        const auto inView = [&host](const tCoopSeenActor& actor)
+        {
+            return actor.m_strMode == "authority" && !actor.Has(" hibernating") && host.m_bCamera &&
+                   std::fabs(actor.m_afAt[0] - host.m_afCamera[0]) <= 1000.0f &&
+                   std::fabs(actor.m_afAt[2] - host.m_afCamera[2]) <= 700.0f;
+        };
+        // A mob walks between the reports and a replica glides after it; a pickup lies still once landed.
+        const auto bound = [](const tCoopSeenActor& actor)
+        { return actor.m_strPrefab.starts_with("pickup_") ? 100.0f : 300.0f; };
+        size_t compared = 0;
+        for (const tCoopSeenActor& actor : host.m_aActors)
+        {
+            if (!inView(actor))
+                continue;
+            ++compared;
+            for (size_t i = 1; i < worlds.size(); ++i)
+            {
+                const tCoopSeenActor* seen = worlds[i].Find(actor.m_lId);
+                const std::string what = m_aSides[i].first + "'s copy of the host's " + actor.m_strPrefab +
+                                         " " + std::to_string(actor.m_lId);
+                if (!seen || seen->m_strMode != "replica")
+                    return what + " is missing or not a replica";
+                if (CoopDistance(seen->m_afAt, actor.m_afAt) > bound(actor))
+                    return what + " stands " + std::to_string(CoopDistance(seen->m_afAt, actor.m_afAt)) +
+                           " from where the host has it";
+            }
+        }
+        if (compared == 0)
+            return "the host's view holds none of its networked actors";
+        constexpr long kHostIds = 0x4000; // the host's block of network ids (slot 0)
+        for (size_t i = 1; i < worlds.size(); ++i)
+            for (const tCoopSeenActor& actor : worlds[i].m_aActors)
+            {
+                // Nothing of the host's that the host no longer has, or has elsewhere.
+                if (actor.m_strMode == "replica" && actor.m_lId < kHostIds)
+                {
+                    const tCoopSeenActor* own = host.Find(actor.m_lId);
+                    const std::string what = m_aSides[i].first + "'s replica " + std::to_string(actor.m_lId);
+                    if (!own || own->m_strMode != "authority")
+                        return what + " has no authority on the host";
+                    if (CoopDistance(own->m_afAt, actor.m_afAt) > bound(*own))
+                        return what + " (the host's " + own->m_strPrefab + ") stands " +
+                               std::to_string(CoopDistance(own->m_afAt, actor.m_afAt)) + " from it";
+                }
+                // Mobs, spawners and pickups are the host's alone: a member that made its own fought or
+                // collected a copy of its own.
+                const bool owned = actor.m_strMode == "local" || actor.m_strMode == "authority";
+                if (owned &&
+                    (actor.m_strPrefab.starts_with("mob_") || actor.m_strPrefab.starts_with("spawner_") ||
+                     actor.m_strPrefab.starts_with("pickup_")))
+                    return m_aSides[i].first + " made " + actor.m_strPrefab + " " +
+                           std::to_string(actor.m_lId) + " itself";
+            }
+        return {};
+    }
+
+    // Every program tells the same kills, the same gold of every player in play and the same keys, and its
+    // profile counts every kill, for its player's class too; each has written its profile, and the profile
+    // read back holds those kills and its own slot's gold as the host saved its record of that slot.
+    // Experience is each program's own (it credits only its own hero), and a pickup's reward goes to the
+    // heroes still in the level: a hero that boarded the drop pod misses what the others take after it, so
+    // the class records' experience is not compared across copies.
+    std::string CompareResults()
+    {
+        std::vector<tCoopResults> all;
+        for (auto& [name, process] : m_aSides)
+        {
+            all.push_back(AskResults(*process));
+            if (!all.back().m_bWhole)
+                return name + " told no whole results";
+        }
+        const tCoopResults& host = all.front();
+        if (KillCount(host) == 0)
+            return "the host recorded no kill";
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            const tCoopResults& own = all[i];
+            const std::string& name = m_aSides[i].first;
+            if (own.m_strKills != host.m_strKills)
+                return name + " tells kills '" + own.m_strKills + "', the host '" + host.m_strKills + "'";
+            if (own.m_aGold != host.m_aGold)
+                return name + "'s gold of the players differs from the host's";
+            if (own.m_aGold.size() != m_aSides.size())
+                return name + " tells the gold of " + std::to_string(own.m_aGold.size()) + " players in play";
+            if (own.m_strKeys != host.m_strKeys)
+                return name + " tells keys '" + own.m_strKeys + "', the host '" + host.m_strKeys + "'";
+            if (own.m_strClass.empty())
+                return name + " tells no class of its own player";
+            if (own.m_uqKills != host.m_uqKills || own.m_uqClassKills != host.m_uqClassKills)
+                return name + "'s profile counts " + std::to_string(own.m_uqKills) + " kills, " +
+                       std::to_string(own.m_uqClassKills) + " for its class; the host's " +
+                       std::to_string(host.m_uqKills) + ", " + std::to_string(host.m_uqClassKills);
+            if (!own.m_bSaved)
+                return name + " has not written its profile yet";
+        }
+        // Every program saved its profile as the mission ended. What the won mission's results fell (the
+        // mobs in view) can still leave loot the heroes take, which the next save holds: the saved gold and
+        // experience are the mission's end, never more than told now.
+        std::vector<tCoopSavedProfile> saved;
+        for (size_t i = 0; i < all.size() && i < m_aProfiles.size(); ++i)
+        {
+            saved.push_back(ReadCoopSavedProfile(m_aProfiles[i]));
+            if (!saved.back().m_strFailure.empty())
+                return m_aSides[i].first + ": " + saved.back().m_strFailure;
+        }
+        for (size_t i = 0; i < saved.size(); ++i)
+        {
+            const tCoopResults& own = all[i];
+            const tCoopSavedProfile& profile = saved[i];
+            const std::string& name = m_aSides[i].first;
+            if (profile.m_uqKills != own.m_uqKills)
+                return name + "'s saved profile counts " + std::to_string(profile.m_uqKills) +
+                       " kills, its results " + std::to_string(own.m_uqKills);
+            const auto record = profile.m_aClasses.find(own.m_strClass);
+            if (record == profile.m_aClasses.end())
+                return name + "'s saved profile holds no record of its class";
+            if (profile.m_aClassKills.at(own.m_strClass) != own.m_uqClassKills)
+                return name + "'s saved record of " + own.m_strClass + " counts " +
+                       std::to_string(profile.m_aClassKills.at(own.m_strClass)) + " kills, its results " +
+                       std::to_string(own.m_uqClassKills);
+            const std::array<unsigned long, 3> told = {own.m_aulExperience[0], own.m_aulExperience[1],
+                                                       own.m_aulExperience[2]};
+            if (record->second > told)
+                return name + "'s saved record of its class holds more than its results tell";
+            // Its own player's gold: as the host saved its record of that slot, and no more than told now.
+            const auto gold = profile.m_aGold.find(own.m_uOwnSlot);
+            const auto hostGold = saved.front().m_aGold.find(own.m_uOwnSlot);
+            if (gold == profile.m_aGold.end() || hostGold == saved.front().m_aGold.end())
+                return name + "'s or the host's saved profile holds no run of slot " +
+                       std::to_string(own.m_uOwnSlot);
+            if (gold->second != hostGold->second)
+                return name + "'s saved run holds " + std::to_string(gold->second) +
+                       " gold, the host's record of slot " + std::to_string(own.m_uOwnSlot) + " " +
+                       std::to_string(hostGold->second);
+            if (gold->second > own.m_aGold.at(own.m_uOwnSlot))
+                return name + "'s saved run holds more gold than its results tell";
+        }
+        return {};
+    }
+
     std::vector<std::pair<std::string, tProcess*>> m_aSides;
     std::vector<size_t> m_auMarks;
+    std::vector<std::filesystem::path> m_aProfiles;
 };
 } // namespace
 
@@ -1299,7 +1811,8 @@ tProcess StartCoopProgram(const std::string& folder, const std::string& port, co
     return StartProgram({MX_KELVARAN_EXECUTABLE},
                         {"KELVARAN_LAN=loopback", "KELVARAN_LAN_PORT=" + port,
                          "XDG_DATA_HOME=" + folder + "/" + name, "KELVARAN_USER_ID=" + userId, "USER=" + name,
-                         "KELVARAN_LAN_COMMANDS=1", "KELVARAN_PREVIEW=0", "KELVARAN_UNPACED=0", "KELVARAN_SEED=7"},
+                         "KELVARAN_LAN_COMMANDS=1", "KELVARAN_PREVIEW=0", "KELVARAN_UNPACED=0",
+                         "KELVARAN_SEED=7"},
                         true, errors);
 }
 
@@ -1334,6 +1847,8 @@ TEST(CoopPlaythrough, TwoProgramsFromTheMultiplayerMenuThroughACoopMissionToTheR
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     const std::string folder =
         std::string(MX_TEST_BINARY_DIR) + "/test-tmp/playthrough-coop-" + std::to_string(getpid());
+    // Fresh user folders on every run, a repeated one too: the comparisons count from new profiles.
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string port = LanPortFor("playthrough-coop");
     tLanPair pair;
@@ -1344,6 +1859,8 @@ TEST(CoopPlaythrough, TwoProgramsFromTheMultiplayerMenuThroughACoopMissionToTheR
     const std::vector<std::pair<std::string, tProcess*>> sides = {{"host", &pair.m_Host},
                                                                   {"joiner", &pair.m_Joiner}};
     tCoopPlaythrough play(sides);
+    play.SetProfiles({std::filesystem::path(folder) / "Hostelle" / "Kelvaran" / "8301" / "savegamev2.dat",
+                      std::filesystem::path(folder) / "Bram" / "Kelvaran" / "8302" / "savegamev2.dat"});
     PlayCoopScript("coop.play", play, sides);
     if (HasFatalFailure())
         return;
@@ -1385,6 +1902,8 @@ TEST(CoopPlaythrough, FourProgramsThroughACoopMissionToTheResultsTheHubAndTheNex
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     const std::string folder =
         std::string(MX_TEST_BINARY_DIR) + "/test-tmp/playthrough-coop4-" + std::to_string(getpid());
+    // Fresh user folders on every run, a repeated one too: the comparisons count from new profiles.
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string port = LanPortFor("playthrough-coop4");
     const char* const names[] = {"Hostelle", "Bram", "Cato", "Dara"};
@@ -1401,6 +1920,11 @@ TEST(CoopPlaythrough, FourProgramsThroughACoopMissionToTheResultsTheHubAndTheNex
         sides.emplace_back(sideNames[i], &group.m_aPrograms[i]);
     }
     tCoopPlaythrough play(sides);
+    std::vector<std::filesystem::path> profiles;
+    for (size_t i = 0; i < 4; ++i)
+        profiles.push_back(std::filesystem::path(folder) / names[i] / "Kelvaran" / std::to_string(8311 + i) /
+                           "savegamev2.dat");
+    play.SetProfiles(profiles);
     PlayCoopScript("coop4.play", play, sides);
     if (HasFatalFailure())
         return;

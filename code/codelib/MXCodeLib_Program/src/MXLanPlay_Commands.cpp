@@ -325,6 +325,14 @@ void MXLanPlay::RunCommand(const std::string& line)
              ReportHudPanels();
              return true;
          }},
+        {"results",
+         [](MXLanPlay&, MXWorld*, const std::string& line)
+         {
+             if (line != "results")
+                 return false;
+             SayResults();
+             return true;
+         }},
         {"ledger",
          [](MXLanPlay& self, MXWorld* world, const std::string& line)
          {

@@ -177,6 +177,7 @@ private:
     void ReportOwnHero();
     void TellOwnClass(GHGameSession* game, const GHActorCode_Hero* hero);
     static void ReportHudPanels();
+    static void SayResults();
     void ReportGold();
 
     // The other members' replicas and what meets our own actors (MXLanPlay_ReplicaReports.cpp).

@@ -1,11 +1,14 @@
 #include "MXLanPlay_Impl.h"
 
+#include "Foundation/MXEnumConverter.h"
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHHeroClass.h"
 #include "session/GHCoopSession.h"
+#include "session/GHProfileStorage.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/MXWorld.h"
 
@@ -13,6 +16,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <vector>
 
 // How many heroes the world holds, each time that changes: our own and the other players' replicas, as
 // the game finds them by the network ids of the players' slots (a replica has no hero code).
@@ -218,4 +222,61 @@ void MXLanPlay::ReportGold()
     m_iLastGold = gold;
     if (run)
         Say("gold %lld", static_cast<long long>(gold));
+}
+
+// What the mission's results rest on, as this program holds it: the kills the session recorded (what the
+// results list), the gold of every slot in play and the run's keys (the group's), this player's class record
+// and kill totals in its profile, and whether the profile's last save is done and written.
+void MXLanPlay::SayResults()
+{
+    GHGameSession* game = GHGameSession::GetInstance();
+    GHPlayerData* data = game ? game->GetPlayerData() : nullptr;
+    if (!game || !data)
+    {
+        Say("results none");
+        return;
+    }
+    std::vector<std::string> kills;
+    for (const GHGameSession_Datagram_P2S_MobDied& kill : game->GetMobDeathRecords())
+        if (kill.m_uiKillCategory != 0)
+        {
+            const char* name = kill.m_uiKillCategory < static_cast<uint32_t>(KILLCATEGORY_COUNT)
+                                   ? MXEnumConverter<eKillCategory>::Get().GetString(kill.m_uiKillCategory)
+                                   : nullptr;
+            kills.push_back(name ? name : std::to_string(kill.m_uiKillCategory));
+        }
+    // In the order of the deaths, which every member records as the host told them.
+    std::string listed;
+    for (const std::string& kill : kills)
+        listed += " " + kill;
+    Say("results kills %zu%s", kills.size(), listed.c_str());
+    // The slots in play, those whose status names a hero (every remote slot has a name online).
+    GHCoopSession& coop = game->GetCoopSession();
+    for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
+        if (const GHPlayerRunData* run = data->m_ppRunData[slot];
+            run && coop.GetPlayerStatus(slot).m_usNetworkId != MXActorEntry::kNoNetworkId)
+            Say("results slot %u gold %u", slot, run->m_iGold);
+    Say("results keys %d %d %d", coop.GetTreasureKeys(0), coop.GetTreasureKeys(1), coop.GetTreasureKeys(2));
+    const uint32_t local = game->GetLocalPlayerIndex() % GHPlayerData::kPlayerSlots;
+    uint64_t profileKills = 0, classKills = 0;
+    if (data->m_pUnlockables)
+        for (uint32_t count : data->m_pUnlockables->m_auiKillCountPerCategory)
+            profileKills += count;
+    // The class record of the local player's run, looked up rather than made.
+    const GHPlayerRunData* run = data->m_ppRunData[local];
+    const GHProjectData_HeroClass* heroClass = run ? run->m_pClass : data->m_pSelectedHeroClass;
+    const GHPlayerCharacterPerks* perks = nullptr;
+    for (const GHPlayerCharacterPerks* record : data->m_apCharacterPerks)
+        if (record && heroClass && record->m_strCharacterName == heroClass->m_strName)
+            perks = record;
+    if (perks)
+        for (uint32_t count : perks->m_auiKillCountPerCategory)
+            classKills += count;
+    Say("results own slot %u class '%s' level %u unclaimed %u experience %u kills %llu class kills %llu",
+        local, heroClass ? Printable(heroClass->m_strName).c_str() : "", perks ? perks->m_ulLevel : 0u,
+        perks ? perks->m_ulLevelUnclaimed : 0u, perks ? perks->m_ulCurrentXP : 0u,
+        static_cast<unsigned long long>(profileKills), static_cast<unsigned long long>(classKills));
+    const bool written = game->IsSavingDone() &&
+                         !game->GetProfileStorage().HasLastWriteFailed(GHProfileStorage::kSlotSaveGame);
+    Say("results saved %s", written ? "yes" : "no");
 }

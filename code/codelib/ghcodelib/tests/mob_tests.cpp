@@ -3,6 +3,7 @@
 // physics), driven by firing their take-damage triggers as shots would.
 #include "Animation/MXAnimationData.h"
 #include "GHNavTestWorld.h"
+#include "GHNetworkTestSupport.h"
 #include "GHProcExplosionBuilds.h"
 #include "GHRagdollPushRecorder.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
@@ -22,6 +23,7 @@
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHHeroClass.h"
 #include "projectdata/GHMobComponents.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Tables.h"
@@ -252,6 +254,64 @@ TEST_F(MobTest, AKillIsCreditedOnceToTheLastDamagingPlayer)
     boss.Update(0.1f);
     boss.Update(0.1f);
     EXPECT_EQ(Kills(28), 1u);
+}
+
+// A mob's kill with the game session's own profile, which counts it for the local player's class too.
+class MobKillCreditTest : public GHSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        GHSessionTest::SetUp();
+        m_pLevel = std::make_unique<tNavLevel>();
+        m_Body.m_fHealth = 100.0f;
+        m_Body.m_eKillCategory = static_cast<eKillCategory>(14);
+        m_Class.m_strName = "class_gunner";
+    }
+    void TearDown() override
+    {
+        m_pLevel.reset();
+        GHSessionTest::TearDown();
+    }
+    std::unique_ptr<tNavLevel> m_pLevel;
+    GHMobComponent_Body m_Body;
+    GHMobComponent_Weapon m_Weapon;
+    GHProjectData_HeroClass m_Class;
+};
+
+// A co-op run takes its class from the lobby into the run and selects none: the host's kill counts for the
+// run's class all the same, as a client counts the kill the host tells it of (the host's class record
+// stayed without the kill, so the copies' profiles disagreed).
+TEST_F(MobKillCreditTest, AKillCountsForTheRunsClassWhenNoClassWasSelected)
+{
+    m_pSession->GetProfileStorage().EnsureObjects();
+    GHPlayerData& profile = *m_pSession->GetPlayerData();
+    profile.m_pSelectedHeroClass = nullptr;
+    profile.m_ppRunData[0]->m_pClass = &m_Class;
+    profile.m_pUnlockables->StartMissionStat(1);
+    m_pSession->SetGameplayActive(true);
+    tNavTestWorld::tActor& actor = m_pLevel->m_pWorld->NewActor({});
+    actor.m_pEntry->AddComponent(new MXActorComponent_Trigger);
+    actor.m_pEntry->AddComponent(new MXActorComponent_Motion);
+    actor.m_pEntry->AddComponent(new MXActorComponent_AnimationGraph);
+    auto* mob = new GHActorCode_GenericMob;
+    mob->m_pBody = &m_Body;
+    mob->m_pWeapon = &m_Weapon;
+    mob->m_pPosition = actor.m_pObject3D;
+    actor.m_pEntry->AddActorCode(mob);
+    mob->Init_PostComponents(0);
+    mob->m_iStartupFrames = 0;
+    GHActorTrigger_TakeDamage_Payload blow;
+    blow.m_fAmount = 200.0f;
+    blow.m_uiPlayerIndex = 1;
+    actor.m_pEntry->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_TakeDamage>()->Fire(
+        &blow, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+    mob->Update(0.1f);
+    mob->Update(0.1f);
+    EXPECT_EQ(profile.m_pUnlockables->GetKillCount(14, false), 1u);
+    EXPECT_EQ(profile.GetCharacterPerks(0, &m_Class)->GetKillCount(14, false), 1u);
+    m_pLevel.reset();
+    profile.m_ppRunData[0]->m_pClass = nullptr;
 }
 
 TEST_F(MobTest, AForcedKillTakesAllHealthUnscaledFromNoPlayer)
@@ -841,12 +901,14 @@ TEST_F(MobUpdateTest, APushWhileAPathRequestIsOutLeavesNoStoredResultBehind)
         ~tRegistered() { std::erase(m_World.m_apWorldCodes, m_pCode); }
     } registered{*m_pWorld, &requests};
     m_pWorld->m_apWorldCodes.push_back(&requests);
-    auto worldUpdate = [&](GHActorCode_GenericMob& mob) {
+    auto worldUpdate = [&](GHActorCode_GenericMob& mob)
+    {
         requests.PreUpdate(0.1f);
         mob.Update(0.1f);
         requests.Update_PostActorComponents(0.1f);
     };
-    auto push = [](GHActorCode_GenericMob& mob) {
+    auto push = [](GHActorCode_GenericMob& mob)
+    {
         GHActorTrigger_TakeDamage_Payload hit;
         hit.m_eForceClass = static_cast<eGHForceClass>(2);
         hit.m_fForceValue = 400.0f;

@@ -362,6 +362,12 @@ bool GHPlayerData::HasCharacterClass(uint32_t slot) const
     return local < kPlayerSlots && m_ppRunData[local] && m_ppRunData[local]->m_pClass;
 }
 
+bool GHPlayerData::HasLocalCharacterClass() const
+{
+    const GHGameSession* session = GHPlayerDataSession();
+    return HasCharacterClass(session ? session->GetLocalPlayerIndex() : 0);
+}
+
 GHPlayerCharacterPerks* GHPlayerData::GetCharacterPerks(uint32_t slot,
                                                         const GHProjectData_HeroClass* heroClass)
 {

@@ -1223,9 +1223,7 @@ void GHCoopSession::OnMobDied(const GHGameSession_Datagram_P2S_MobDied& datagram
     if (!IsHost() && data && data->m_pUnlockables)
     {
         // Counted for the class only when there is one: the count would otherwise have no record to go to.
-        const GHPlayerRunData* run = data->m_ppRunData[m_Owner.m_ulLocalPlayerIndex % kPlayerSlots];
-        const bool hasClass = (run && run->m_pClass) || data->m_pSelectedHeroClass;
-        data->m_pUnlockables->IncKillCount(datagram.m_uiKillCategory, hasClass);
+        data->m_pUnlockables->IncKillCount(datagram.m_uiKillCategory, data->HasLocalCharacterClass());
         if (GetBaseKillCategory(datagram.m_uiKillCategory) == kGHCoopBossCategory)
             m_Owner.OnBossKilled(datagram.m_uiKillCategory);
     }

@@ -479,6 +479,8 @@ public:
     // the amount either way.
     // Whether GetCharacterPerks(slot, nullptr) finds a class for the slot (it is fatal without one).
     bool HasCharacterClass(uint32_t slot) const;
+    // The same for the local player's slot: its class record then counts the kills the player's game credits.
+    bool HasLocalCharacterClass() const;
     void AddExperience(uint32_t amount, GHPerkHero& hero);
     // A perk to offer on a level-up, drawn by weight among the registered perks that the local player's
     // class may still take, leaving out `exclude`; null when none may be offered.

@@ -1113,8 +1113,9 @@ void GHActorCode_GenericMob::CreditKill()
     if (m_pBody->GetCountedKillCategory(counted))
     {
         GHPlayerData* data = GHGetConditionPlayerData();
+        // A co-op run's class is the run's, chosen in the lobby, not the single-player selection's.
         if (data && data->m_pUnlockables)
-            data->m_pUnlockables->IncKillCount(counted, data->m_pSelectedHeroClass != nullptr);
+            data->m_pUnlockables->IncKillCount(counted, data->HasLocalCharacterClass());
         if (boss)
             if (GHGameSession* session = GHGameSession::GetInstance())
                 session->OnBossKilled(counted);
