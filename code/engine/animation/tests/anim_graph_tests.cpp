@@ -26,6 +26,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 #define MX_ANIM_TEST_COUNTS_ALLOCATIONS 0
 #endif
 
+#include <algorithm>
 #include <atomic>
 
 #include <cmath>
@@ -740,6 +741,37 @@ TEST_F(AnimGraphTest, AFinishedTaskIsReusedAsTheNextCopyOfItsTemplateResetLikeAF
     ASSERT_TRUE(graph->SwitchToStateByName("idle", false));
     ASSERT_EQ(graph->GetLatestTask(), first);
     EXPECT_FLOAT_EQ(first->GetClipLength(), 3.0f) << "bound to the redirected clip";
+}
+
+// A clip that ends while its task fades out tells its code nothing, even when its state is still current
+// (entered again over it): the state is told once, by the copy that plays, when that copy's clip ends, and
+// the state never waits on a task that is already fading.
+TEST_F(AnimGraphTest, AClipEndingWhileItsTaskFadesTellsNothingAndTheTaskThatPlaysEndsTheState)
+{
+    MXProjectData_Core_Raw_AnimationState* climb = AddState("climb", 0.5f);
+    AddState("idle", 0.0f);
+    static_cast<MXAnimTask_Simple*>(climb->m_apTasks[0]->m_pData)->m_pRef->m_bIsCyclic = false; // 2 s
+    auto graph = MakeGraph();
+    ASSERT_STREQ(graph->GetCurrentState()->GetStateName(), "climb");
+    MXAnimTask* first = graph->GetLatestTask();
+    graph->Update(1.5f, nullptr, FakeActor());
+    // Entered again: the first copy fades over half a second and its clip ends in the middle of the fade.
+    graph->SwitchToState(graph->GetState(0));
+    MXAnimTask* second = graph->GetLatestTask();
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(first->IsFadingOut());
+    const auto finished = [] { return std::count(g_astrCalls.begin(), g_astrCalls.end(), "Finished climb"); };
+    g_astrCalls.clear();
+    graph->Update(0.6f, nullptr, FakeActor());
+    EXPECT_EQ(finished(), 0) << "the fading copy's clip ended";
+    float played = 0.6f;
+    while (finished() == 0 && played < 5.0f)
+    {
+        graph->Update(0.1f, nullptr, FakeActor());
+        played += 0.1f;
+    }
+    EXPECT_EQ(finished(), 1);
+    EXPECT_NEAR(played, 2.0f, 0.15f) << "when the playing copy's own clip ended";
 }
 
 namespace
