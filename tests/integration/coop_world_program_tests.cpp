@@ -579,3 +579,49 @@ TEST(CoopWorldPrograms, EveryPlayersPanelNamesItsClassOnEveryProgram)
     }
     ExpectCommandedPairStops(two.m_Pair.m_Host, two.m_Pair.m_Joiner, deadline);
 }
+
+// A joiner's primary shots land on the host's target dummy (a mob, the host's): the host tells every peer
+// whose primary hit it was, and the joiner's own hero starts its manual-reload buff on the host's word (its
+// replica of the dummy has no mob code to start it); the host's hero, whose slot hit nothing, gets none.
+TEST(CoopWorldPrograms, AJoinersPrimaryHitOnTheHostsDummyIsToldBackAndBuffsOnlyTheJoinersHero)
+{
+    const auto deadline = ProgramDeadline();
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "coophit", deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+    const size_t asked = host.m_strOutput.size();
+    SendLine(host, "actor of target_dummy");
+    const long dummy = NumberSaid(host, "LAN play: target_dummy is actor ", deadline, asked);
+    ASSERT_GT(dummy, 0) << host.m_strOutput;
+    ASSERT_TRUE(
+        WaitForOutput(joiner, "LAN play: replica " + std::to_string(dummy) + " of 1111 at (", deadline))
+        << joiner.m_strOutput;
+    float heroAt[3] = {}, dummyAt[3] = {};
+    ASSERT_TRUE(PlaceSaid(joiner, two.m_lJoinerHero, "actor", heroAt, deadline)) << joiner.m_strOutput;
+    ASSERT_TRUE(PlaceSaid(joiner, dummy, "replica", dummyAt, deadline)) << joiner.m_strOutput;
+    ASSERT_LT(heroAt[0], dummyAt[0]) << "the dummy stands to the right of the start, where the heroes aim";
+
+    const std::string buffed = "LAN play: this player's hero's manual reload buff started\n";
+    const size_t hostFrom = host.m_strOutput.size();
+    const size_t joinerFrom = joiner.m_strOutput.size();
+    ASSERT_EQ(joiner.m_strOutput.find(buffed), std::string::npos) << "no buff before a hit";
+    // Held while a tutorial page may take the input; let go and pressed again until the word comes.
+    size_t mark = 0;
+    bool heard = false;
+    for (int attempt = 0; attempt < 6 && !heard; ++attempt)
+    {
+        PutAwayTutorialPages(joiner, mark, deadline);
+        SendLine(joiner, "button left down");
+        heard = WaitForOutputInFrames(joiner, buffed, 300, deadline, joinerFrom);
+        SendLine(joiner, "button left up");
+    }
+    EXPECT_TRUE(heard) << joiner.m_strOutput;
+    // The host heard the same hits a round trip before the joiner heard back; some frames more for any
+    // word of its own slot.
+    ASSERT_TRUE(WaitFrames(host, 60, deadline));
+    EXPECT_EQ(host.m_strOutput.find(buffed, hostFrom), std::string::npos) << host.m_strOutput;
+
+    ExpectCommandedPairStops(host, joiner, deadline);
+}

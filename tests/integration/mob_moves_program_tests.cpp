@@ -62,8 +62,11 @@ TEST(MobMovesPrograms, ARailRiderRidesAClimberClimbsALaunchedMobHoldsItsLaunchAn
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     const std::string reachSetting = ReachReportSetting();
     const std::string reach = reachSetting.substr(reachSetting.find('=') + 1);
-    const std::string data =
-        std::string(MX_TEST_BINARY_DIR) + "/test-tmp/mobmoves-" + std::to_string(getpid());
+    // A user folder of this run's own: a repeat of the test in one process must not start from the profile
+    // (tutorials seen, the run's progress) that the run before it saved.
+    static int s_iRun = 0;
+    const std::string data = std::string(MX_TEST_BINARY_DIR) + "/test-tmp/mobmoves-" + std::to_string(getpid()) +
+                             "-" + std::to_string(++s_iRun);
     tProcess program = StartProgram({MX_KELVARAN_EXECUTABLE},
                                     {"KELVARAN_MISSION=1", "KELVARAN_LAN_COMMANDS=1", "KELVARAN_UNPACED=0",
                                      "XDG_DATA_HOME=" + data, reachSetting},

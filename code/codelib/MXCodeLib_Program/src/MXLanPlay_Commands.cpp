@@ -106,6 +106,16 @@ void MXLanPlay::RunCommand(const std::string& line)
              PushKey(key.c_str(), way.c_str());
              return true;
          }},
+        {"button ",
+         [](MXLanPlay&, MXWorld*, const std::string& line)
+         {
+             char name[16] = {}, way[8] = {};
+             char rest = 0;
+             if (std::sscanf(line.c_str(), "button %15s %7s %c", name, way, &rest) != 2)
+                 return false;
+             PushButton(name, way);
+             return true;
+         }},
         {"tap ",
          [](MXLanPlay& self, MXWorld*, const std::string& line)
          {

@@ -198,6 +198,7 @@ private:
 
     // Keys pushed as the keyboard would (MXLanPlay_InputCommands.cpp).
     static void PushKey(const char* name, const char* way);
+    static void PushButton(const char* name, const char* way);
     void TapKey(const char* name);
     void ReleaseTappedKeys();
 
@@ -264,6 +265,7 @@ private:
     bool m_bLastPodPrompt = false;
     uint16_t m_usLastPod = MXActorEntry::kNoNetworkId;
     uint16_t m_usOfferedPickup = 0;
+    float m_fLastReloadBuff = 0.0f;
     int64_t m_iLastGold = -1;
     static constexpr int kTapFrames = 2;
     std::vector<std::pair<std::string, int>> m_aTaps; // keys held down and the frames until their release

@@ -125,8 +125,8 @@ void MXLanPlay::ReportKeys()
     Say("treasure keys %d %d %d", counts[0], counts[1], counts[2]);
 }
 
-// This player's hero, each time it is another actor: what the other members see as its replica. And
-// the pickup it is offered, each time that changes.
+// This player's hero, each time it is another actor: what the other members see as its replica; each start
+// of its manual-reload buff; and the pickup it is offered, each time that changes.
 void MXLanPlay::ReportOwnHero()
 {
     GHGameSession* game = GHGameSession::GetInstance();
@@ -142,6 +142,11 @@ void MXLanPlay::ReportOwnHero()
         }
     }
     const auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
+    // The buff only runs down between frames: a timer above last frame's is a start (or a restart).
+    const float buff = code ? code->m_fManualReloadBuffTimer : 0.0f;
+    if (buff > m_fLastReloadBuff)
+        Say("this player's hero's manual reload buff started");
+    m_fLastReloadBuff = buff;
     const uint16_t offered = code ? code->m_usPickupNetworkId : 0;
     if (offered == m_usOfferedPickup)
         return;

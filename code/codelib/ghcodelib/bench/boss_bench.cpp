@@ -1,10 +1,10 @@
 // The frame of a boss that keeps fighting: its code (target, statuses, the attack scheduler's availability
 // pass, draw and state machines), its state graph and its motion, with four attacks on two tracks (a cannon
 // shot, a walk to one of two markers, a slam and, beside them, a mortar pattern without animation) against
-// a hero pacing in front of it. "allocs_per_frame" counts the heap allocations of the whole frame once warm,
-// "code_allocs_per_frame" those of the boss code alone (the goal is none for the scheduler; the anim graph's
-// switch into an attack state, which the scheduler calls, is counted with it and shown beside it by
-// "state_switches_per_frame"). Beside it the floor: a
+// a hero pacing in front of it; every state's tasks play a one-second clip. "allocs_per_frame" counts the
+// heap allocations of the whole frame once warm (the goal is none), "code_allocs_per_frame" those of the
+// boss code alone (the anim graph's switch into an attack state, which the scheduler calls, is counted with
+// it and shown beside it by "state_switches_per_frame"). Beside it the floor: a
 // hand-written loop doing the scheduler's own work on fixed arrays (cooldowns, a distance condition, the
 // weighted draw per track from the shared generator, delays), which allocates nothing.
 #include "../tests/GHBossStateGraph.h"
@@ -48,6 +48,17 @@ struct tBossBenchFight : tNavLevel, tBossStateGraph
     {
         GHResolveNavTags();
         AddBossStates();
+        // Every task plays a clip, as a boss's data gives it: a phase task without one is warned of at
+        // each attack, and that warning is not the frame's to count.
+        for (MXProjectData_Core_Raw_AnimationState* state : m_Definition.m_apStates)
+            for (MXProjectData_Core_Raw_AnimationTask* task : state->m_apTasks)
+            {
+                MXProjectData_Core_Raw_AnimationClipRef* clip =
+                    static_cast<MXAnimTask_Simple*>(task->m_pData)->GetClip();
+                clip->m_pClip = &m_Clip;
+                clip->m_fClipEnd = 1.0f;
+                clip->m_bIsCyclic = state->m_strName == "Idle" || state->m_strName == "Move";
+            }
         m_Body.m_fHealth = 1e9f;
         m_Body.m_fMoveSpeed_Alarmed = 600.0f;
         m_Body.m_fTurningSpeed = 0.0f;
@@ -121,6 +132,9 @@ struct tBossBenchFight : tNavLevel, tBossStateGraph
     {
         m_pBoss->GetActorEntry()->GetComponent<MXActorComponent_AnimationGraph>()->m_pGraph = nullptr;
         m_pGraph.reset();
+        for (MXProjectData_Core_Raw_AnimationState* state : m_Definition.m_apStates)
+            for (MXProjectData_Core_Raw_AnimationTask* task : state->m_apTasks)
+                static_cast<MXAnimTask_Simple*>(task->m_pData)->GetClip()->m_pClip = nullptr;
     }
     MXAnimGraph* Graph() const { return m_pGraph.get(); }
     tBossBenchFight(const tBossBenchFight&) = delete;
@@ -165,6 +179,7 @@ struct tBossBenchFight : tNavLevel, tBossStateGraph
 
     tTeamTag m_PlayerTeam;
     tGHNamedTag m_Marker{BossBenchMarkerTag(), "movement_marker"};
+    MXProjectData_Core_Raw_AnimationClip m_Clip;
     GHMobComponent_Body m_Body;
     GHMobComponent_Weapon m_Weapon;
     GHProjectData_ShotPattern m_Pattern;

@@ -17,6 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's runtime has it; GCC ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+#define MX_ANIM_TEST_COUNTS_ALLOCATIONS 1
+#else
+#define MX_ANIM_TEST_COUNTS_ALLOCATIONS 0
+#endif
+
+#include <algorithm>
+#include <atomic>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -81,6 +93,31 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXTestStateCodeOther, declaration)
     MX_MEMBER(declaration, m_bAllowLeave);
 }
 
+// Tells nothing, so that nothing of its own allocates; OnEnter may play another of its templates.
+class MXQuietStateCode final : public MXAnimStateCode
+{
+    MX_DECLARE_TYPE(MXQuietStateCode)
+    MX_DECLARE_REFLECTED_TYPE(MXQuietStateCode)
+
+public:
+    void Reset(MXProjectData_Core_Raw_AnimationState*) override {}
+    void Update(float, MXAnimGraph*, MXActorEntry*) override {}
+    void OnTaskFinished(MXAnimTask*) override {}
+    void OnTaskBlendOut(MXAnimTask*) override {}
+    void OnTaskUpdate(float, MXAnimTask*) override {}
+    bool AllowStateChange(MXAnimState*) override { return true; }
+    MXAnimTask* OnEnter(MXAnimState*, MXAnimTask*) override
+    {
+        return m_iOwnTask >= 0 ? GetAnimState()->SpawnTask(m_iOwnTask, nullptr, 0.0f, false, 0.0f) : nullptr;
+    }
+    int32_t m_iOwnTask = -1;
+};
+MX_IMPLEMENT_TYPE(MXQuietStateCode, MXAnimStateCode)
+MX_IMPLEMENT_REFLECTED_TYPE(MXQuietStateCode, declaration)
+{
+    MX_MEMBER(declaration, m_iOwnTask);
+}
+
 namespace
 {
 MXActorEntry* FakeActor()
@@ -99,6 +136,7 @@ protected:
         MXRegisterAnimationTypes();
         MXTestStateCode::GetReflectedDataType();
         MXTestStateCodeOther::GetReflectedDataType();
+        MXQuietStateCode::GetReflectedDataType();
         g_astrCalls.clear();
         m_pSkeletonData = MakeSkeleton({{"root", -1}, {"MOTION", 0}, {"arm", 0, {0.0f, 0.0f, 10.0f}}});
         m_pSkeleton = std::make_unique<MXSkeletonMX>(m_pSkeletonData.get());
@@ -703,6 +741,113 @@ TEST_F(AnimGraphTest, AFinishedTaskIsReusedAsTheNextCopyOfItsTemplateResetLikeAF
     ASSERT_TRUE(graph->SwitchToStateByName("idle", false));
     ASSERT_EQ(graph->GetLatestTask(), first);
     EXPECT_FLOAT_EQ(first->GetClipLength(), 3.0f) << "bound to the redirected clip";
+}
+
+// A clip that ends while its task fades out tells its code nothing, even when its state is still current
+// (entered again over it): the state is told once, by the copy that plays, when that copy's clip ends, and
+// the state never waits on a task that is already fading.
+TEST_F(AnimGraphTest, AClipEndingWhileItsTaskFadesTellsNothingAndTheTaskThatPlaysEndsTheState)
+{
+    MXProjectData_Core_Raw_AnimationState* climb = AddState("climb", 0.5f);
+    AddState("idle", 0.0f);
+    static_cast<MXAnimTask_Simple*>(climb->m_apTasks[0]->m_pData)->m_pRef->m_bIsCyclic = false; // 2 s
+    auto graph = MakeGraph();
+    ASSERT_STREQ(graph->GetCurrentState()->GetStateName(), "climb");
+    MXAnimTask* first = graph->GetLatestTask();
+    graph->Update(1.5f, nullptr, FakeActor());
+    // Entered again: the first copy fades over half a second and its clip ends in the middle of the fade.
+    graph->SwitchToState(graph->GetState(0));
+    MXAnimTask* second = graph->GetLatestTask();
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(first->IsFadingOut());
+    const auto finished = [] { return std::count(g_astrCalls.begin(), g_astrCalls.end(), "Finished climb"); };
+    g_astrCalls.clear();
+    graph->Update(0.6f, nullptr, FakeActor());
+    EXPECT_EQ(finished(), 0) << "the fading copy's clip ended";
+    float played = 0.6f;
+    while (finished() == 0 && played < 5.0f)
+    {
+        graph->Update(0.1f, nullptr, FakeActor());
+        played += 0.1f;
+    }
+    EXPECT_EQ(finished(), 1);
+    EXPECT_NEAR(played, 2.0f, 0.15f) << "when the playing copy's own clip ended";
+}
+
+namespace
+{
+// Heap allocations on every thread while counting, through the sanitizer's hooks; a build without the
+// address sanitizer has none and its test is skipped.
+std::atomic<bool> g_bCountingAllocations{false};
+std::atomic<uint64_t> g_uqAllocationsSeen{0};
+
+void CountAllocation(const volatile void*, size_t)
+{
+    if (g_bCountingAllocations.load(std::memory_order_relaxed))
+        g_uqAllocationsSeen.fetch_add(1, std::memory_order_relaxed);
+}
+void IgnoreFree(const volatile void*) {}
+
+bool CanCountAllocations()
+{
+#if MX_ANIM_TEST_COUNTS_ALLOCATIONS
+    static const bool s_bInstalled = __sanitizer_install_malloc_and_free_hooks(&CountAllocation, &IgnoreFree) > 0;
+    return s_bInstalled;
+#else
+    return false;
+#endif
+}
+} // namespace
+
+// Every template of every state has a copy made with the graph, its clip bound: the first play of a state's
+// later task (an attack's recovery, first reached long into a fight) and every entry after it allocate
+// nothing, and what plays is what a fresh copy would be.
+TEST_F(AnimGraphTest, EveryTaskTemplateHasACopyReadyWithItsClipSoThatPlayingItAllocatesNothing)
+{
+    if (!CanCountAllocations())
+        GTEST_SKIP() << "no allocation hooks in this build";
+    MXProjectData_Core_Raw_AnimationState* idle = AddState("idle", 0.1f, *MXQuietStateCode::GetStaticType());
+    MXProjectData_Core_Raw_AnimationState* attack = AddState("attack", 0.1f, *MXQuietStateCode::GetStaticType());
+    static_cast<MXQuietStateCode*>(attack->m_apCode[0]->m_pData)->m_iOwnTask = 1;
+    auto graph = MakeGraph();
+    MXAnimState* idleState = graph->GetState(0);
+    MXAnimState* attackState = graph->GetState(1);
+    ASSERT_EQ(idleState->GetStateData(), idle);
+
+    // The attack's first entry plays its second template at once, and the idle it goes back to its entry.
+    g_uqAllocationsSeen = 0;
+    g_bCountingAllocations = true;
+    graph->SwitchToState(attackState);
+    auto* played = static_cast<MXAnimTask_Simple*>(graph->GetCurrentTask());
+    const bool second = played && played->m_iTaskIndex == 1;
+    const float length = played ? played->GetClipLength() : 0.0f;
+    const bool cyclic = played && played->m_pRef->m_bIsCyclic;
+    graph->Update(0.3f, nullptr, FakeActor());
+    graph->SwitchToState(idleState);
+    graph->Update(0.3f, nullptr, FakeActor());
+    graph->Update(0.3f, nullptr, FakeActor());
+    g_bCountingAllocations = false;
+    EXPECT_EQ(g_uqAllocationsSeen.load(), 0u) << "first plays";
+
+    // Entered again while its last tasks still fade: once that has happened, it costs nothing more.
+    const auto overlappingRound = [&]
+    {
+        graph->SwitchToState(attackState);
+        graph->Update(0.05f, nullptr, FakeActor());
+        graph->SwitchToState(idleState);
+        graph->Update(0.05f, nullptr, FakeActor());
+    };
+    for (int round = 0; round < 3; ++round)
+        overlappingRound();
+    g_uqAllocationsSeen = 0;
+    g_bCountingAllocations = true;
+    for (int round = 0; round < 3; ++round)
+        overlappingRound();
+    g_bCountingAllocations = false;
+    EXPECT_EQ(g_uqAllocationsSeen.load(), 0u) << "warm";
+    EXPECT_TRUE(second) << "the attack plays its own task";
+    EXPECT_FLOAT_EQ(length, 2.0f) << "bound to the walk clip";
+    EXPECT_FALSE(cyclic) << "a copy of the second template";
 }
 
 namespace

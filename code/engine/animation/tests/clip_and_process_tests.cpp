@@ -42,14 +42,16 @@ protected:
     void SetUp() override
     {
         g_apRequested.clear();
-        MXSetAnimationPayloadRequest(&RecordRequest);
+        // The clip descriptor's own request is put back afterwards: the resource tests load through it.
+        m_pfnRequestBefore = MXSetAnimationPayloadRequest(&RecordRequest);
         m_pSkeletonData =
             MakeSkeleton({{"root", -1, {0, 0, 50}}, {"spine", 0, {0, 0, 10}}, {"head", 1, {0, 0, 5}}});
         m_pClip = MakeClip("anims\\hero\\walk", m_pSkeletonData.get(), 1.0f);
         m_pPayload = MakePayload(3, 4);
         m_pClip->m_pPayloadData = m_pPayload.get();
     }
-    void TearDown() override { MXSetAnimationPayloadRequest(nullptr); }
+    void TearDown() override { MXSetAnimationPayloadRequest(m_pfnRequestBefore); }
+    MXAnimationPayloadRequest m_pfnRequestBefore = nullptr;
 
     // Bone 1's local x position and scale after sampling at the time.
     std::pair<float, float> SampleBone1(MXAnimationClip& clip, float time)

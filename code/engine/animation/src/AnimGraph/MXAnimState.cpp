@@ -64,36 +64,41 @@ MXAnimState::MXAnimState(int32_t index, MXProjectData_Core_Raw_AnimationState* d
     if (g_pfnWiring)
         g_pfnWiring(entry, copy, record->m_pDataType);
     m_pStateCode->Reset(definition);
-    KeepEntryTaskReady();
+    KeepTasksReady();
 }
 
-void MXAnimState::KeepEntryTaskReady()
+void MXAnimState::KeepTasksReady()
 {
-    // A state is first entered in the middle of play, often long after the actor appeared, and entered
-    // again while its last task still fades out: two copies of its entry task are made now, with the actor,
-    // so that entering allocates nothing.
-    const MXProjectData_Core_Raw_AnimationTask* record =
-        m_pDefinition->m_apTasks.empty() ? nullptr : m_pDefinition->m_apTasks[0];
-    if (!HoldsClassOf(record, *MXAnimTask::GetStaticType()))
-        return;
-    constexpr int kReady = 2;
-    for (int i = 0; i < kReady; ++i)
+    // A state is first entered in the middle of play, often long after the actor appeared, and its later
+    // tasks are first played later still (an attack's recovery may wait minutes for its first turn): a
+    // copy of every template is made now, with the actor, its clip already bound, so that playing it
+    // allocates nothing. The entry task gets a second copy: a state is entered again while its last task
+    // still fades out.
+    const std::size_t count = m_pDefinition->m_apTasks.size();
+    for (std::size_t index = 0; index < count; ++index)
     {
-        void* copy = MXReflectionInterface::GetInstance()->Clone(record->m_pData, record->m_pDataType);
-        if (!copy)
-            return;
-        auto* task = static_cast<MXAnimTask*>(copy);
-        if (!task->IsReusable())
+        const MXProjectData_Core_Raw_AnimationTask* record = m_pDefinition->m_apTasks[index];
+        if (!HoldsClassOf(record, *MXAnimTask::GetStaticType()))
+            continue;
+        const int ready = index == 0 ? 2 : 1;
+        for (int i = 0; i < ready; ++i)
         {
-            delete task;
-            return;
+            void* copy = MXReflectionInterface::GetInstance()->Clone(record->m_pData, record->m_pDataType);
+            if (!copy)
+                break;
+            auto* task = static_cast<MXAnimTask*>(copy);
+            if (!task->IsReusable())
+            {
+                delete task;
+                break;
+            }
+            // Binds the clips as a play would; no code hears of it, and taking the task resets the rest.
+            task->Init(nullptr, m_pGraph, 0.0f, false, 0.0f);
+            if (m_aapFreeTasks.empty())
+                m_aapFreeTasks.resize(count);
+            m_aapFreeTasks[index].reserve(2);
+            m_aapFreeTasks[index].push_back(task);
         }
-        if (m_aapFreeTasks.empty())
-        {
-            m_aapFreeTasks.resize(m_pDefinition->m_apTasks.size());
-            m_aapFreeTasks[0].reserve(kReady);
-        }
-        m_aapFreeTasks[0].push_back(task);
     }
 }
 

@@ -272,9 +272,11 @@ bool MXValidateAnimationClipPayload(MXProjectData_Core_Raw_AnimationClip_Payload
     return true;
 }
 
-void MXSetAnimationPayloadRequest(MXAnimationPayloadRequest request)
+MXAnimationPayloadRequest MXSetAnimationPayloadRequest(MXAnimationPayloadRequest request)
 {
+    const MXAnimationPayloadRequest before = g_pfnPayloadRequest;
     g_pfnPayloadRequest = request;
+    return before;
 }
 
 bool MXRequestAnimationPayload(const MXProjectData_Core_Raw_AnimationClip& clip)

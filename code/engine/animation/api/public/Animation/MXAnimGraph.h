@@ -118,8 +118,8 @@ private:
                               float startTime, bool startAsFraction, float unused);
     // A returned task of template `index` reset to a fresh copy of it; null when none is free.
     MXAnimTask* TakeFreeTask(const MXProjectData_Core_Raw_AnimationTask& record, int32_t index);
-    // Puts a copy of the entry template among the free tasks.
-    void KeepEntryTaskReady();
+    // Puts copies of the task templates among the free tasks, their clips bound.
+    void KeepTasksReady();
 
     int32_t m_iIndex;
     MXProjectData_Core_Raw_AnimationState* m_pDefinition; // not owned

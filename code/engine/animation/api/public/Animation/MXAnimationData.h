@@ -116,7 +116,8 @@ class MXProjectData_Core_Raw_AnimationClip : public MXXRefObject<MXProjectData_C
 
 // How sampling asks for a missing payload: the resource binder installs a function that queues a payload
 // load (raw off, cooked off, payload on) of the resource behind m_pRunResource. Null: nothing is asked.
+// The one installed before is returned, for whoever stands in for it a while to put it back.
 using MXAnimationPayloadRequest = void (*)(void* runResource);
-void MXSetAnimationPayloadRequest(MXAnimationPayloadRequest request);
+MXAnimationPayloadRequest MXSetAnimationPayloadRequest(MXAnimationPayloadRequest request);
 // Asks for the clip's payload when it has a resource; false when nothing could be asked.
 bool MXRequestAnimationPayload(const MXProjectData_Core_Raw_AnimationClip& clip);
