@@ -59,19 +59,27 @@ std::vector<int32_t> ChooseWorkerProcessors()
     return {processors.begin() + 1, processors.begin() + 1 + MXJobSystemImpl::kRunnerCount};
 }
 
-// Marks jobs that have run against their groups, a run of one group at a time; true when a group was left
-// with nothing to run.
-bool MarkJobsRun(MXJobGroup* groups, MXJob* const* jobs, uint32_t count)
+// Marks jobs that have run against their groups (given by id), a run of one group at a time; true when a
+// group was left with nothing to run.
+bool MarkGroupsRun(MXJobGroup* groups, const uint32_t* groupIds, uint32_t count)
 {
     bool groupDone = false;
     for (uint32_t first = 0, end = 1; first < count; first = end++)
     {
-        const uint32_t groupId = jobs[first]->GetJobGroupId();
-        while (end < count && jobs[end]->GetJobGroupId() == groupId)
+        const uint32_t groupId = groupIds[first];
+        while (end < count && groupIds[end] == groupId)
             ++end;
         groupDone |= groups[groupId].MarkRun(end - first);
     }
     return groupDone;
+}
+
+template <uint32_t N> bool MarkJobsRun(MXJobGroup* groups, MXJob* const* jobs, uint32_t count)
+{
+    uint32_t groupIds[N];
+    for (uint32_t i = 0; i < count; ++i)
+        groupIds[i] = jobs[i]->GetJobGroupId();
+    return MarkGroupsRun(groups, groupIds, count);
 }
 
 int32_t GetRunnerForHint(int32_t hint)
@@ -319,10 +327,15 @@ void MXJobRunner::Run()
         job = m_bRunning.load(std::memory_order_seq_cst) ? TakeJob() : nullptr;
         if (!job || finishedCount == kFinishedBatch)
         {
+            // Once handed back a job may be released and freed by the thread that counts it off: its group
+            // is read before.
+            uint32_t groupIds[kFinishedBatch];
+            for (uint32_t i = 0; i < finishedCount; ++i)
+                groupIds[i] = finished[i]->GetJobGroupId();
             m_pFinishedQueue->PushMany(finished, finishedCount);
             // Waiters wait for whole groups: woken for every batch, a waiter on the same processors as the
             // workers took the processor from them hundreds of times a frame.
-            const bool groupDone = MarkJobsRun(m_pGroups, finished, finishedCount);
+            const bool groupDone = MarkGroupsRun(m_pGroups, groupIds, finishedCount);
             finishedCount = 0;
             if (groupDone)
                 m_pFinishedSignal->NotifyWaiters();
@@ -403,7 +416,7 @@ void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
                 sched_yield();
             return;
         }
-        // Registered before looking, so the worker that runs the last job wakes us (see MarkJobsRun).
+        // Registered before looking, so the worker that runs the last job wakes us (see MarkGroupsRun).
         const uint32_t generation = m_FinishedSignal.AddWaiter();
         if (!ran())
             m_FinishedSignal.Wait(generation);
@@ -457,7 +470,7 @@ bool MXJobSystemImpl::WaitForGroups(uint32_t groupMask, MXThread::Runnable* idle
                     jobs[i]->Run();
                 if (count)
                 {
-                    (void)MarkJobsRun(m_aGroups, jobs, count);
+                    (void)MarkJobsRun<MXJobRunner::kBatchSize>(m_aGroups, jobs, count);
                     CountOff(jobs, count);
                     ranJob = true;
                 }
