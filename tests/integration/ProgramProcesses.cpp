@@ -359,6 +359,28 @@ bool PlaceSaid(tProcess& side, long id, const char* kind, float place[3], tDeadl
            std::sscanf(side.m_strOutput.c_str() + at, "%f, %f, %f", &place[0], &place[1], &place[2]) == 3;
 }
 
+std::vector<tReportedActor> ReportedActors(const std::string& report, size_t from, size_t stop)
+{
+    std::vector<tReportedActor> actors;
+    const std::string line = "LAN play: world actor ";
+    for (size_t at = report.find(line, from); at != std::string::npos && at < stop; at = report.find(line, at + 1))
+    {
+        const std::string text = report.substr(at + line.size(), report.find('\n', at) - at - line.size());
+        tReportedActor actor;
+        char mode[16] = {}, name[128] = {}, prefab[128] = {};
+        int used = 0;
+        if (std::sscanf(text.c_str(), "%ld %15s %127s %127s (%f, %f, %f)%n", &actor.m_lId, mode, name, prefab,
+                        &actor.m_afAt[0], &actor.m_afAt[1], &actor.m_afAt[2], &used) != 7)
+            continue;
+        actor.m_strMode = mode;
+        actor.m_strName = name;
+        actor.m_strPrefab = prefab;
+        actor.m_strFlags = text.substr(static_cast<size_t>(used));
+        actors.push_back(actor);
+    }
+    return actors;
+}
+
 void KillProgram(tProcess& process)
 {
     if (process.m_iPid <= 0)

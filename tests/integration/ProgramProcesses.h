@@ -72,6 +72,21 @@ bool WaitForOutputInFrames(tProcess& side, const std::string& text, long frames,
 // Where such a program says the actor with that network id stands ("actor" for its own, "replica" for
 // another's), asked by a "where" line; false when it says it has no such actor, or says nothing in time.
 bool PlaceSaid(tProcess& side, long id, const char* kind, float place[3], tDeadline deadline);
+
+// One actor of a program's "world" report.
+struct tReportedActor
+{
+    long m_lId = -1;
+    std::string m_strMode;
+    std::string m_strName;
+    std::string m_strPrefab;
+    float m_afAt[3] = {};
+    std::string m_strFlags; // " drawn", " hidden", " solid", " hibernating" as told
+    bool Has(const char* flag) const { return m_strFlags.find(flag) != std::string::npos; }
+};
+// The actor lines of a "world" report in `report` from `from` up to `stop`.
+std::vector<tReportedActor> ReportedActors(const std::string& report, size_t from = 0,
+                                           size_t stop = std::string::npos);
 // How many actors of the prefab such a program keeps, asked by a "count" line; -1 when it does not say in
 // time.
 long CountSaid(tProcess& side, const std::string& prefab, tDeadline deadline);

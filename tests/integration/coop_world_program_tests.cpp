@@ -18,47 +18,15 @@
 
 namespace
 {
-struct tReportedActor
-{
-    long m_lId = -1;
-    std::string m_strMode;
-    std::string m_strName;
-    std::string m_strPrefab;
-    float m_afAt[3] = {};
-    std::string m_strFlags; // " drawn", " hidden", " solid", " hibernating" as told
-    bool Has(const char* flag) const { return m_strFlags.find(flag) != std::string::npos; }
-};
-
 // The program's world as one report tells it; empty when no whole report came in time.
 std::vector<tReportedActor> WorldOf(tProcess& side, tDeadline deadline)
 {
     const size_t from = side.m_strOutput.size();
     SendLine(side, "world");
-    const std::string head = "LAN play: world ";
     const std::string end = "LAN play: world end\n";
     if (!WaitForOutput(side, end, deadline, from))
         return {};
-    std::vector<tReportedActor> actors;
-    const size_t stop = side.m_strOutput.find(end, from);
-    const std::string line = "LAN play: world actor ";
-    for (size_t at = side.m_strOutput.find(line, from); at != std::string::npos && at < stop;
-         at = side.m_strOutput.find(line, at + 1))
-    {
-        const std::string text =
-            side.m_strOutput.substr(at + line.size(), side.m_strOutput.find('\n', at) - at - line.size());
-        tReportedActor actor;
-        char mode[16] = {}, name[128] = {}, prefab[128] = {};
-        int used = 0;
-        if (std::sscanf(text.c_str(), "%ld %15s %127s %127s (%f, %f, %f)%n", &actor.m_lId, mode, name, prefab,
-                        &actor.m_afAt[0], &actor.m_afAt[1], &actor.m_afAt[2], &used) != 7)
-            continue;
-        actor.m_strMode = mode;
-        actor.m_strName = name;
-        actor.m_strPrefab = prefab;
-        actor.m_strFlags = text.substr(static_cast<size_t>(used));
-        actors.push_back(actor);
-    }
-    return actors;
+    return ReportedActors(side.m_strOutput, from, side.m_strOutput.find(end, from));
 }
 
 // The level: what every program builds for itself and nobody replicates, the pieces that are solid and

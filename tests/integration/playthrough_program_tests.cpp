@@ -1040,26 +1040,14 @@ TEST_F(SoloPlaythrough, FromStartUpByPadToAMissionLostToTheMobsAndTheDefeatScree
 
 namespace
 {
-// One actor of a program's "world" report.
-struct tCoopSeenActor
-{
-    long m_lId = -1;
-    std::string m_strMode;
-    std::string m_strName;
-    std::string m_strPrefab;
-    float m_afAt[3] = {};
-    std::string m_strFlags; // " drawn", " hidden", " solid", " hibernating" as told
-    bool Has(const char* flag) const { return m_strFlags.find(flag) != std::string::npos; }
-};
-
 struct tCoopSeenWorld
 {
-    std::vector<tCoopSeenActor> m_aActors;
+    std::vector<tReportedActor> m_aActors;
     float m_afCamera[3] = {};
     bool m_bCamera = false;
-    const tCoopSeenActor* Find(long id) const
+    const tReportedActor* Find(long id) const
     {
-        for (const tCoopSeenActor& actor : m_aActors)
+        for (const tReportedActor& actor : m_aActors)
             if (actor.m_lId == id)
                 return &actor;
         return nullptr;
@@ -1070,22 +1058,7 @@ struct tCoopSeenWorld
 tCoopSeenWorld CoopWorldOfReport(const std::string& report)
 {
     tCoopSeenWorld world;
-    const std::string line = "LAN play: world actor ";
-    for (size_t at = report.find(line); at != std::string::npos; at = report.find(line, at + 1))
-    {
-        const std::string text = report.substr(at + line.size(), report.find('\n', at) - at - line.size());
-        tCoopSeenActor actor;
-        char mode[16] = {}, name[128] = {}, prefab[128] = {};
-        int used = 0;
-        if (std::sscanf(text.c_str(), "%ld %15s %127s %127s (%f, %f, %f)%n", &actor.m_lId, mode, name, prefab,
-                        &actor.m_afAt[0], &actor.m_afAt[1], &actor.m_afAt[2], &used) != 7)
-            continue;
-        actor.m_strMode = mode;
-        actor.m_strName = name;
-        actor.m_strPrefab = prefab;
-        actor.m_strFlags = text.substr(static_cast<size_t>(used));
-        world.m_aActors.push_back(actor);
-    }
+    world.m_aActors = ReportedActors(report);
     const size_t camera = report.find("LAN play: world camera (");
     world.m_bCamera = camera != std::string::npos &&
                       std::sscanf(report.c_str() + camera, "LAN play: world camera (%f, %f, %f)",
@@ -1098,7 +1071,7 @@ std::vector<std::string> CoopLevelOf(const tCoopSeenWorld& world, size_t& drawn)
 {
     std::vector<std::string> level;
     drawn = 0;
-    for (const tCoopSeenActor& actor : world.m_aActors)
+    for (const tReportedActor& actor : world.m_aActors)
         if (actor.m_strMode == "local" && actor.Has(" solid") &&
             (actor.Has(" drawn") || actor.Has(" hidden")))
         {
@@ -1558,11 +1531,11 @@ private:
         tProcess& host = *m_aSides.front().second;
         const long hero = OwnHero(side);
         const tCoopSeenWorld world = AskWorld(host);
-        const tCoopSeenActor* at = world.Find(hero);
+        const tReportedActor* at = world.Find(hero);
         if (!at)
             return "the host has no hero " + std::to_string(hero);
-        const tCoopSeenActor* mob = nullptr;
-        for (const tCoopSeenActor& actor : world.m_aActors)
+        const tReportedActor* mob = nullptr;
+        for (const tReportedActor& actor : world.m_aActors)
             if (actor.m_strPrefab == prefab && actor.m_strMode == "authority" &&
                 (!mob || CoopDistance(actor.m_afAt, at->m_afAt) < CoopDistance(mob->m_afAt, at->m_afAt)))
                 mob = &actor;
@@ -1634,12 +1607,12 @@ private:
         for (size_t owner = 0; owner < m_aSides.size(); ++owner)
         {
             const long id = OwnHero(*m_aSides[owner].second);
-            const tCoopSeenActor* own = worlds[owner].Find(id);
+            const tReportedActor* own = worlds[owner].Find(id);
             if (!own || own->m_strMode != "authority")
                 return m_aSides[owner].first + " holds no hero " + std::to_string(id) + " of its own";
             for (size_t i = 0; i < worlds.size(); ++i)
             {
-                const tCoopSeenActor* seen = worlds[i].Find(id);
+                const tReportedActor* seen = worlds[i].Find(id);
                 const std::string what = m_aSides[i].first + "'s copy of " + m_aSides[owner].first +
                                          "'s hero " + std::to_string(id);
                 if (!seen || seen->m_strMode != (i == owner ? "authority" : "replica"))
@@ -1654,24 +1627,24 @@ private:
         // 1,000 along the level either side of the camera. Effect actors (the bullets every program makes
         // from the shots it is told of, the flames played on an actor) are each program's own and not
         // compared.
-        const auto inView = [&host](const tCoopSeenActor& actor)
+        const auto inView = [&host](const tReportedActor& actor)
         {
             return actor.m_strMode == "authority" && !actor.Has(" hibernating") && host.m_bCamera &&
                    std::fabs(actor.m_afAt[0] - host.m_afCamera[0]) <= 1000.0f &&
                    std::fabs(actor.m_afAt[2] - host.m_afCamera[2]) <= 700.0f;
         };
         // A mob walks between the reports and a replica glides after it; a pickup lies still once landed.
-        const auto bound = [](const tCoopSeenActor& actor)
+        const auto bound = [](const tReportedActor& actor)
         { return actor.m_strPrefab.starts_with("pickup_") ? 100.0f : 300.0f; };
         size_t compared = 0;
-        for (const tCoopSeenActor& actor : host.m_aActors)
+        for (const tReportedActor& actor : host.m_aActors)
         {
             if (!inView(actor))
                 continue;
             ++compared;
             for (size_t i = 1; i < worlds.size(); ++i)
             {
-                const tCoopSeenActor* seen = worlds[i].Find(actor.m_lId);
+                const tReportedActor* seen = worlds[i].Find(actor.m_lId);
                 const std::string what = m_aSides[i].first + "'s copy of the host's " + actor.m_strPrefab +
                                          " " + std::to_string(actor.m_lId);
                 if (!seen || seen->m_strMode != "replica")
@@ -1685,12 +1658,12 @@ private:
             return "the host's view holds none of its networked actors";
         constexpr long kHostIds = 0x4000; // the host's block of network ids (slot 0)
         for (size_t i = 1; i < worlds.size(); ++i)
-            for (const tCoopSeenActor& actor : worlds[i].m_aActors)
+            for (const tReportedActor& actor : worlds[i].m_aActors)
             {
                 // Nothing of the host's that the host no longer has, or has elsewhere.
                 if (actor.m_strMode == "replica" && actor.m_lId < kHostIds)
                 {
-                    const tCoopSeenActor* own = host.Find(actor.m_lId);
+                    const tReportedActor* own = host.Find(actor.m_lId);
                     const std::string what = m_aSides[i].first + "'s replica " + std::to_string(actor.m_lId);
                     if (!own || own->m_strMode != "authority")
                         return what + " has no authority on the host";
