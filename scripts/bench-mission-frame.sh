@@ -16,9 +16,12 @@ fi
 THREADS=$(taskset -c "$CORES" nproc)
 
 bash "$ROOT/scripts/setup.sh"
-cmake -S "$ROOT" -B "$ROOT/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMX_BUILD_BENCHES=ON >/dev/null
-cmake --build "$ROOT/build/release" --target Kelvaran_mission_draw_bench -j "$JOBS" >/dev/null
-BENCH="$ROOT/build/release/tests/integration/Kelvaran_mission_draw_bench"
+# A build folder of its own: the run command's build/release is configured without the tests, where the
+# benchmarks live.
+cmake -S "$ROOT" -B "$ROOT/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMX_BUILD_TESTS=ON \
+    -DMX_BUILD_BENCHES=ON >/dev/null
+cmake --build "$ROOT/build/bench" --target Kelvaran_mission_draw_bench -j "$JOBS" >/dev/null
+BENCH="$ROOT/build/bench/tests/integration/Kelvaran_mission_draw_bench"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 # The peer's project is copied: its first run writes into the project folder.
