@@ -1164,3 +1164,46 @@ TEST_F(MobUpdateTest, ASpiralMobCirclesItsTargetAndKeepsARadiusOfAtLeast25)
     EXPECT_NEAR(GHDistanceXZForTest(mob.m_pPosition->m_vPosition, {0.0f, 0.0f, 100.0f}), 25.0f, 0.01f);
     m_Body.m_eMovementType = MOBMOVEMENT_GROUND_BASIC;
 }
+
+// A circling spiral mob leaves a trail that its segments follow: the first at the head, each of the others
+// its separation further back along the circle the head has drawn.
+TEST_F(MobUpdateTest, ASpiralMobsSegmentsFollowTheCircleItsHeadDraws)
+{
+    // Segments as the sample's: their own code leaves the chain when they go.
+    m_pWorld->m_Build = [](MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
+                           tNavTestWorld::tActor& actor)
+    {
+        actor.m_pEntry->m_bNoUpdateRegion = true;
+        actor.m_pEntry->AddActorCode(new GHActorCode_ExtraBody);
+    };
+    m_Body.m_eMovementType = MOBMOVEMENT_SPIRAL;
+    m_Body.m_ulNumHealthStages = 4;
+    m_Body.m_fMoveSpeed_Alarmed = m_Body.m_fMoveSpeed_Idle = 600.0f;
+    m_Weapon.m_fMaxFiringRange = 300.0f; // the band is 300 (the body's offset) to 300
+    GHActorCode_GenericMob& mob = NewMob({300.0f, 0.0f, 100.0f}, true);
+    mob.GetActorEntry()->m_bNoUpdateRegion = true;
+    mob.m_fSpeedScale = 1.0f;
+    NewHero({0.0f, 0.0f, 100.0f});
+    auto* body = mob.GetActorEntry()->GetComponent<GHActorComponent_ExtendedBody>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->GetSegments().size(), 4u);
+    for (int frame = 0; frame < 60; ++frame) // 600 along the circle, more than the body is long
+    {
+        mob.Update(1.0f / 60.0f);
+        body->Update(1.0f / 60.0f);
+    }
+    const MXVector3 centre(0.0f, 0.0f, 100.0f);
+    ASSERT_EQ(body->GetTrail().back(), mob.m_pPosition->m_vPosition) << "the head's newest place";
+    // Consecutive segments stand one chord of an arc of 150 apart on the circle of radius 300.
+    const float chord = 2.0f * 300.0f * std::sin(150.0f / 600.0f);
+    MXVector3 previous = mob.m_pPosition->m_vPosition;
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const MXVector3 at = body->GetSegments()[k]->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+        EXPECT_NEAR(GHDistanceXZForTest(at, centre), 300.0f, 0.5f) << k;
+        EXPECT_NEAR((at - previous).Length(), k == 0 ? 0.0f : chord, 0.5f) << k;
+        previous = at;
+    }
+    m_pWorld->m_Build = nullptr;
+    m_Body.m_eMovementType = MOBMOVEMENT_GROUND_BASIC;
+}

@@ -1087,8 +1087,10 @@ void GHActorCode_GenericMob::UpdateSpiral(float dt)
             RequestRepath();
         }
     }
-    // The segmented body follows the head's transform on its own update.
     m_pPosition->m_vPosition = position;
+    // The segments follow the trail the head leaves; without this point they stay where they were spawned.
+    if (auto* body = m_pActorEntry->GetComponent<GHActorComponent_ExtendedBody>())
+        body->AddTrailPoint(position);
     m_pActorEntry->SetPosition(position, false);
 }
 
