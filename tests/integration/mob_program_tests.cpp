@@ -3,8 +3,9 @@
 // player's hit it dies through its death state into a ragdoll, is recorded once as the player's kill and
 // leaves the world when the ragdoll's time is up, leaving its loot where it fell. A climber climbs where it
 // was placed before it fights. In the sample room a hero holding its fire button meets a patroller, a
-// charger and a jumper that jumps the gap. Between two programs on loopback, a patroller of the host's shows
-// on the joiner, walks there as on the host and dies on both.
+// charger and a jumper that jumps the gap. The arena's worm comes up out of the ground round the hero, its
+// body on its head's trail. Between two programs on loopback, a patroller of the host's shows on the joiner,
+// walks there as on the host and dies on both.
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXAnimTask_Ragdoll.h"
 #include "Foundation/MXRandom.h"
@@ -17,6 +18,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
+#include "actorcomponents/GHActorComponent_ExtendedBody.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -409,6 +411,108 @@ TEST(MobsInTheMission, TheSampleRoomsMobsFightAHeroThatHoldsItsFireButton)
     EXPECT_GE(deaths, 1);
     EXPECT_LE(session->GetMobDeathRecords().size(), records + static_cast<size_t>(deaths));
     EXPECT_EQ(loot.size(), static_cast<size_t>(deaths)) << "the dead: " << deathsSeen.m_strWho;
+}
+
+namespace
+{
+// A seed whose mission level draws an arena chunk, where a worm lives.
+constexpr const char* kArenaSeed = "7";
+
+// How far the point lies from the nearest point of the poly-line.
+float DistanceToPath(const std::vector<MXVector3>& path, const MXVector3& point)
+{
+    float nearest = path.empty() ? INFINITY : (point - path.front()).Length();
+    for (size_t i = 1; i < path.size(); ++i)
+    {
+        const MXVector3 along = path[i] - path[i - 1];
+        const float length = along.Length();
+        const float t = length > 0.0f
+                            ? std::clamp((point - path[i - 1]).Dot(along) / (length * length), 0.0f, 1.0f)
+                            : 0.0f;
+        nearest = std::min(nearest, (point - (path[i - 1] + along * t)).Length());
+    }
+    return nearest;
+}
+} // namespace
+
+// The arena's worm in the mission, with the hero standing in the arena: it circles the hero in the play
+// plane about a point under the ground, so that its head comes up out of the arena's ground in a low arch
+// and goes back in; its three segments and its tail lie on the path the head has taken, each one
+// separation behind the one before, a body that follows its head rather than a row left where it spawned.
+TEST(MobsInTheMission, TheArenasWormArchesOutOfTheGroundWithItsSegmentsOnItsHeadsPath)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tScopedEnv seed{"KELVARAN_SEED", kArenaSeed};
+    tSampleSessionEngine engine;
+    constexpr float kStep = 1.0f / 30.0f;
+    tMissionAtHand at;
+    ASSERT_TRUE(EnterMissionWithHero(engine, kStep, at, eHeroHits::Ignored));
+    MXWorldImpl* world = at.m_pWorld;
+
+    MXActorEntry* arena = nullptr;
+    for (MXActorEntry* actor : world->GetAllActors())
+        if (auto* chunk = actor->GetActorCode<GHActorCode_ChunkSelector>();
+            chunk && chunk->m_pChosenPrefab && chunk->m_pChosenPrefab->m_strName == "chunk_arena" &&
+            (!arena || actor->m_vPosition.x < arena->m_vPosition.x))
+            arena = actor;
+    ASSERT_NE(arena, nullptr) << "seed " << kArenaSeed << " draws no arena";
+    MXActorEntry* head = ActorOfPrefab(*world, "mob_worm", arena->m_vPosition.x);
+    ASSERT_NE(head, nullptr);
+    auto* body = head->GetComponent<GHActorComponent_ExtendedBody>();
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->GetSegments().size(), 4u);
+    const float ground = arena->m_vPosition.z; // the arena's ground is level with its slot
+    const float separation = body->m_fSeperationDist;
+
+    const MXVector3 stand(arena->m_vPosition.x + 400.0f, at.m_pHero->m_vPosition.y, ground);
+    at.m_pSession->PlaceHeroesAt(stand);
+    std::vector<MXVector3> path;
+    float travelled = 0.0f;
+    float lowest = INFINITY;
+    float highest = -INFINITY;
+    float offPath = 0.0f;
+    float closest = INFINITY;
+    float farthest = 0.0f;
+    int bodyFrames = 0;
+    for (int frame = 0; frame < 300; ++frame) // ten seconds: about two rounds
+    {
+        at.m_pFramework->RunFrame();
+        ASSERT_TRUE(InWorld(*world, head)) << "frame " << frame;
+        const MXVector3 now = head->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+        if (!path.empty())
+            travelled += (now - path.back()).Length();
+        path.push_back(now);
+        lowest = std::min(lowest, now.z);
+        highest = std::max(highest, now.z);
+        // The hero stands its ground: the arena's brawler does not push it off.
+        if (frame % 30 == 29)
+            at.m_pSession->PlaceHeroesAt(stand);
+        // Once the head has gone further than its body is long, the whole body lies on its path.
+        if (travelled < separation * 6.0f)
+            continue;
+        ++bodyFrames;
+        MXVector3 previous = now;
+        for (size_t k = 0; k < body->GetSegments().size(); ++k)
+        {
+            const MXVector3 segment =
+                body->GetSegments()[k]->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+            offPath = std::max(offPath, DistanceToPath(path, segment));
+            if (k > 0)
+            {
+                closest = std::min(closest, (segment - previous).Length());
+                farthest = std::max(farthest, (segment - previous).Length());
+            }
+            previous = segment;
+        }
+    }
+    ASSERT_GT(bodyFrames, 150) << "the head went " << travelled;
+    EXPECT_LT(offPath, 1.0f) << "the segments lie on the head's path";
+    EXPECT_GT(closest, separation * 0.95f) << "one separation apart along the path";
+    EXPECT_LT(farthest, separation + 0.5f);
+    EXPECT_LT(lowest, ground - 100.0f) << "the worm goes under the ground";
+    EXPECT_GT(highest, ground + 100.0f) << "and comes up out of it";
+    EXPECT_LT(highest, ground + 200.0f) << "in a low arch over the hero, not flying over the arena";
 }
 
 // A mob of the host's between two programs on loopback: a patroller spawned on the host, set down beside the

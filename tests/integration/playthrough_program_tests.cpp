@@ -39,6 +39,7 @@
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHEquipmentAttribute.h"
 #include "projectdata/GHHeroClass.h"
+#include "projectdata/GHMobComponents.h"
 #include "projectdata/GHPerks.h"
 #include "session/GHGameSession.h"
 #include "session/GHProfileStorage.h"
@@ -293,9 +294,15 @@ private:
             for (MXActorEntry* actor : world->GetAllActors())
                 if (auto* mob = actor->GetActorCode<GHActorCode_GenericMob>();
                     mob && mob->m_fCurrentHealth > 0.0f && !actor->m_bDestructionQueued &&
-                    !(actor->m_pPrefab && actor->m_pPrefab->m_strName == "target_dummy"))
+                    !(actor->m_pPrefab && actor->m_pPrefab->m_strName == "target_dummy") &&
+                    !IsBurrowing(*mob))
                     mobs.push_back(actor);
         return mobs.empty() ? nullptr : mobs[m_uMobTurn++ % mobs.size()];
+    }
+    // A mob that circles through the ground (the worm) is under it much of the time: no place to stand by.
+    static bool IsBurrowing(const GHActorCode_GenericMob& mob)
+    {
+        return mob.m_pBody && mob.m_pBody->m_eMovementType == MOBMOVEMENT_SPIRAL;
     }
     // The first actor of the level made from the named prefab, not yet going.
     MXActorEntry* FirstOfPrefab(const std::string& name) const
