@@ -148,17 +148,30 @@ void BM_CurveEvaluate(benchmark::State& state)
 }
 BENCHMARK(BM_CurveEvaluate);
 
-// The floor: the same ping-pong over a straight line, written out by hand.
+// The floor: the same record evaluated by hand for what it is, a ping-pong over one Bezier segment between
+// keys at x 0 and 1 (so the segment's parameter is x itself), read from the record as the game's data must
+// be. A straight line with the numbers folded in would be a cheaper job than the one the curve does: flat
+// tangents make the height 3x^2(1 - x) + x^3, not x.
 void BM_CurveEvaluateFloor(benchmark::State& state)
 {
+    GameDataBenchDeclare();
+    GHProjectData_ProjectileCurve curve;
+    curve.m_pCurve->m_avPoints[0].m_vPoint = MXVector2(0.0f, 0.0f);
+    curve.m_eCurveType = GH_CURVE_PINGPONG;
+    const MXCurvePoint* keys = curve.m_pCurve->m_avPoints.begin();
     float t = 0.0f;
     for (auto _ : state)
     {
-        float x = t / 5.0f;
+        float x = t / curve.m_fDuration;
         x = 2.0f * (x * 0.5f - static_cast<float>(static_cast<int>(x * 0.5f)));
         if (x >= 1.0f)
             x = 2.0f - x;
-        benchmark::DoNotOptimize(100.0f * x);
+        const float s = 1.0f - x;
+        const float height = s * s * s * keys[0].m_vPoint.y +
+                             3.0f * x * s * s * (keys[0].m_vPoint.y + keys[0].m_vTangentOut.y) +
+                             3.0f * x * x * s * (keys[1].m_vPoint.y + keys[1].m_vTangentIn.y) +
+                             x * x * x * keys[1].m_vPoint.y;
+        benchmark::DoNotOptimize(curve.m_fMinValue + (curve.m_fMaxValue - curve.m_fMinValue) * height);
         t += 0.013f;
     }
 }

@@ -92,18 +92,26 @@ void BM_PerkTriggersOnMobDeaths(benchmark::State& state)
 }
 BENCHMARK(BM_PerkTriggersOnMobDeaths)->Unit(benchmark::kMicrosecond);
 
-// The floor: the same entries walked once per hero and death, the matching ones paid directly.
+// The floor: the same entries walked once per hero and death, the matching ones paid directly and counted
+// in the run, as a firing must be (once-per-session perks read the count).
 void BM_PerkTriggersOnMobDeathsHandWritten(benchmark::State& state)
 {
     tPerkBenchProfile& data = PerkBenchProfile();
     const GHPlayerCharacterPerks& record = *data.profile.m_apCharacterPerks[0];
+    const std::size_t perks = record.m_apPerks.size();
+    std::vector<uint32_t> counts(GHPlayerData::kPlayerSlots * perks);
+    benchmark::DoNotOptimize(counts.data());
     for (auto _ : state)
     {
         for (uint32_t death = 0; death < kPerkBenchDeaths; ++death)
             for (uint32_t slot = 0; slot < GHPlayerData::kPlayerSlots; ++slot)
-                for (const GHProjectData_Perk* perk : record.m_apPerks)
-                    if (perk->m_ePerkTigger == GHPERKTRIGGER_ON_ENEMY_DEAD)
+                for (std::size_t i = 0; i < perks; ++i)
+                    if (const GHProjectData_Perk* perk = record.m_apPerks[i];
+                        perk->m_ePerkTigger == GHPERKTRIGGER_ON_ENEMY_DEAD)
+                    {
+                        ++counts[slot * perks + i];
                         data.profile.m_ppRunData[slot]->m_iGold += static_cast<uint32_t>(perk->m_fBaseValue);
+                    }
         benchmark::DoNotOptimize(data.profile.m_ppRunData[0]->m_iGold);
     }
 }

@@ -1,6 +1,7 @@
 // A full upgrade fold as the player data runs it whenever a weapon's values are rebuilt: a run of 30 meta
 // upgrades taken 3 times each, folded into two weapon attributes, an additive one, the equipment stats and
 // both kinds of shot effects; beside a hand-written fold of the same data without the interface.
+#include "projectdata/GHEquipmentAttribute.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHUpgrades.h"
 #include "resources/GHResourcePlugin_GameData.h"
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -101,12 +103,20 @@ void BM_UpgradeFold30x3(benchmark::State& state)
 }
 BENCHMARK(BM_UpgradeFold30x3);
 
-// The floor: the same results read straight from the same objects, no interface and no stack counting
-// beyond a linear search.
+// The floor: the same results read straight from the same objects in one pass, no interface and no stack
+// counting beyond a linear search. It yields what the fold yields: the two weapon attributes and the
+// additive one, the whole stat block (the minor's conditions and factors, the major's abilities, the
+// mod's armour abilities) and the shot effects split by proc.
 void BM_UpgradeFold30x3HandWritten(benchmark::State& state)
 {
     tUpgradeBenchRun& data = UpgradeBenchRun();
     std::vector<std::pair<GHProjectData_MetaUpgrade*, uint32_t>> stacks;
+    const auto multiply = [](float& target, float factor, uint32_t count)
+    {
+        if (std::fabs(factor) > 1.1920929e-7f)
+            for (uint32_t i = 0; i < count; ++i)
+                target *= factor;
+    };
     for (auto _ : state)
     {
         stacks.clear();
@@ -122,31 +132,56 @@ void BM_UpgradeFold30x3HandWritten(benchmark::State& state)
         float dps = 10.0f;
         float rate = 2.0f;
         float pause = 0.5f;
-        float run = 1.0f;
-        uint32_t jumps = 0;
+        GHEquipmentStats stats;
         uint32_t mask = 0;
+        uint32_t procMask = 0;
         for (const auto& [meta, count] : stacks)
         {
-            for (uint32_t i = 0; i < count; ++i)
-            {
-                dps *= meta->m_pMinorHero.m_fPrimaryWeaponDPS;
-                run *= meta->m_pMinorHero.m_fRunSpeed;
-            }
-            jumps += count * meta->m_pMajorHero.m_ulJumpJetJumps;
             for (const GHEquipmentAttribute* attribute :
                  meta->m_pMajorPrimaryWeapon.m_pMod->m_apAttributeSets[0]->m_apAttributes)
             {
-                if (attribute->m_eType == ITEMATTRIBUTE_RATE_OF_FIRE)
+                if (attribute->m_eType == ITEMATTRIBUTE_DPS)
+                    for (uint32_t i = 0; i < count; ++i)
+                        dps *= attribute->m_fValue;
+                else if (attribute->m_eType == ITEMATTRIBUTE_RATE_OF_FIRE)
                     for (uint32_t i = 0; i < count; ++i)
                         rate *= attribute->m_fValue;
                 else if (attribute->m_eType == ITEMATTRIBUTE_SHOT_PAUSE)
                     pause += static_cast<float>(count) * attribute->m_fValue;
+                else if (attribute->m_eType == ITEMATTRIBUTE_ARMOR_ABILITY)
+                    stats.m_abArmorAbilities[attribute->m_eArmorAbility] = true;
                 else if (attribute->m_eType == ITEMATTRIBUTE_PROJECTILE_EFFECT)
-                    mask |= 1u << attribute->m_eEffect;
+                    (GHIsProcEffect(attribute->m_eEffect) ? procMask : mask) |= 1u << attribute->m_eEffect;
             }
+            const GHProjectData_UpgradeMajor& major = meta->m_pMajorHero;
+            stats.m_ulJumpJetJumps += count * major.m_ulJumpJetJumps;
+            if (major.m_fHoverBootsDuration > 0.0f)
+                stats.m_fHoverBootsDuration += static_cast<float>(count) * major.m_fHoverBootsDuration;
+            if (major.m_pDiveSlamProjectile)
+                stats.m_pDiveSlamPattern = major.m_pDiveSlamProjectile;
+            if (major.m_pWrathArmorProjectile)
+                stats.m_pWrathfulBlastPattern = major.m_pWrathArmorProjectile;
+            if (major.m_ulNumOrbitalShields != 0)
+                stats.m_ulOrbitalShields = major.m_ulNumOrbitalShields;
+            if (major.m_fFireWalkDuration > 0.0f)
+                stats.m_fFireWalkDuration = major.m_fFireWalkDuration;
+            const GHProjectData_UpgradeMinor& minor = meta->m_pMinorHero;
+            bool holds = true;
+            for (const GHProjectData_UpgradeCondition* condition : minor.m_apUpgradeConditions)
+                holds = holds && condition && condition->Test(0);
+            if (!holds)
+                continue;
+            multiply(dps, minor.m_fPrimaryWeaponDPS, count);
+            multiply(rate, minor.m_fPrimaryWeaponRateOfFire, count);
+            multiply(stats.m_fHealthMultiplier, minor.m_fPlayerHP, count);
+            stats.m_fHealthBonus += static_cast<float>(count) * minor.m_fPlayerHPAdditive;
+            multiply(stats.m_fRunSpeedMultiplier, minor.m_fRunSpeed, count);
+            multiply(stats.m_fGhostingDurationMultiplier, minor.m_fGhostingDuration, count);
+            multiply(stats.m_fCooldownMultiplier, minor.m_fCooldownReduction, count);
+            multiply(stats.m_fHealingMultiplier, minor.m_fHealing, count);
         }
-        benchmark::DoNotOptimize(dps + rate + pause + run);
-        benchmark::DoNotOptimize(jumps + mask);
+        benchmark::DoNotOptimize(dps + rate + pause + stats.m_fRunSpeedMultiplier);
+        benchmark::DoNotOptimize(stats.m_ulJumpJetJumps + mask + procMask);
     }
 }
 BENCHMARK(BM_UpgradeFold30x3HandWritten);

@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -366,6 +368,155 @@ TEST_F(CharacterPerksTest, FiringsFollowTheRecordAsItsPerksChangeBetweenEvents)
     EXPECT_TRUE(GHProjectData_Perk::IsSamePerk(fired[0].m_pPerk, spend.get()));
     EXPECT_TRUE(GHProjectData_Perk::IsSamePerk(fired[1].m_pPerk, bought.get()));
     EXPECT_EQ(Record().GetGenericPerksFiredBy(GHPERKTRIGGER_ON_SPEND_AMOUNT_OF_MONEY).size(), 1u);
+}
+
+// The run's counter is remembered per perk object; after every change to the counter list it must still be
+// the one the perk's name gives.
+TEST_F(CharacterPerksTest, APerksRememberedCounterIsTheOneItsNameGivesAfterTheListChanges)
+{
+    auto gold = GenericPerk("kill_gold", GHPERKTRIGGER_ON_ENEMY_DEAD, GHPERKACTION_GIVEGOLD, 1.0f);
+    auto goldTwin = GenericPerk("kill_gold", GHPERKTRIGGER_ON_ENEMY_DEAD, GHPERKACTION_GIVEGOLD, 1.0f);
+    auto heal = GenericPerk("heal_gold", GHPERKTRIGGER_ON_HEALED, GHPERKACTION_GIVEGOLD, 1.0f);
+    std::vector<GHProjectData_Perk*> perks = {gold.get(), goldTwin.get(), heal.get()};
+    GHPlayerRunData& run = Run();
+    const auto freeAll = [&run]
+    {
+        for (GHPerkRunData* counter : run.m_aPerkRunData)
+            delete counter;
+        run.m_aPerkRunData.clear();
+    };
+    const auto counterOf = [](const char* name, uint32_t count)
+    {
+        auto* counter = new GHPerkRunData;
+        counter->m_strPerkName = name;
+        counter->m_TriggerCount = count;
+        return counter;
+    };
+    std::unique_ptr<GHProjectData_Perk> late;
+    const struct
+    {
+        const char* m_pName;
+        std::function<void()> m_Change;
+    } steps[] = {
+        {"first use", [] {}},
+        {"the list freed and emptied", freeAll},
+        {"another perk's counter put in front",
+         [&] { run.m_aPerkRunData.insert(run.m_aPerkRunData.begin(), counterOf("other", 7)); }},
+        {"the list reversed", [&] { std::reverse(run.m_aPerkRunData.begin(), run.m_aPerkRunData.end()); }},
+        {"a counter replaced in place by a new one of its name",
+         [&]
+         {
+             for (GHPerkRunData*& counter : run.m_aPerkRunData)
+                 if (counter->m_strPerkName == "kill_gold")
+                 {
+                     delete counter;
+                     counter = counterOf("kill_gold", 3);
+                 }
+         }},
+        {"a perk freed and another made, perhaps at its address",
+         [&]
+         {
+             perks.erase(std::find(perks.begin(), perks.end(), heal.get()));
+             heal.reset();
+             late = GenericPerk("late_gold", GHPERKTRIGGER_ON_ENEMY_DEAD, GHPERKACTION_GIVEGOLD, 1.0f);
+             perks.push_back(late.get());
+         }},
+        {"a load's list of other counters",
+         [&] { freeAll(), run.m_aPerkRunData.push_back(counterOf("x", 1)); }},
+    };
+    for (const auto& step : steps)
+    {
+        step.m_Change();
+        for (const GHProjectData_Perk* perk : perks)
+        {
+            // Twice: the first lookup may make the counter, the second reads the remembered one.
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                GHPerkRunData* byObject = run.GetPerkRunData(*perk);
+                ASSERT_NE(byObject, nullptr) << step.m_pName;
+                EXPECT_EQ(byObject, run.GetPerkRunData(perk->m_strName))
+                    << step.m_pName << ": " << perk->m_strName;
+                EXPECT_EQ(byObject->m_strPerkName, perk->m_strName) << step.m_pName;
+            }
+        }
+        std::vector<std::string> names;
+        for (const GHPerkRunData* counter : run.m_aPerkRunData)
+            names.push_back(counter->m_strPerkName);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end())
+            << step.m_pName << ": one counter per name";
+    }
+}
+
+// The record of a hero class is found by pointer once found by name; it must stay the first record of the
+// class's name, as a search by name gives, while records and classes change.
+TEST_F(CharacterPerksTest, AClassesRememberedRecordIsTheFirstOfItsNameAfterTheRecordsChange)
+{
+    GHProjectData_HeroClass twin;
+    twin.m_strName = m_Class.m_strName;
+    GHProjectData_HeroClass scout;
+    scout.m_strName = "class_scout";
+    const GHProjectData_HeroClass* classes[] = {&m_Class, &twin, &scout};
+    auto& records = m_Profile.m_apCharacterPerks;
+    const auto recordOf = [](const std::string& name)
+    {
+        auto* record = new GHPlayerCharacterPerks;
+        record->m_strCharacterName = name;
+        return record;
+    };
+    const auto freeAll = [&records]
+    {
+        for (GHPlayerCharacterPerks* record : records)
+            delete record;
+        records.clear();
+    };
+    const struct
+    {
+        const char* m_pName;
+        std::function<void()> m_Change;
+    } steps[] = {
+        {"first lookups", [] {}},
+        {"a second record of a name appended", [&] { records.push_back(recordOf(m_Class.m_strName)); }},
+        {"a record of the same name put in front",
+         [&] { records.insert(records.begin(), recordOf(m_Class.m_strName)); }},
+        {"the list replaced as a load does",
+         [&]
+         {
+             freeAll();
+             records.push_back(recordOf("class_scout"));
+             records.push_back(recordOf(m_Class.m_strName));
+         }},
+        {"the first record taken out and freed",
+         [&]
+         {
+             delete records.front();
+             records.erase(records.begin());
+         }},
+    };
+    for (const auto& step : steps)
+    {
+        step.m_Change();
+        for (const GHProjectData_HeroClass* heroClass : classes)
+        {
+            GHPlayerCharacterPerks* byName = nullptr;
+            for (GHPlayerCharacterPerks* record : records)
+                if (record && record->m_strCharacterName == heroClass->m_strName)
+                {
+                    byName = record;
+                    break;
+                }
+            GHPlayerCharacterPerks* found =
+                m_Profile.GetCharacterPerks(GHPlayerData::kPlayerSlots, heroClass);
+            if (byName)
+                EXPECT_EQ(found, byName) << step.m_pName << ": " << heroClass->m_strName;
+            else
+                EXPECT_EQ(found, records.back())
+                    << step.m_pName << ": a new record for " << heroClass->m_strName;
+            EXPECT_EQ(found->m_strCharacterName, heroClass->m_strName) << step.m_pName;
+            EXPECT_EQ(m_Profile.GetCharacterPerks(GHPlayerData::kPlayerSlots, heroClass), found)
+                << step.m_pName;
+        }
+    }
 }
 
 TEST_F(CharacterPerksTest, ACooldownPerkStaysActiveUntilItsTriggerEndsAndThenTakesItsUpgradesBack)

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -363,6 +364,49 @@ TEST(Projectiles, RepeatAndPingPongWrapTimeExactlyAsTheFloorRuleDoes)
         }
         EXPECT_TRUE(std::isnan(curve.Evaluate(std::numeric_limits<float>::quiet_NaN()))) << type;
     }
+}
+
+// Two-key curves take a path without the key loops. The same keys with the last one repeated go the
+// general way and must give the same bits, with the largest key x cached or not.
+TEST(Projectiles, TwoKeyCurvesGiveWhatTheGeneralPathGives)
+{
+    GHTestReflection();
+    const struct
+    {
+        MXCurvePoint m_First;
+        MXCurvePoint m_Last;
+    } cases[] = {
+        {{{0.0f, 0.0f}, {}, {}}, {{1.0f, 1.0f}, {}, {}}},
+        {{{0.0f, 0.2f}, {0.0f, 0.0f}, {0.3f, 0.9f}}, {{1.0f, 0.7f}, {-0.4f, 0.5f}, {}}},
+        {{{-0.5f, 1.0f}, {}, {0.1f, -2.0f}}, {{2.5f, -1.0f}, {-0.2f, 3.0f}, {}}},
+        {{{0.25f, 0.5f}, {}, {}}, {{0.25f, 0.75f}, {}, {}}}, // a step: both keys at one x
+        {{{-2.0f, 0.5f}, {}, {}}, {{-1.0f, 0.25f}, {}, {}}}, // every key left of 0
+    };
+    const float xs[] = {-1.0f, -0.0f, 0.0f, 0.1f, 0.25f, 0.5f, 0.999f, 1.0f, 1.5f, 2.5f, 3.0f, 1e9f};
+    for (std::size_t c = 0; c < std::size(cases); ++c)
+        for (const bool cached : {false, true})
+        {
+            MXCurve two(2);
+            two.m_avPoints[0] = cases[c].m_First;
+            two.m_avPoints[1] = cases[c].m_Last;
+            MXCurve general(3);
+            general.m_avPoints[0] = cases[c].m_First;
+            general.m_avPoints[1] = cases[c].m_Last;
+            general.m_avPoints[2] = cases[c].m_Last;
+            if (cached)
+            {
+                two.UpdateLargestKeyX();
+                general.UpdateLargestKeyX();
+            }
+            for (const float x : xs)
+            {
+                const MXVector2 expected = general.Evaluate(x);
+                const MXVector2 got = two.Evaluate(x);
+                EXPECT_EQ(std::memcmp(&expected, &got, sizeof(MXVector2)), 0)
+                    << "case " << c << (cached ? " cached" : "") << " at " << x << ": " << got.x << ", "
+                    << got.y << " against " << expected.x << ", " << expected.y;
+            }
+        }
 }
 
 TEST(Projectiles, PatternsProjectilesEventsAndCurvesLoadWithTheirCrossLinksResolved)

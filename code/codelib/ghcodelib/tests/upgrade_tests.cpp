@@ -534,6 +534,60 @@ TEST(MajorUpgrades, AbilitiesAccumulateOrTakeTheLastWriter)
     EXPECT_FALSE(first.HasProcShotEffects(true));
 }
 
+// The count tries the entry after the last one found before it searches; for runs of every shape it must
+// give what a plain search gives, into a list that still holds an earlier run's stacks.
+TEST(MetaUpgrades, StackCountsMatchAPlainSearchForRunsOfEveryShape)
+{
+    UpgradeTestTypes();
+    auto metas = std::make_unique<GHProjectData_MetaUpgrade[]>(4);
+    GHProjectData_MetaUpgrade* a = &metas[0];
+    GHProjectData_MetaUpgrade* b = &metas[1];
+    GHProjectData_MetaUpgrade* c = &metas[2];
+    GHProjectData_MetaUpgrade* d = &metas[3];
+    const std::vector<std::vector<GHProjectData_MetaUpgrade*>> runs = {
+        {},
+        {nullptr, nullptr},
+        {a},
+        {a, a, a},
+        {a, b, c, a, b, c, a, b, c},
+        {a, b, c, c, b, a},
+        {a, b, a, b, c, d, c, d},
+        {a, nullptr, b, a, nullptr, b, d},
+        {d, c, b, a, a, b, c, d, b, b},
+        {a, b, c, d, a, c, b, d, d, a},
+    };
+    std::vector<tGHMetaUpgradeStack> stacks = {{d, 9}, {c, 1}};
+    for (std::size_t r = 0; r < runs.size(); ++r)
+    {
+        std::vector<tGHMetaUpgradeStack> plain;
+        for (GHProjectData_MetaUpgrade* meta : runs[r])
+        {
+            if (!meta)
+                continue;
+            bool found = false;
+            for (tGHMetaUpgradeStack& stack : plain)
+                if (stack.m_pMetaUpgrade == meta)
+                {
+                    ++stack.m_ulStacks;
+                    found = true;
+                    break;
+                }
+            if (!found)
+                plain.push_back({meta, 1});
+        }
+        MXArray<GHProjectData_MetaUpgrade*> run;
+        for (GHProjectData_MetaUpgrade* meta : runs[r])
+            run.push_back(meta);
+        GHCountMetaUpgradeStacks(run, stacks);
+        ASSERT_EQ(stacks.size(), plain.size()) << "run " << r;
+        for (std::size_t i = 0; i < plain.size(); ++i)
+        {
+            EXPECT_EQ(stacks[i].m_pMetaUpgrade, plain[i].m_pMetaUpgrade) << "run " << r << " entry " << i;
+            EXPECT_EQ(stacks[i].m_ulStacks, plain[i].m_ulStacks) << "run " << r << " entry " << i;
+        }
+    }
+}
+
 TEST(MetaUpgrades, FoldsFollowTheRunsFirstOccurrenceOrderAndTheWeaponsCategories)
 {
     UpgradeTestTypes();

@@ -290,6 +290,42 @@ bool GHPlayerData::CanAfford(uint32_t slot, int32_t currency, int32_t price, flo
     return amount >= GHCharacterPerksTruncate(static_cast<float>(price) * factor + 0.5f);
 }
 
+// Beside Activate, its one caller on every event, so that it inlines there.
+GHPerkRunData* GHPlayerRunData::GetPerkRunData(const GHProjectData_Perk& perk)
+{
+    const uint64_t serial = perk.GetInstanceSerial();
+    for (const tPerkCounterSlot& entry : m_aPerkCounterSlots)
+        if (entry.m_ulPerkSerial == serial)
+        {
+            // The counter list is reflected data: trust the slot only while it still holds the counter.
+            // (A typed pointer difference: size() divides by the array's run-time element size.)
+            const auto count = static_cast<std::size_t>(m_aPerkRunData.end() - m_aPerkRunData.begin());
+            if (entry.m_uIndex < count && m_aPerkRunData[entry.m_uIndex] == entry.m_pCounter &&
+                entry.m_pCounter->m_Serial.m_ulValue == entry.m_ulCounterSerial) [[likely]]
+                return entry.m_pCounter;
+            break;
+        }
+    return RememberPerkRunData(perk);
+}
+
+GHPerkRunData* GHPlayerRunData::RememberPerkRunData(const GHProjectData_Perk& perk)
+{
+    const uint64_t serial = perk.GetInstanceSerial();
+    tPerkCounterSlot* slot = nullptr;
+    for (tPerkCounterSlot& entry : m_aPerkCounterSlots)
+        if (entry.m_ulPerkSerial == serial)
+            slot = &entry;
+    GHPerkRunData* counter = GetPerkRunData(perk.m_strName);
+    const std::size_t index = static_cast<std::size_t>(
+        std::find(m_aPerkRunData.begin(), m_aPerkRunData.end(), counter) - m_aPerkRunData.begin());
+    const tPerkCounterSlot remembered = {serial, counter, counter->m_Serial.m_ulValue, index};
+    if (slot)
+        *slot = remembered;
+    else
+        m_aPerkCounterSlots.push_back(remembered);
+    return counter;
+}
+
 // --- A generic perk firing
 // -----------------------------------------------------------------------------------
 
@@ -299,7 +335,7 @@ void GHProjectData_Perk::Activate(GHPlayerData& owner, GHPerkHero& hero, uint32_
     GHPlayerRunData* run = GHCharacterPerksRun(owner, slot);
     if (!run)
         return;
-    GHPerkRunData& counter = *run->GetPerkRunData(m_strName);
+    GHPerkRunData& counter = *run->GetPerkRunData(*this);
     if (counter.m_State.m_bActive)
         return;
     uint32_t given = stacks;

@@ -382,13 +382,49 @@ GHPlayerCharacterPerks* GHPlayerData::GetCharacterPerks(uint32_t slot,
     }
     if (!heroClass)
         MXFatal("No character class found - cannot return any character perks instance");
+    if (!ClassRecordsStillValid())
+        ForgetClassRecords();
+    for (const tClassRecord& known : m_aClassRecords)
+        if (known.m_pClass == heroClass)
+            return known.m_pRecord;
+    GHPlayerCharacterPerks* found = nullptr;
     for (GHPlayerCharacterPerks* perks : m_apCharacterPerks)
         if (perks && perks->m_strCharacterName == heroClass->m_strName)
-            return perks;
-    auto* perks = new GHPlayerCharacterPerks;
-    perks->m_strCharacterName = heroClass->m_strName;
-    m_apCharacterPerks.push_back(perks);
-    return perks;
+        {
+            found = perks;
+            break;
+        }
+    if (!found)
+    {
+        found = new GHPlayerCharacterPerks;
+        found->m_strCharacterName = heroClass->m_strName;
+        m_apCharacterPerks.push_back(found);
+        ForgetClassRecords();
+    }
+    m_aClassRecords.push_back({heroClass, found});
+    return found;
+}
+
+bool GHPlayerData::ClassRecordsStillValid() const
+{
+    const std::size_t count = static_cast<std::size_t>(m_apCharacterPerks.end() - m_apCharacterPerks.begin());
+    if (count != m_aClassRecordSerials.size())
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const GHPlayerCharacterPerks* perks = m_apCharacterPerks[i];
+        if ((perks ? perks->GetInstanceSerial() : 0) != m_aClassRecordSerials[i])
+            return false;
+    }
+    return true;
+}
+
+void GHPlayerData::ForgetClassRecords()
+{
+    m_aClassRecords.clear();
+    m_aClassRecordSerials.clear();
+    for (const GHPlayerCharacterPerks* perks : m_apCharacterPerks)
+        m_aClassRecordSerials.push_back(perks ? perks->GetInstanceSerial() : 0);
 }
 
 void GHPlayerData::SetRunData(uint32_t slot, GHPlayerRunData* run)

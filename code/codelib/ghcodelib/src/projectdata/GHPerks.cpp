@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -135,6 +136,13 @@ GHProjectData_Perk* GHProjectData_Perk::FindById(eGHPerk id)
     if (!first || first->m_ePerk != id)
         first = scan();
     return first;
+}
+
+uint64_t tGHInstanceSerial::Next()
+{
+    // Objects may be made on loader threads.
+    static std::atomic<uint64_t> s_ulNext{1};
+    return s_ulNext.fetch_add(1, std::memory_order_relaxed);
 }
 
 void GHProjectData_Perk::WithdrawCopy(GHProjectData_Perk* copy)

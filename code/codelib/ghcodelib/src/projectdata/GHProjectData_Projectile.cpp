@@ -187,44 +187,6 @@ GHProjectData_ProjectileCurve::~GHProjectData_ProjectileCurve()
     delete m_pCurve;
 }
 
-namespace
-{
-// std::floor to the bit, without the library call the default instruction set makes of it: only below
-// 2^23 may a float have a fraction, and there it fits an int32; NaN and infinities are their own floor.
-inline float GHCurveFloor(float x)
-{
-    if (!(std::fabs(x) < 8388608.0f))
-        return x;
-    const float truncated = static_cast<float>(static_cast<int32_t>(x));
-    // copysign keeps floor(-0) at -0.
-    return truncated > x ? truncated - 1.0f : std::copysign(truncated, x);
-}
-} // namespace
-
-float GHProjectData_ProjectileCurve::Evaluate(float seconds) const
-{
-    if (!m_pCurve || m_fDuration == 0.0f)
-        return 0.0f;
-    float x = seconds / m_fDuration;
-    switch (m_eCurveType)
-    {
-    case GH_CURVE_CLAMP:
-        x = std::clamp(x, 0.0f, 1.0f);
-        break;
-    case GH_CURVE_REPEAT:
-        x -= GHCurveFloor(x);
-        break;
-    case GH_CURVE_PINGPONG:
-        x = 2.0f * (x * 0.5f - GHCurveFloor(x * 0.5f));
-        if (x >= 1.0f)
-            x = 2.0f - x;
-        break;
-    default:
-        return 0.0f;
-    }
-    return m_fMinValue + (m_fMaxValue - m_fMinValue) * m_pCurve->Evaluate(x).y;
-}
-
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_ProjectileCurve, declaration)
 {
     MX_MEMBER(declaration, m_fMinValue).With<MXAttribute_CategoryName>("Values");

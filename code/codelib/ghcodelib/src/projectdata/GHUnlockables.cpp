@@ -54,8 +54,11 @@ GHPlayerUnlockableData* GHUnlockData(GHPlayerData* profile)
     return profile ? profile->m_pUnlockables : nullptr;
 }
 
+// Out of line and cold: its text buffer would otherwise give every test, which almost always fails, a
+// large stack frame.
 template <typename... Args>
-void GHUnlockLogSuccess(const std::source_location& location, const char* format, Args... args)
+[[gnu::noinline, gnu::cold]] void GHUnlockLogSuccess(const std::source_location& location, const char* format,
+                                                     Args... args)
 {
     MXMessageText text;
     MXFormatLocatedText(text, location, format, args...);
@@ -533,16 +536,6 @@ GHProjectData_TopLevelUnlockable::~GHProjectData_TopLevelUnlockable()
         delete entry;
 }
 
-bool GHProjectData_TopLevelUnlockable::AllConditionsHold() const
-{
-    return ConditionsHold(false);
-}
-
-bool GHProjectData_TopLevelUnlockable::ConditionsWithDataHold() const
-{
-    return ConditionsHold(true);
-}
-
 bool GHProjectData_TopLevelUnlockable::ConditionsHold(bool emptyHolds) const
 {
     // Re-tested after every kill, while almost always some condition still fails: the one that failed
@@ -565,7 +558,10 @@ bool GHProjectData_TopLevelUnlockable::ConditionsHold(bool emptyHolds) const
         }
         return condition->TestFor(profile, nullptr);
     };
-    const std::size_t count = m_apUnlockConditions.size();
+    // Typed pointer difference: the array's size() divides by its run-time element size, which here
+    // cost more than the test itself.
+    const std::size_t count =
+        static_cast<std::size_t>(m_apUnlockConditions.end() - m_apUnlockConditions.begin());
     const std::size_t first = m_uiLastFailedCondition < count ? m_uiLastFailedCondition : 0;
     if (count != 0 && !holds(m_apUnlockConditions[first]))
         return false;

@@ -95,37 +95,45 @@ bool GHUpgradeListsCategory(const MXArray<GHProjectData_EquipmentVariantRef*>& r
                        { return ref && ref->m_pVariant == category; });
 }
 
-// The single attribute set of a weapon upgrade's mod; the warnings repeat on every lookup, as each points
-// at data to mend.
+// The warnings of a mod without exactly one attribute set, and the set used then. They repeat on every
+// lookup, as each points at data to mend. Out of line: the lookup runs several times per upgrade and fold.
+template <typename T>
+[[gnu::noinline, gnu::cold]] GHProjectData_EquipmentVariant_AttributeSet*
+GHWeaponUpgradeSetMisfit(const T& upgrade, const GHProjectData_EquipmentVariant& mod, bool primary)
+{
+    if (mod.m_apAttributeSets.empty())
+    {
+        if (primary)
+            MXWarning("Missing the required, single attribute set of the mod '%s' used in the major primary "
+                      "weapon upgrade '%s'.",
+                      mod.m_strName.c_str(), upgrade.m_strName.c_str());
+        else
+            MXWarning("Missing the required, single attribute set of the mod '%s' used in the major "
+                      "secondary weapon upgrade '%s'.",
+                      mod.m_strName.c_str(), upgrade.m_strName.c_str());
+        return nullptr;
+    }
+    if (primary)
+        MXWarning("Mod '%s' has more than 1 attribute set. Only one the first attribute set will be used "
+                  "for the major primary weapon upgrade '%s'.",
+                  mod.m_strName.c_str(), upgrade.m_strName.c_str());
+    else
+        MXWarning("Mod '%s' has more than 1 attribute set. Only one the first attribute set will be used "
+                  "for the major secondary weapon upgrade '%s'.",
+                  mod.m_strName.c_str(), upgrade.m_strName.c_str());
+    return mod.m_apAttributeSets[0];
+}
+
+// The single attribute set of a weapon upgrade's mod.
 template <typename T>
 GHProjectData_EquipmentVariant_AttributeSet* GHWeaponUpgradeSet(const T& upgrade, bool primary)
 {
     const GHProjectData_EquipmentVariant* mod = upgrade.m_pMod;
     if (!mod)
         return nullptr;
-    if (mod->m_apAttributeSets.empty())
-    {
-        if (primary)
-            MXWarning("Missing the required, single attribute set of the mod '%s' used in the major primary "
-                      "weapon upgrade '%s'.",
-                      mod->m_strName.c_str(), upgrade.m_strName.c_str());
-        else
-            MXWarning("Missing the required, single attribute set of the mod '%s' used in the major "
-                      "secondary weapon upgrade '%s'.",
-                      mod->m_strName.c_str(), upgrade.m_strName.c_str());
-        return nullptr;
-    }
-    if (mod->m_apAttributeSets.size() > 1)
-    {
-        if (primary)
-            MXWarning("Mod '%s' has more than 1 attribute set. Only one the first attribute set will be used "
-                      "for the major primary weapon upgrade '%s'.",
-                      mod->m_strName.c_str(), upgrade.m_strName.c_str());
-        else
-            MXWarning("Mod '%s' has more than 1 attribute set. Only one the first attribute set will be used "
-                      "for the major secondary weapon upgrade '%s'.",
-                      mod->m_strName.c_str(), upgrade.m_strName.c_str());
-    }
+    // Typed pointers rather than size(), which divides by the array's run-time element size.
+    if (mod->m_apAttributeSets.end() - mod->m_apAttributeSets.begin() != 1) [[unlikely]]
+        return GHWeaponUpgradeSetMisfit(upgrade, *mod, primary);
     return mod->m_apAttributeSets[0];
 }
 
@@ -679,18 +687,32 @@ void GHCountMetaUpgradeStacks(const MXArray<GHProjectData_MetaUpgrade*>& run,
                               std::vector<tGHMetaUpgradeStack>& out)
 {
     out.clear();
+    // Runs repeat their order (each pick of a set adds the set again), so the entry after the last one
+    // found is tried first; the search is the fallback.
+    std::size_t next = 0;
     for (GHProjectData_MetaUpgrade* meta : run)
     {
         if (!meta)
             continue;
+        if (next < out.size() && out[next].m_pMetaUpgrade == meta)
+        {
+            ++out[next++].m_ulStacks;
+            continue;
+        }
         // Runs hold a few dozen entries: a linear search keeps first-occurrence order without a map.
         auto it =
             std::find_if(out.begin(), out.end(),
                          [meta](const tGHMetaUpgradeStack& stack) { return stack.m_pMetaUpgrade == meta; });
         if (it == out.end())
+        {
             out.push_back({meta, 1});
+            next = out.size();
+        }
         else
+        {
             ++it->m_ulStacks;
+            next = static_cast<std::size_t>(it - out.begin()) + 1;
+        }
     }
 }
 

@@ -138,6 +138,7 @@ struct GHPerkRunData
     uint32_t m_TriggerCount = 0;
     // The player's money mark and active flag of the perk in this run; never saved.
     tGHPerkPlayerState m_State;
+    tGHInstanceSerial m_Serial; // the run's counter cache checks it
 };
 
 // One player's run. Travels in pickup bids, so it is a network type.
@@ -183,6 +184,9 @@ public:
     const std::vector<MXActorEntry*>& GetAttractedActors() const { return m_apAttractedActors; }
     // The run's counter of a perk, created on first use.
     GHPerkRunData* GetPerkRunData(const std::string& perkName);
+    // The same for the perk's name, remembered per perk object: events fire perks far more often than
+    // counters are made, and a name comparison per firing was most of a firing's cost.
+    GHPerkRunData* GetPerkRunData(const GHProjectData_Perk& perk);
     // The upgrade's description in the current language, each "%LEVEL" replaced by the stacks held; empty
     // for null.
     std::string GetUpgradeDescription(const GHProjectData_MetaUpgrade* upgrade) const;
@@ -232,7 +236,19 @@ public:
     MXArray<GHPerkRunData*> m_aPerkRunData; // owned
 
 private:
+    // GetPerkRunData's slow path: finds the counter by name and remembers it for the perk object.
+    GHPerkRunData* RememberPerkRunData(const GHProjectData_Perk& perk);
+
     std::vector<MXActorEntry*> m_apAttractedActors;
+    // A perk object's counter and its position in m_aPerkRunData; checked against the list on each use.
+    struct tPerkCounterSlot
+    {
+        uint64_t m_ulPerkSerial;
+        GHPerkRunData* m_pCounter;
+        uint64_t m_ulCounterSerial;
+        std::size_t m_uIndex;
+    };
+    std::vector<tPerkCounterSlot> m_aPerkCounterSlots; // never saved or sent
 };
 
 // The items and weapons the player holds.
@@ -408,7 +424,13 @@ struct GHPlayerCharacterPerks
     // in record order. Valid until the record changes; never null for a trigger of the table.
     const std::vector<tHeldPerk>& GetGenericPerksFiredBy(eGHPerkTrigger trigger) const;
 
+    // Unique among every record the process ever made (never reused, saved or copied): the profile's
+    // class look-up sees a record replaced even at a freed one's address.
+    uint64_t GetInstanceSerial() const { return m_Serial.m_ulValue; }
+
 private:
+    tGHInstanceSerial m_Serial;
+
     // Rebuilt on the first event after the list of perk objects changes (the copy of that list tells).
     mutable std::vector<GHProjectData_Perk*> m_apIndexedPerks;
     mutable std::array<std::vector<tHeldPerk>, GHPERKTRIGGER_COUNT> m_aGenericPerksByTrigger;
@@ -559,6 +581,20 @@ public:
     MXArray<GHProjectData_MetaUpgrade*> m_apSavedDroppedUpgrades; // not owned
     MXArray<uint32_t> m_apSavedTreasuryKeys;
     uint32_t m_uiTutorialIndex = 0;
+
+private:
+    // GetCharacterPerks by class pointer: every perk event asks, and a name comparison per event was a
+    // large share of its cost. Valid while m_apCharacterPerks holds the records of these serials in this
+    // order; hero classes are project data that outlive the profile, as the runs' class pointers assume.
+    struct tClassRecord
+    {
+        const GHProjectData_HeroClass* m_pClass;
+        GHPlayerCharacterPerks* m_pRecord;
+    };
+    bool ClassRecordsStillValid() const;
+    void ForgetClassRecords();
+    std::vector<uint64_t> m_aClassRecordSerials; // never saved
+    std::vector<tClassRecord> m_aClassRecords;   // never saved
 };
 
 // Rebuilds the element mask of a shot from its effect mask: piercing, bouncing and explosive become their

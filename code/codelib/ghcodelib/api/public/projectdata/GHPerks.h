@@ -109,6 +109,20 @@ struct tGHPerkPlayerState
     }
 };
 
+// A number unique among every object that holds one, never reused: a copy takes a new one and assignment
+// keeps its own. Perk caches key on it, so a new object at a freed one's address is never taken for the
+// old. Never saved or sent.
+struct tGHInstanceSerial
+{
+    tGHInstanceSerial() : m_ulValue(Next()) {}
+    tGHInstanceSerial(const tGHInstanceSerial&) : m_ulValue(Next()) {}
+    tGHInstanceSerial& operator=(const tGHInstanceSerial&) { return *this; }
+    uint64_t m_ulValue;
+
+private:
+    static uint64_t Next();
+};
+
 class GHProjectData_Perk : public MXXRefObject<GHProjectData_Perk>
 {
     MX_DECLARE_REFLECTED_TYPE(GHProjectData_Perk)
@@ -182,8 +196,14 @@ class GHProjectData_Perk : public MXXRefObject<GHProjectData_Perk>
     GHProjectData_MetaUpgrade* m_pMetaUpgrade = nullptr;          // not owned
     MXProjectData_Core_Raw_ActorPrefab* m_pSpawnPrefab = nullptr; // not owned
 
+    // Unique among every perk object the process ever made (never reused, never saved or copied): run
+    // data keys its counter cache by it, so a freed perk's address taken by another cannot alias.
+    uint64_t GetInstanceSerial() const { return m_Serial.m_ulValue; }
+
 private:
     template <typename GetRandom> bool TakesEffect(uint32_t picks, GetRandom getRandom) const;
+
+    tGHInstanceSerial m_Serial;
 };
 
 // What a perk's activation asks of the hero that holds it. The hero's actor code implements it; the perk

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "Geometry/MXVector3.h"
+#include "ProjectData/MXCurve.h"
 #include "Reflection/MXArray.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "codelib/GHReflection.h"
 #include "projectdata/GHShotPattern.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -225,8 +228,44 @@ struct GHProjectData_ProjectileCurve
     MXCurve* m_pCurve = nullptr; // owned
 
     // The value after `seconds` of flight; 0 without a curve or with a zero duration. Allocates nothing.
+    // Inline: every shot with a speed or rotation curve evaluates it every frame.
     float Evaluate(float seconds) const;
 };
+
+// std::floor to the bit, without the library call the default instruction set makes of it: only below
+// 2^23 may a float have a fraction, and there it fits an int32; NaN and infinities are their own floor.
+inline float GHCurveFloor(float x)
+{
+    if (!(std::fabs(x) < 8388608.0f))
+        return x;
+    const float truncated = static_cast<float>(static_cast<int32_t>(x));
+    // copysign keeps floor(-0) at -0.
+    return truncated > x ? truncated - 1.0f : std::copysign(truncated, x);
+}
+
+inline float GHProjectData_ProjectileCurve::Evaluate(float seconds) const
+{
+    if (!m_pCurve || m_fDuration == 0.0f)
+        return 0.0f;
+    float x = seconds / m_fDuration;
+    switch (m_eCurveType)
+    {
+    case GH_CURVE_CLAMP:
+        x = std::clamp(x, 0.0f, 1.0f);
+        break;
+    case GH_CURVE_REPEAT:
+        x -= GHCurveFloor(x);
+        break;
+    case GH_CURVE_PINGPONG:
+        x = 2.0f * (x * 0.5f - GHCurveFloor(x * 0.5f));
+        if (x >= 1.0f)
+            x = 2.0f - x;
+        break;
+    default:
+        return 0.0f;
+    }
+    return m_fMinValue + (m_fMaxValue - m_fMinValue) * m_pCurve->Evaluate(x).y;
+}
 
 class GHProjectData_Projectile : public MXXRefObject<GHProjectData_Projectile>
 {

@@ -192,9 +192,10 @@ class GHProjectData_TopLevelUnlockable : public MXXRefObject<GHProjectData_TopLe
 
     // Whether every condition holds; an entry without a condition does not (warned), so a broken entry
     // never unlocks anything.
-    bool AllConditionsHold() const;
+    // Inline: every kill asks each pending unlockable.
+    bool AllConditionsHold() const { return ConditionsHold(false); }
     // The unlockables world code's rule: entries without a condition do not count.
-    bool ConditionsWithDataHold() const;
+    bool ConditionsWithDataHold() const { return ConditionsHold(true); }
 
     std::string m_strName;
     MXArray<GHProjectData_UnlockCondition*> m_apUnlockConditions; // owned

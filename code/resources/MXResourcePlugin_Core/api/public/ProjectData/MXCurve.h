@@ -137,19 +137,31 @@ extern template class MXGroupCurve<MXVector3, 3>;
 // Inline: projectiles evaluate their speed and rotation curves every frame.
 inline MXVector2 MXCurve::Evaluate(float x) const
 {
-    const size_t count = m_avPoints.size();
+    // A typed pointer difference: size() divides by the array's run-time element size.
+    const size_t count = static_cast<size_t>(m_avPoints.end() - m_avPoints.begin());
     if (count == 0)
         return MXVector2(0.0f, 0.0f);
     if (count == 1)
         return m_avPoints[0].m_vPoint;
+    const MXCurvePoint* keys = m_avPoints.begin();
     float largest = m_fLargestKeyX;
-    if (largest < 0.0f)
-        for (const MXCurvePoint& key : m_avPoints)
-            largest = std::max(largest < 0.0f ? 0.0f : largest, key.m_vPoint.x);
-    x = std::clamp(x, 0.0f, largest);
     size_t i = 1;
-    while (x > m_avPoints[i].m_vPoint.x && i + 1 < count)
-        ++i;
+    if (count == 2)
+    {
+        // Most curves have two keys: the same largest x and the only segment, without the loops.
+        if (largest < 0.0f)
+            largest = std::max(std::max(0.0f, keys[0].m_vPoint.x), keys[1].m_vPoint.x);
+        x = std::clamp(x, 0.0f, largest);
+    }
+    else
+    {
+        if (largest < 0.0f)
+            for (size_t k = 0; k < count; ++k)
+                largest = std::max(largest < 0.0f ? 0.0f : largest, keys[k].m_vPoint.x);
+        x = std::clamp(x, 0.0f, largest);
+        while (x > keys[i].m_vPoint.x && i + 1 < count)
+            ++i;
+    }
     const MXCurvePoint& a = m_avPoints[i - 1];
     const MXCurvePoint& b = m_avPoints[i];
     const MXVector2 p0 = a.m_vPoint;
