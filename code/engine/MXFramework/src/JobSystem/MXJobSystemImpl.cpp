@@ -475,13 +475,16 @@ bool MXJobSystemImpl::WaitForGroups(uint32_t groupMask, MXThread::Runnable* idle
                     ranJob = true;
                 }
             }
+            // While it helps, the waiter leaves the finished queue to the workers: taken from them in the
+            // middle, its lock could be held by a waiter that lost its processor, and the worker pushing a
+            // batch then waited for a whole time slice of another program.
+            if (ranJob)
+                continue;
             if (!m_FinishedQueue.LooksEmpty())
             {
                 CountOffFinishedJobs();
                 continue;
             }
-            if (ranJob)
-                continue;
             // While the last jobs run elsewhere, what the group has finished is released already.
             if (group.GetFinishedCount() != 0)
             {
