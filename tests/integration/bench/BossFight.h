@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MissionPlay.h"
+#include "actorcode/GHActorCode_GenericBoss.h"
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "projectdata/GHProjectData_Projectile.h"
@@ -55,6 +56,14 @@ struct tBossFight
             hero->GetActorCode<GHActorCode_Hero>()->m_bInvulnerable = true;
         }
 
+        return AddCrowd(mobs, projectiles);
+    }
+
+    // The stress load over the chunk: `mobs` of the sample's five kinds and `projectiles` long-lived shots.
+    // The error that kept it from being made, or empty.
+    std::string AddCrowd(int mobs, int projectiles)
+    {
+        MXWorldImpl& world = *m_At.m_pWorld;
         // The crowd: the five kinds in turn, spread over the chunk before and behind the boss.
         for (int mob = 0; mob < mobs; ++mob)
         {
@@ -97,6 +106,47 @@ struct tBossFight
         return {};
     }
 
+    // The fight as the party meets it in the sample mission: the heroes step into the boss's zone, the
+    // introduction plays, and once the boss has woken they stand in a row before it, within its cannon's
+    // reach and outside its stomp, so the boss, the chunk's turrets and gobot fire the fight's own shots.
+    // `frame` runs one program frame. The error that kept the boss from waking, or empty.
+    template <typename tFrame> std::string WakeBoss(tFrame frame)
+    {
+        MXWorldImpl& world = *m_At.m_pWorld;
+        MXActorEntry* boss = FirstWithPrefab(world, "boss_sample");
+        MXActorEntry* zone = FirstWithPrefab(world, "boss_intro_zone");
+        auto* code = boss ? boss->GetActorCode<GHActorCode_GenericBoss>() : nullptr;
+        if (!code || !zone)
+            return "the mission has no boss or no boss zone";
+        GHGameSession& session = *m_At.m_pSession;
+        session.PlaceHeroesAt(zone->m_vPosition);
+        for (int step = 0; step < 60 * 20 && !code->GetAttackTarget(); ++step)
+            frame();
+        if (!code->GetAttackTarget())
+            return "the boss did not wake";
+        m_pBoss = boss;
+        PlaceHeroesBeforeBoss();
+        return {};
+    }
+
+    // The row of heroes 350 to 650 before the boss, and where their middle is.
+    void PlaceHeroesBeforeBoss()
+    {
+        for (int player = 0; player < kHeroes; ++player)
+            if (MXActorEntry* hero = m_At.m_pSession->GetPlayer(player, true))
+                GHGameSession::PlaceHeroAt(hero, m_pBoss->m_vPosition +
+                                                     MXVector3(-650.0f + 100.0f * float(player), 0.0f, 0.0f));
+    }
+
+    // The crowd's row of heroes, where Setup put them: 860 to 410 before the boss.
+    void PlaceHeroesInRow()
+    {
+        for (int player = 0; player < kHeroes; ++player)
+            if (MXActorEntry* hero = m_At.m_pSession->GetPlayer(player, true))
+                GHGameSession::PlaceHeroAt(
+                    hero, m_vCentre + MXVector3(-300.0f + 150.0f * float(player), 0.0f, 50.0f));
+    }
+
     // The fight's own shots, found afresh: one that hit something is gone from the world.
     template <typename tVisit> void ForEachShot(tVisit visit)
     {
@@ -128,6 +178,15 @@ struct tBossFight
         return flying;
     }
 
+    // Every pellet in flight, the fight's own and the crowd's.
+    int Pellets() const
+    {
+        int pellets = 0;
+        for (MXActorEntry* actor : m_At.m_pWorld->GetAllActors())
+            pellets += actor->m_pPrefab == m_pPellet && !actor->m_bDestructionQueued;
+        return pellets;
+    }
+
     int Mobs() const
     {
         int mobs = 0;
@@ -140,6 +199,7 @@ struct tBossFight
 
     tMissionAtHand m_At;
     MXVector3 m_vCentre;
+    MXActorEntry* m_pBoss = nullptr;
     GHProjectData_Projectile m_Projectile;
     MXProjectData_Core_Raw_ActorPrefab* m_pPellet = nullptr;
 };

@@ -1,7 +1,11 @@
-// The sample mission's frame as a player sees it: the boss chunk in a full fight (four heroes, 300 mobs of
-// the sample's five kinds, 500 shots, the HUD over it) drawn by the program's own frames on whatever GL the
-// offscreen device finds (Mesa's software rasteriser here), at the size KELVARAN_RENDER_SIZE names. Beside
-// it, in the same run, one bare full-screen quad over the same back buffer. Reported: the whole frame (the
+// The sample mission's frame as a player sees it, drawn by the program's own frames on whatever GL the
+// offscreen device finds (Mesa's software rasteriser here), at the size KELVARAN_RENDER_SIZE names:
+// - BM_MissionFrame_*: the boss chunk as the party meets it (four heroes, the boss woken by its zone and
+//   fighting them, the chunk's turrets and gobot, the shots the fight itself fires, the HUD over it);
+// - BM_MissionFrameCrowd_*: then the same fight under the simulation benchmark's stress load (300 more
+//   mobs of the sample's five kinds, 500 long-lived shots), the heroes in the row that load was made for.
+// The crowd is added to the same world, so the sample's benchmarks run first. Beside them, in the same
+// run, one bare full-screen quad over the same back buffer. Reported: the whole frame (the
 // program's loop with simulation, interface, drawing and present, waited out on the GPU), each render pass
 // as the GPU profiler times it (waiting per pass, so their sum is above the whole frame) with its share of
 // their sum, and the quad. Pin it to the cores meant, give the rasteriser as many threads, and the heap the
@@ -9,9 +13,10 @@
 //   GLIBC_TUNABLES=glibc.malloc.hugetlb=1 LP_NUM_THREADS=2 taskset -c 0,1 Kelvaran_mission_draw_bench
 // scripts/bench-mission-frame.sh runs it at both sizes beside the peer engine's frame of the same scene.
 //
-// With KELVARAN_PEER_SCENE=<folder> it first writes the scene as drawn for that peer: each mesh of the
-// G-buffer pass's visible set as an OBJ file, scene.txt with every placement, the camera and the visible
-// local lights, all turned into the peer's y-up axes, and ours.png, the frame as we drew it.
+// With KELVARAN_PEER_SCENE=<folder> it writes each scene as drawn for that peer, into <folder>/sample and
+// <folder>/crowd: each mesh of the G-buffer pass's visible set as an OBJ file, scene.txt with every
+// placement, the camera and the visible local lights, all turned into the peer's y-up axes, and ours.png,
+// the frame as we drew it.
 #include "BossFight.h"
 #include "Geometry/MXMatrix4x4.h"
 #include "MXScreenshot.h"
@@ -46,15 +51,22 @@
 namespace
 {
 constexpr float kDrawStep = 1.0f / 60.0f;
-constexpr int kDrawnMobs = 300;
-constexpr int kDrawnShots = 500;
+// The crowd variant's stress load.
+constexpr int kCrowdMobs = 300;
+constexpr int kCrowdShots = 500;
 // Frames before the first measurement: the camera on the heroes, the mobs in the fight, every mesh and
 // texture met on screen loaded.
 constexpr int kWarmFrames = 180;
 constexpr int kWholeFrames = 60;
 
-// Where the camera looks: the heroes' row in the fight (the program's own centre is the leader's start).
+// Where the camera looks: the middle of the heroes' row (the program's own centre is the leader's start).
 MXVector3 g_vCameraCentre;
+
+enum class eScene
+{
+    SAMPLE,
+    CROWD,
+};
 
 double ClockSeconds(clockid_t clock)
 {
@@ -75,7 +87,7 @@ struct tDrawnFight
         setenv("KELVARAN_MISSION", "1", 1);
         setenv("KELVARAN_UNPACED", "1", 1);
         m_pEngine = std::make_unique<tSampleSessionEngine>();
-        m_strError = m_Fight.Setup(*m_pEngine, kDrawStep, kDrawnMobs, kDrawnShots);
+        m_strError = m_Fight.Setup(*m_pEngine, kDrawStep, 0, 0);
         m_pPipeline = static_cast<MXRenderPipelineImpl*>(m_pEngine->m_Engine.m_pPipeline);
         if (m_strError.empty() &&
             (!m_pPipeline || !m_pPipeline->GetInstance() || !m_pPipeline->GetSwapChain()))
@@ -83,13 +95,38 @@ struct tDrawnFight
         if (!m_strError.empty())
             return;
         m_pInterface = m_pPipeline->GetRenderInterface();
-        g_vCameraCentre = m_Fight.m_vCentre + MXVector3(-75.0f, 0.0f, 50.0f);
         GHActorComponent_FollowCamera::SetCentreSource(
             [](MXVector3& centre)
             {
                 centre = g_vCameraCentre;
                 return true;
             });
+        m_strError = m_Fight.WakeBoss([this] { Frame(); });
+        if (!m_strError.empty())
+            return;
+        g_vCameraCentre = m_Fight.m_pBoss->m_vPosition + MXVector3(-500.0f, 0.0f, 50.0f);
+        Warm();
+    }
+
+    // The scene asked for, made when first asked; the sample cannot come back once the crowd is in.
+    std::string Enter(eScene scene)
+    {
+        if (!m_strError.empty() || scene == m_eScene)
+            return m_strError;
+        if (scene == eScene::SAMPLE)
+            return "the sample scene runs before the crowd is added";
+        m_eScene = eScene::CROWD;
+        m_strError = m_Fight.AddCrowd(kCrowdMobs, kCrowdShots);
+        if (!m_strError.empty())
+            return m_strError;
+        m_Fight.PlaceHeroesInRow();
+        g_vCameraCentre = m_Fight.m_vCentre + MXVector3(-75.0f, 0.0f, 50.0f);
+        Warm();
+        return {};
+    }
+
+    void Warm()
+    {
         for (int frame = 0; frame < kWarmFrames; ++frame)
             Frame();
         glFinish();
@@ -107,6 +144,7 @@ struct tDrawnFight
     MXRenderPipelineImpl* m_pPipeline = nullptr;
     MXRenderInterface* m_pInterface = nullptr;
     std::string m_strError;
+    eScene m_eScene = eScene::SAMPLE;
 };
 
 // Made once for the whole run and kept to its end: the engine's singletons outlive every benchmark.
@@ -116,12 +154,18 @@ tDrawnFight& Fight()
     return *s_pFight;
 }
 
-bool Ready(benchmark::State& state)
+bool Ready(benchmark::State& state, eScene scene)
 {
-    if (Fight().m_strError.empty())
+    const std::string error = Fight().Enter(scene);
+    if (error.empty())
         return true;
-    state.SkipWithError(Fight().m_strError.c_str());
+    state.SkipWithError(error.c_str());
     return false;
+}
+
+const char* SceneName(eScene scene)
+{
+    return scene == eScene::SAMPLE ? "sample" : "crowd";
 }
 
 void ReportSize(benchmark::State& state)
@@ -268,8 +312,8 @@ std::string WritePeerScene(const std::filesystem::path& folder)
 
 // --- The measurements ----------------------------------------------------------------------------------
 
-// Runs first: the scene is written from the frame the warm-up ends on.
-void BM_MissionFrame_PeerScene(benchmark::State& state)
+// Runs first in each scene: the scene is written from the frame the warm-up ends on.
+void PeerScene(benchmark::State& state, eScene scene)
 {
     const char* folder = std::getenv("KELVARAN_PEER_SCENE");
     if (!folder || !*folder)
@@ -277,19 +321,19 @@ void BM_MissionFrame_PeerScene(benchmark::State& state)
         state.SkipWithError("KELVARAN_PEER_SCENE names no folder: no scene written");
         return;
     }
-    if (!Ready(state))
+    if (!Ready(state, scene))
         return;
     for (auto _ : state)
-        if (const std::string error = WritePeerScene(folder); !error.empty())
+        if (const std::string error = WritePeerScene(std::filesystem::path(folder) / SceneName(scene));
+            !error.empty())
             state.SkipWithError(error.c_str());
 }
-BENCHMARK(BM_MissionFrame_PeerScene)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The whole frame, by wall time and by the processor time of the whole process (the rasteriser's threads
 // included).
-void BM_MissionFrame_Whole(benchmark::State& state)
+void Whole(benchmark::State& state, eScene scene)
 {
-    if (!Ready(state))
+    if (!Ready(state, scene))
         return;
     tDrawnFight& fight = Fight();
     auto* renderInterface = static_cast<MXRenderInterface_GL*>(fight.m_pInterface);
@@ -308,17 +352,16 @@ void BM_MissionFrame_Whole(benchmark::State& state)
     state.counters["gl_calls"] = static_cast<double>(stats.m_ullGLCalls) / frames;
     state.counters["constant_kb"] = static_cast<double>(stats.m_ullConstantBytesUploaded) / 1024.0 / frames;
     state.counters["mobs"] = fight.m_Fight.Mobs();
-    state.counters["shots"] = fight.m_Fight.Flying();
+    state.counters["shots"] = fight.m_Fight.Pellets();
     ReportSize(state);
 }
-BENCHMARK(BM_MissionFrame_Whole)->Unit(benchmark::kMillisecond)->Iterations(kWholeFrames)->UseRealTime();
 
 // The per-pass table the program shows with KELVARAN_DEBUG_DRAW=1, as counters: each pass's milliseconds
 // ("<pass>_ms"), share of the sum of all passes ("<pass>_pct") and main-thread milliseconds ("<pass>_cpu"),
 // nodes of one handler type together.
-void BM_MissionFrame_Passes(benchmark::State& state)
+void Passes(benchmark::State& state, eScene scene)
 {
-    if (!Ready(state))
+    if (!Ready(state, scene))
         return;
     tDrawnFight& fight = Fight();
     auto* renderInterface = static_cast<MXRenderInterface_GL*>(fight.m_pInterface);
@@ -364,12 +407,11 @@ void BM_MissionFrame_Passes(benchmark::State& state)
     }
     ReportSize(state);
 }
-BENCHMARK(BM_MissionFrame_Passes)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The floor: one full-screen quad with the interface's default pass over the back buffer.
 void BM_MissionFrame_BareFullScreenQuad(benchmark::State& state)
 {
-    if (!Ready(state))
+    if (!Ready(state, eScene::SAMPLE))
         return;
     tDrawnFight& fight = Fight();
     auto* backBuffer = static_cast<MXTextureSource*>(fight.m_pPipeline->GetSwapChain()->m_pBackBuffer);
@@ -386,5 +428,38 @@ void BM_MissionFrame_BareFullScreenQuad(benchmark::State& state)
         (ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) * 1e3 / static_cast<double>(state.iterations());
     ReportSize(state);
 }
+
+void BM_MissionFrame_PeerScene(benchmark::State& state)
+{
+    PeerScene(state, eScene::SAMPLE);
+}
+void BM_MissionFrame_Whole(benchmark::State& state)
+{
+    Whole(state, eScene::SAMPLE);
+}
+void BM_MissionFrame_Passes(benchmark::State& state)
+{
+    Passes(state, eScene::SAMPLE);
+}
+void BM_MissionFrameCrowd_PeerScene(benchmark::State& state)
+{
+    PeerScene(state, eScene::CROWD);
+}
+void BM_MissionFrameCrowd_Whole(benchmark::State& state)
+{
+    Whole(state, eScene::CROWD);
+}
+void BM_MissionFrameCrowd_Passes(benchmark::State& state)
+{
+    Passes(state, eScene::CROWD);
+}
+
+// In this order: the sample's benchmarks and the floor, then the crowd added to the same world.
+BENCHMARK(BM_MissionFrame_PeerScene)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MissionFrame_Whole)->Unit(benchmark::kMillisecond)->Iterations(kWholeFrames)->UseRealTime();
+BENCHMARK(BM_MissionFrame_Passes)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_MissionFrame_BareFullScreenQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MissionFrameCrowd_PeerScene)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MissionFrameCrowd_Whole)->Unit(benchmark::kMillisecond)->Iterations(kWholeFrames)->UseRealTime();
+BENCHMARK(BM_MissionFrameCrowd_Passes)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace

@@ -3,6 +3,7 @@
 // state changes the caches skipped, bytes of constants uploaded. Compare the frame to the clear as a ratio.
 #include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXRenderInterface_GL.h"
+#include "Rendering/MXConstantBuffer.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -191,4 +192,54 @@ void BM_FrameOf500Draws(benchmark::State& state)
         static_cast<double>(total.m_ullConstantBytesUploaded) / frames;
 }
 BENCHMARK(BM_FrameOf500Draws)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A crowd's bone palettes: 700 skinned draws' worth of uploads into one 768-register palette, each of a
+// skeleton of range(0) bones. Runs: only the skeleton's rows of the three tables (what the skinning helper
+// marks); Whole: all 768 registers each time, the floor it replaced. Compare the two as a ratio.
+constexpr uint32_t kPaletteUploads = 700;
+
+void PaletteUploads(benchmark::State& state, bool runs)
+{
+    tScene& scene = Scene();
+    if (!scene.m_pDevice)
+    {
+        state.SkipWithError(scene.m_strError.c_str());
+        return;
+    }
+    MXConstantBufferBuilder builder(MXRenderInterface::g_GlobalSkinning);
+    builder.InternalSetParameter(0, nullptr, 768);
+    std::unique_ptr<MXConstantBuffer> palette(scene.m_pInterface->CreateConstantBuffer(builder));
+    const uint32_t bones = static_cast<uint32_t>(state.range(0));
+    scene.m_pInterface->ResetStats();
+    for (auto _ : state)
+    {
+        for (uint32_t upload = 0; upload < kPaletteUploads; ++upload)
+        {
+            palette->m_aRegisters[upload % bones].m_aulValues[0] = upload;
+            palette->m_ulFirstRegister = 0;
+            palette->m_ulRunRegisters = runs ? bones : 0;
+            palette->m_ulRunCount = 3;
+            palette->m_ulRunStride = 256;
+            palette->m_bDirty = true;
+            palette->Upload(scene.m_pInterface.get());
+        }
+        glFinish();
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["gl_calls_per_frame"] =
+        static_cast<double>(scene.m_pInterface->GetStats().m_ullGLCalls) / frames;
+    state.counters["constant_bytes_per_frame"] =
+        static_cast<double>(scene.m_pInterface->GetStats().m_ullConstantBytesUploaded) / frames;
+}
+
+void BM_BonePaletteUploads_Runs(benchmark::State& state)
+{
+    PaletteUploads(state, true);
+}
+void BM_BonePaletteUploads_Whole(benchmark::State& state)
+{
+    PaletteUploads(state, false);
+}
+BENCHMARK(BM_BonePaletteUploads_Whole)->Arg(24)->Arg(64)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BonePaletteUploads_Runs)->Arg(24)->Arg(64)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace

@@ -259,6 +259,55 @@ TEST_F(RenderInterfaceTest, NewConstantBufferHoldsTheBuildersRegistersOnTheGPU)
     EXPECT_EQ(static_cast<uint32_t>(bound), name);
 }
 
+TEST_F(RenderInterfaceTest, ABufferWithDirtyRunsUploadsOnlyThemAndKeepsTheRestOnTheGPU)
+{
+    // A bone palette's shape: three tables of 8 rows; a skeleton of 3 bones writes rows 0-2 of each.
+    auto builder = std::make_unique<MXConstantBufferBuilder>(MXRenderInterface::g_GlobalSkinning);
+    builder->InternalSetParameter(0, nullptr, 24);
+    std::unique_ptr<MXConstantBuffer> buffer(m_pInterface->CreateConstantBuffer(*builder));
+    ASSERT_NE(buffer, nullptr);
+    for (uint32_t row = 0; row < 24; ++row)
+        buffer->m_aRegisters[row] = Register(row);
+    buffer->m_bDirty = true;
+    buffer->Upload(m_pInterface.get());
+    const uint32_t name = static_cast<MXConstantBuffer_GL*>(buffer.get())->GetBuffer();
+
+    struct tCase
+    {
+        uint32_t m_ulRows;
+        uint32_t m_ulFirst;
+        uint32_t m_ulBytes;
+    };
+    // The last run of 5 from register 4 ends at the buffer's end: 4 rows of it reach the GPU.
+    for (const tCase& test : {tCase{3, 0, 3 * 3 * 16}, tCase{5, 4, (5 + 5 + 4) * 16}})
+    {
+        SCOPED_TRACE(test.m_ulRows);
+        std::vector<MXConstantBuffer::tRegister> expected(buffer->m_aRegisters.begin(),
+                                                          buffer->m_aRegisters.end());
+        for (uint32_t run = 0; run < 3; ++run)
+            for (uint32_t row = 0; row < test.m_ulRows; ++row)
+            {
+                const uint32_t at = test.m_ulFirst + run * 8 + row;
+                if (at < 24)
+                    expected[at] = buffer->m_aRegisters[at] = Register(100 + at);
+            }
+        // A row outside the runs changed on the CPU only: the GPU keeps what it had.
+        buffer->m_aRegisters[test.m_ulFirst + test.m_ulRows] = Register(7777);
+        buffer->m_ulFirstRegister = test.m_ulFirst;
+        buffer->m_ulRunRegisters = test.m_ulRows;
+        buffer->m_ulRunCount = 3;
+        buffer->m_ulRunStride = 8;
+        buffer->m_bDirty = true;
+        m_pInterface->ResetStats();
+        buffer->Upload(m_pInterface.get());
+        EXPECT_EQ(m_pInterface->GetStats().m_ullConstantBytesUploaded, test.m_ulBytes);
+        EXPECT_EQ(buffer->m_ulRunRegisters, 0u) << "the next upload is of the whole range again";
+        const std::vector<uint8_t> gpu = BufferBytes(name, 0, 24 * 16);
+        EXPECT_EQ(std::memcmp(gpu.data(), expected.data(), gpu.size()), 0);
+        buffer->m_aRegisters.assign(expected.begin(), expected.end());
+    }
+}
+
 TEST_F(RenderInterfaceTest, ADeletedConstantBufferIsNoLongerBoundAndItsRecycledNameBindsAgain)
 {
     auto builder = std::make_unique<MXConstantBufferBuilder>(MXRenderInterface::g_ConstantBufferMaterial);

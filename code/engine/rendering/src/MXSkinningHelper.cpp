@@ -7,6 +7,7 @@
 #include "Rendering/MXConstantBuffer.h"
 #include "Rendering/MXRenderInterface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -40,6 +41,7 @@ void MXSkinningHelper::ResetToIdentity(MXConstantBuffer& buffer)
         SetRow(buffer, 2 * kMaxBones + i, 0.0f, 0.0f, 0.0f, 1.0f);
     }
     buffer.m_ulFirstRegister = 0;
+    buffer.m_ulRunRegisters = 0;
     buffer.m_bDirty = true;
 }
 
@@ -97,6 +99,15 @@ void MXSkinningHelper::UpdateSkinningFor(MXConstantBuffer& buffer, MXSkeletonPos
         SetRow(buffer, j, translation.x, translation.y, translation.z, 0.0f);
         SetRow(buffer, kMaxBones + j, rotation.x, rotation.y, rotation.z, rotation.w);
         SetRow(buffer, 2 * kMaxBones + j, positions[j].x, positions[j].y, positions[j].z, scales[j]);
+    }
+    // Only the skeleton's rows of each table changed: the rows past it still hold what was uploaded last.
+    // Rows still waiting from an earlier fill (or the whole buffer) stay in the range.
+    const bool whole = buffer.m_bDirty && buffer.m_ulRunRegisters == 0;
+    if (!whole && bones > 0)
+    {
+        buffer.m_ulRunRegisters = std::max(buffer.m_ulRunRegisters, bones);
+        buffer.m_ulRunCount = 3;
+        buffer.m_ulRunStride = kMaxBones;
     }
     buffer.m_ulFirstRegister = 0;
     buffer.m_bDirty = true;

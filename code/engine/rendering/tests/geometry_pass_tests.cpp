@@ -568,7 +568,11 @@ namespace
 class MXTestBoneBuffer final : public MXConstantBuffer
 {
 public:
-    void Upload(MXRenderInterface*) override { m_bDirty = false; }
+    void Upload(MXRenderInterface*) override
+    {
+        m_ulRunRegisters = 0;
+        m_bDirty = false;
+    }
     std::array<float, 4> Row(uint32_t row) const
     {
         std::array<float, 4> values;
@@ -622,6 +626,43 @@ TEST(SkinningBoneBuffer, ABindPoseGivesIdentityRowsAndModelPositions)
     EXPECT_EQ(buffer.Row(3), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(buffer.Row(256 + 3), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
     EXPECT_EQ(buffer.Row(512 + 3), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+}
+
+TEST(SkinningBoneBuffer, AFillMarksOnlyTheSkeletonsRowsOfEachTableAsDirty)
+{
+    auto five = Chain(5), two = Chain(2);
+    MXSkeletonMX skeletonFive(five.get()), skeletonTwo(two.get());
+    MXSkeletonPose poseFive(&skeletonFive), poseTwo(&skeletonTwo);
+    poseFive.ResetToBindPose();
+    poseTwo.ResetToBindPose();
+    MXTestBoneBuffer buffer;
+    struct tCase
+    {
+        const char* m_szSteps;     // r: reset to identity, u: upload, 5 / 2: fill from that skeleton
+        uint32_t m_ulRunRegisters; // 0: the whole buffer
+    };
+    for (const tCase& test :
+         {tCase{"ru5", 5}, tCase{"ru52", 5}, tCase{"ru5u2", 2}, tCase{"r2", 0}, tCase{"ru", 0}})
+    {
+        SCOPED_TRACE(test.m_szSteps);
+        for (const char* step = test.m_szSteps; *step; ++step)
+        {
+            if (*step == 'r')
+                MXSkinningHelper::ResetToIdentity(buffer);
+            else if (*step == 'u')
+                buffer.Upload(nullptr);
+            else
+                MXSkinningHelper::UpdateSkinningFor(buffer, *step == '5' ? &poseFive : &poseTwo);
+        }
+        EXPECT_EQ(buffer.m_ulRunRegisters, test.m_ulRunRegisters);
+        if (test.m_ulRunRegisters)
+        {
+            EXPECT_TRUE(buffer.m_bDirty);
+            EXPECT_EQ(buffer.m_ulFirstRegister, 0u);
+            EXPECT_EQ(buffer.m_ulRunCount, 3u);
+            EXPECT_EQ(buffer.m_ulRunStride, MXSkinningHelper::kMaxBones);
+        }
+    }
 }
 
 TEST(SkinningBoneBuffer, ASkeletonOf256BonesLeavesTheBufferNeutralWithAWarning)

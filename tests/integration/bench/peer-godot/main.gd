@@ -1,12 +1,12 @@
 # The peer engine's frame of the scene Kelvaran_mission_draw_bench wrote: the same meshes at the same
 # placements, seen by the same camera, lit by four lights (the sun with shadows and three omni lights, at the
 # visible local lights where the scene has them), with screen-space ambient occlusion and a sky. Arguments
-# after "--": scene=<folder>. Prints "peer frame <ms> ms over <n> frames" for the frames after a warm-up,
+# after "--": scene=<folder> and optionally frames=<timed frames> (120 unless given). Prints "peer frame <ms> ms over <n> frames" for the frames after a warm-up,
 # writes godot.png of the last one into the folder, and quits.
 extends Spatial
 
 const WARM_FRAMES = 60
-const TIMED_FRAMES = 120
+var timed_frames = 120
 
 var folder = ""
 var frame = 0
@@ -17,6 +17,8 @@ func _ready():
 	for argument in OS.get_cmdline_args():
 		if argument.begins_with("scene="):
 			folder = argument.substr(6, argument.length() - 6)
+		elif argument.begins_with("frames=") and int(argument.substr(7, argument.length() - 7)) > 0:
+			timed_frames = int(argument.substr(7, argument.length() - 7))
 	if folder == "" or not load_scene():
 		printerr("peer: no scene to draw (scene=<folder> with scene.txt)")
 		get_tree().quit(1)
@@ -133,9 +135,9 @@ func _process(_delta):
 	frame += 1
 	if frame == WARM_FRAMES:
 		start_usec = OS.get_ticks_usec()
-	elif frame == WARM_FRAMES + TIMED_FRAMES:
-		var ms = float(OS.get_ticks_usec() - start_usec) / 1000.0 / TIMED_FRAMES
-		print("peer frame %.3f ms over %d frames" % [ms, TIMED_FRAMES])
+	elif frame == WARM_FRAMES + timed_frames:
+		var ms = float(OS.get_ticks_usec() - start_usec) / 1000.0 / timed_frames
+		print("peer frame %.3f ms over %d frames" % [ms, timed_frames])
 		var image = get_viewport().get_texture().get_data()
 		image.flip_y()
 		image.save_png(folder.plus_file("godot.png"))

@@ -173,7 +173,24 @@ void MXConstantBuffer_GL::Upload(MXRenderInterface* pInterface)
         return;
     const uint32_t end =
         std::min<uint32_t>(m_ulFirstRegister + m_ulRegisterCount, static_cast<uint32_t>(m_aRegisters.size()));
-    if (end > m_ulFirstRegister)
+    if (m_ulRunRegisters)
+    {
+        uint32_t bytes = 0;
+        for (uint32_t run = 0; run < m_ulRunCount; ++run)
+        {
+            const uint32_t first = m_ulFirstRegister + run * m_ulRunStride;
+            const uint32_t last = std::min(first + m_ulRunRegisters, end);
+            if (last <= first)
+                continue;
+            glNamedBufferSubData(m_uBuffer, first * sizeof(tRegister), (last - first) * sizeof(tRegister),
+                                 &m_aRegisters[first]);
+            Count(pInterface, 1);
+            bytes += (last - first) * static_cast<uint32_t>(sizeof(tRegister));
+        }
+        if (auto* gl = dynamic_cast<MXRenderInterface_GL*>(pInterface))
+            gl->CountConstantBytes(bytes);
+    }
+    else if (end > m_ulFirstRegister)
     {
         const uint32_t bytes = (end - m_ulFirstRegister) * sizeof(tRegister);
         glNamedBufferSubData(m_uBuffer, m_ulFirstRegister * sizeof(tRegister), bytes,
@@ -182,5 +199,6 @@ void MXConstantBuffer_GL::Upload(MXRenderInterface* pInterface)
         if (auto* gl = dynamic_cast<MXRenderInterface_GL*>(pInterface))
             gl->CountConstantBytes(bytes);
     }
+    m_ulRunRegisters = 0;
     m_bDirty = false;
 }

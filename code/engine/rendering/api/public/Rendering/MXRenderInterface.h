@@ -79,6 +79,12 @@ public:
     bool m_bDirty = false;
     uint32_t m_ulFirstRegister = 0;
     uint32_t m_ulRegisterCount = 0;
+    // When not 0, only m_ulRunCount runs of this many registers, m_ulRunStride apart from
+    // m_ulFirstRegister, are dirty: the three tables of a bone palette filled for a small skeleton. The
+    // upload resets it to 0 (the whole range from m_ulFirstRegister).
+    uint32_t m_ulRunRegisters = 0;
+    uint32_t m_ulRunCount = 0;
+    uint32_t m_ulRunStride = 0;
     std::vector<tRegister> m_aRegisters;
     uint32_t m_ulSlot = 0; // the buffer type, 0 to 9
 };
