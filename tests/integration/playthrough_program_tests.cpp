@@ -1182,6 +1182,10 @@ tCoopSavedProfile ReadCoopSavedProfile(const std::filesystem::path& file)
     std::unique_ptr<GHPlayerData> data(
         static_cast<GHPlayerData*>(reflection->DeserializeOwnedGraph(&stream, &type)));
     reflection->RunPendingPostLoads();
+    // This process loads no data: every reference waits queued, and would be resolved into the freed
+    // profile by the next engine this process starts.
+    if (data)
+        reflection->DropPendingOf(data.get(), type);
     if (!data)
     {
         saved.m_strFailure = "the saved profile at " + file.string() + " does not read";

@@ -14,6 +14,8 @@
 #include "TestLog.h"
 #include "session/GHProfileStorage.h"
 
+#include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +185,41 @@ TEST_F(ProfileStorageTest, AProfileOfAnEarlierVersionLoadsFreshAsTheCurrentOne)
     storage->SaveProfile(true);
     WaitUntilSaved(*storage);
     EXPECT_EQ(KeptCopies("savegamev2"), std::vector<std::string>{ProfileBytes(old)});
+}
+
+// A profile's reference to a record the data no longer has reads as null and is dropped by the repair after
+// the load, which moves the entries behind it; a profile refused for its version is freed at once. A later
+// resolve must touch neither (the kept class must stay, and AddressSanitizer sees a write into the freed
+// one).
+TEST_F(ProfileStorageTest, AReferenceToARecordTheDataNoLongerHasIsNotResolvedLaterIntoTheReadProfile)
+{
+    GHProjectData_HeroClass kept;
+    kept.m_strName = "class_kept";
+    for (const float version : {GHProfileStorage::kPlayerVersion, 1.0f, 9.0f})
+    {
+        SCOPED_TRACE(version);
+        {
+            GHProjectData_HeroClass gone;
+            gone.m_strName = "class_gone";
+            GHPlayerData written;
+            written.m_fPlayerVersion = version;
+            written.m_pUnlockables->UnlockHeroClass(&gone);
+            written.m_pUnlockables->UnlockHeroClass(&kept);
+            WriteProfileFile(Container("savegamev2.dat"), ProfileBytes(written));
+        }
+        std::unique_ptr<GHProfileStorage> storage = Loaded();
+        MXReflectionInterface::GetInstance()->ResolvePendingXRefs(false);
+        const MXArray<GHProjectData_HeroClass*>& classes =
+            storage->GetPlayerData()->m_pUnlockables->m_apHeroClasses;
+        if (version == GHProfileStorage::kPlayerVersion)
+            EXPECT_EQ(std::vector<GHProjectData_HeroClass*>(classes.begin(), classes.end()),
+                      std::vector<GHProjectData_HeroClass*>{&kept});
+        else
+            EXPECT_TRUE(classes.empty());
+        storage.reset();
+        std::filesystem::remove_all(Container(""));
+        std::filesystem::create_directories(Container(""));
+    }
 }
 
 TEST_F(ProfileStorageTest, ASaveWithMissingRecordsAndShortListsLoadsWhole)

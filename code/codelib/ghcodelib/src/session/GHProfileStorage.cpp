@@ -139,6 +139,11 @@ template <typename T> T* GHReadArchive(const uint8_t* bytes, size_t size)
     MXReflectedDataType* type = T::GetReflectedDataType();
     void* root = reflection->DeserializeOwnedGraph(&stream, &type);
     reflection->RunPendingPostLoads();
+    // The data is loaded before the profile: a reference that found nothing stays null, and the repair
+    // after the load drops it, moving the entries behind it. Left queued, the next resolve would write into
+    // the slot the repair gave another entry, or into a refused profile already freed.
+    if (root)
+        reflection->DropPendingOf(root, type);
     return static_cast<T*>(root);
 }
 // Settings the profile holds: they, and only they, build the live input translators.
