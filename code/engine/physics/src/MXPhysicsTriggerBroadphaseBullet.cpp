@@ -3,8 +3,6 @@
 #include "MXPhysicsActorInterfaceBullet.h"
 #include "MXPhysicsBullet.h"
 
-#include <algorithm>
-
 using namespace MXPhysicsBullet;
 
 namespace
@@ -60,6 +58,7 @@ struct tPairFinder final : btDbvt::ICollide
     uint64_t& m_uqCandidates;
 };
 
+// Hands each leaf met to the callback.
 struct tAabbVisitor final : btDbvt::ICollide
 {
     explicit tAabbVisitor(btBroadphaseAabbCallback& callback) : m_Callback(callback) {}
@@ -70,15 +69,6 @@ struct tAabbVisitor final : btDbvt::ICollide
     btBroadphaseAabbCallback& m_Callback;
 };
 
-struct tRayVisitor final : btDbvt::ICollide
-{
-    explicit tRayVisitor(btBroadphaseRayCallback& callback) : m_Callback(callback) {}
-    void Process(const btDbvtNode* leaf) override
-    {
-        m_Callback.process(static_cast<btBroadphaseProxy*>(leaf->data));
-    }
-    btBroadphaseRayCallback& m_Callback;
-};
 } // namespace
 
 MXPhysicsTriggerBroadphaseBullet::MXPhysicsTriggerBroadphaseBullet(btOverlapFilterCallback* filter,
@@ -141,13 +131,15 @@ btBroadphaseProxy* MXPhysicsTriggerBroadphaseBullet::createProxy(const btVector3
     auto* proxy = new tProxy(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
     proxy->m_uniqueId = m_iNextUid++;
     proxy->m_ulClass = ClassOf(userPtr);
-    proxy->m_pLeaf = m_apClasses[proxy->m_ulClass]->m_Tree.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
+    proxy->m_pLeaf =
+        m_apClasses[proxy->m_ulClass]->m_Tree.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
     // Its pairs are found with the next pass, before any event can be told.
     MarkMoved(proxy);
     return proxy;
 }
 
-void MXPhysicsTriggerBroadphaseBullet::destroyProxy(btBroadphaseProxy* proxyInterface, btDispatcher* dispatcher)
+void MXPhysicsTriggerBroadphaseBullet::destroyProxy(btBroadphaseProxy* proxyInterface,
+                                                    btDispatcher* dispatcher)
 {
     auto* proxy = static_cast<tProxy*>(proxyInterface);
     m_apClasses[proxy->m_ulClass]->m_Tree.remove(proxy->m_pLeaf);
@@ -230,7 +222,8 @@ void MXPhysicsTriggerBroadphaseBullet::calculateOverlappingPairs(btDispatcher* d
             type->m_Tree.optimizeIncremental(1);
 }
 
-void MXPhysicsTriggerBroadphaseBullet::CollideVolume(const btDbvtVolume& volume, btDbvt::ICollide& collider) const
+void MXPhysicsTriggerBroadphaseBullet::CollideVolume(const btDbvtVolume& volume,
+                                                     btDbvt::ICollide& collider) const
 {
     thread_local btNodeStack stack;
     for (const std::unique_ptr<tClass>& type : m_apClasses)
@@ -250,12 +243,12 @@ void MXPhysicsTriggerBroadphaseBullet::rayTest(const btVector3& rayFrom, const b
                                                const btVector3& aabbMax)
 {
     thread_local btNodeStack stack;
-    tRayVisitor visitor(rayCallback);
+    tAabbVisitor visitor(rayCallback); // a ray callback is an AABB callback too
     for (const std::unique_ptr<tClass>& type : m_apClasses)
         if (type->m_Tree.m_root)
-            type->m_Tree.rayTestInternal(type->m_Tree.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse,
-                                         rayCallback.m_signs, rayCallback.m_lambda_max, aabbMin, aabbMax, stack,
-                                         visitor);
+            type->m_Tree.rayTestInternal(type->m_Tree.m_root, rayFrom, rayTo,
+                                         rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
+                                         rayCallback.m_lambda_max, aabbMin, aabbMax, stack, visitor);
 }
 
 void MXPhysicsTriggerBroadphaseBullet::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const
