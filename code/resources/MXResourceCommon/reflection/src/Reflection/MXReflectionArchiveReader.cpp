@@ -767,7 +767,31 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
             const uint8_t* bytes = cursor.Take(step.m_ulWidth);
             if (!bytes)
                 return Refuse("value runs past its record");
-            std::memcpy(base + step.m_ulOffset, bytes, step.m_ulWidth);
+            // The common widths as fixed-size copies: a library call per member was a tenth of a load.
+            switch (step.m_ulWidth)
+            {
+            case 1:
+                std::memcpy(base + step.m_ulOffset, bytes, 1);
+                break;
+            case 2:
+                std::memcpy(base + step.m_ulOffset, bytes, 2);
+                break;
+            case 4:
+                std::memcpy(base + step.m_ulOffset, bytes, 4);
+                break;
+            case 8:
+                std::memcpy(base + step.m_ulOffset, bytes, 8);
+                break;
+            case 12:
+                std::memcpy(base + step.m_ulOffset, bytes, 12);
+                break;
+            case 16:
+                std::memcpy(base + step.m_ulOffset, bytes, 16);
+                break;
+            default:
+                std::memcpy(base + step.m_ulOffset, bytes, step.m_ulWidth);
+                break;
+            }
             MXNormaliseBooleans(*step.m_pLive, base + step.m_ulOffset, 1);
             break;
         }
