@@ -55,7 +55,6 @@ long GoldSaid(const tProcess& side)
                                    : std::strtol(side.m_strOutput.c_str() + at + said.size(), nullptr, 10);
 }
 
-
 // The network id of a brawler of ours, made by a spawner rather than placed by the level (it has no entry
 // name of its own), that the world report places within `reach` of x = `x`; -1 when there is none.
 long BrawlerNear(tProcess& side, float x, float reach, tDeadline deadline)
@@ -204,30 +203,32 @@ TEST(SampleItemPrograms, ADispenserBoughtOnEitherSideDeliversAJackpodAndTheSampl
     EXPECT_TRUE(CountComesTo(host, "pickup_energy_drawn", 0, 600, deadline)) << host.m_strOutput;
     // The spawner counts only a player 800 or more away; the level's mobs and the exploder's shots push the
     // heroes about meanwhile (the more, the slower the machine), so each is set back 850 away while it waits.
-    bool released = false;
-    for (int round = 0; round < 45 && !released; ++round)
+    const auto releases = [&](long wanted)
     {
-        released = CountSaid(host, "mob_brawler", deadline) >= brawlers + 1;
-        for (auto [side, hero] : {std::pair{&host, hostHero}, std::pair{&joiner, joinerHero}})
+        for (int round = 0; round < 45; ++round)
         {
-            float at[3] = {};
-            if (!released && PlaceSaid(*side, hero, "actor", at, deadline) &&
-                (std::fabs(at[0] + 850.0f) > 50.0f || std::fabs(at[1]) > 50.0f))
-                SendLine(*side, "move " + std::to_string(hero) + " " + std::to_string(-850.0f - at[0]) + " " +
-                                    std::to_string(-at[1]) + " 0");
+            if (CountSaid(host, "mob_brawler", deadline) >= wanted)
+                return true;
+            for (auto [side, hero] : {std::pair{&host, hostHero}, std::pair{&joiner, joinerHero}})
+            {
+                float at[3] = {};
+                if (PlaceSaid(*side, hero, "actor", at, deadline) &&
+                    (std::fabs(at[0] + 850.0f) > 50.0f || std::fabs(at[1]) > 50.0f))
+                    SendLine(*side, "move " + std::to_string(hero) + " " + std::to_string(-850.0f - at[0]) +
+                                        " " + std::to_string(-at[1]) + " 0");
+            }
+            if (!WaitFrames(host, 20, deadline))
+                return false;
         }
-        if (!released)
-        {
-            ASSERT_TRUE(WaitFrames(host, 20, deadline)) << host.m_strOutput;
-        }
-    }
-    ASSERT_TRUE(released) << host.m_strOutput;
+        return CountSaid(host, "mob_brawler", deadline) >= wanted;
+    };
+    ASSERT_TRUE(releases(brawlers + 1)) << host.m_strOutput;
     // The wave is bound by its health: a hit that takes more than half of the brawler's leaves it standing
     // and lets the second wave come.
     const long first = BrawlerNear(host, 0.0f, 2000.0f, deadline);
     ASSERT_GT(first, 0) << host.m_strOutput;
     SendLine(host, "hit " + std::to_string(first) + " 60");
-    EXPECT_TRUE(CountComesTo(host, "mob_brawler", brawlers + 2, 900, deadline)) << host.m_strOutput;
+    EXPECT_TRUE(releases(brawlers + 2)) << host.m_strOutput;
     float standing[3] = {};
     EXPECT_TRUE(PlaceSaid(host, first, "actor", standing, deadline)) << "the first still stands\n"
                                                                      << host.m_strOutput;
