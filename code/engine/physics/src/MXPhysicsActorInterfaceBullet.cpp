@@ -135,19 +135,25 @@ void MXPhysicsBullet::Tag(btCollisionObject* object, tObjectKind kind, int32_t g
 void MXPhysicsBullet::ContactTest(btCollisionWorld& world, btCollisionObject& probe,
                                   btCollisionWorld::ContactResultCallback& callback)
 {
+    auto* triggers = dynamic_cast<MXPhysicsTriggerBroadphaseBullet*>(world.getBroadphase());
     auto* broadphase = dynamic_cast<btDbvtBroadphase*>(world.getBroadphase());
-    if (!broadphase)
+    if (!triggers && !broadphase)
     {
         world.contactTest(&probe, callback);
         return;
     }
-    // The navigation batch asks about a hundred of these per frame.
-    thread_local btNodeStack stack;
     btVector3 aabbMin;
     btVector3 aabbMax;
     probe.getCollisionShape()->getAabb(probe.getWorldTransform(), aabbMin, aabbMax);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
     tProbeCollider collider(probe, world, callback);
+    if (triggers)
+    {
+        triggers->CollideVolume(bounds, collider);
+        return;
+    }
+    // The navigation batch asks about a hundred of these per frame.
+    thread_local btNodeStack stack;
     for (btDbvt& set : broadphase->m_sets)
         if (set.m_root)
             set.collideTVNoStackAlloc(set.m_root, bounds, stack, collider);

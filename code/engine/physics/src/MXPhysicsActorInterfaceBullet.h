@@ -8,6 +8,7 @@
 
 #include "MXPhysicsBullet.h"
 #include "MXPhysicsCookedMesh.h"
+#include "MXPhysicsTriggerBroadphaseBullet.h"
 #include "Physics/MXPhysicsInterface.h"
 
 #include <algorithm>
@@ -99,6 +100,11 @@ public:
     bool Hears(const MXPhysicsTriggerBullet& other) const
     {
         return m_Descriptor.m_bListens && (m_bHearsAll || (m_uqHeard & other.m_uqCarried) != 0);
+    }
+    // What the trigger broadphase sorts it by: triggers of one class hear each other or none of them.
+    MXPhysicsTriggerBroadphaseBullet::tClassKey GetClassKey() const
+    {
+        return {true, m_Descriptor.m_bListens, m_bHearsAll, m_uqHeard, m_uqCarried};
     }
     bool IsConvex() const { return m_bConvex; }
     btCollisionObject* GetObject() { return &m_Object; }

@@ -21,6 +21,7 @@
 
 class MXPhysicsProcessBullet;
 class MXPhysicsQueryBullet;
+class MXPhysicsTriggerBroadphaseBullet;
 
 namespace MXPhysicsBullet
 {
@@ -114,6 +115,7 @@ public:
     // Triggers touch only triggers, and no ray, sweep or body wants them: they live in a collision world of
     // their own, so that queries and the bodies' broadphase never walk past a crowd of them.
     btCollisionWorld& GetTriggerWorld() { return *m_pTriggerWorld; }
+    MXPhysicsTriggerBroadphaseBullet& GetTriggerBroadphase() { return *m_pTriggerBroadphase; }
     // Finds the trigger pairs touching now. Triggers move only when their owners place them, between
     // steps, so one pass after a frame's sub-steps sees what a pass after each of them would.
     void DetectTriggerContacts();
@@ -136,7 +138,7 @@ private:
     std::unique_ptr<MXPhysicsPairFilterBullet> m_pFilter;
     std::unique_ptr<btDiscreteDynamicsWorld> m_pWorld;
     std::unique_ptr<btCollisionDispatcher> m_pTriggerDispatcher;
-    std::unique_ptr<btDbvtBroadphase> m_pTriggerBroadphase;
+    std::unique_ptr<MXPhysicsTriggerBroadphaseBullet> m_pTriggerBroadphase;
     std::unique_ptr<btCollisionWorld> m_pTriggerWorld;
     std::unique_ptr<MXPhysicsQueryBullet> m_pQuery;
 };

@@ -4,6 +4,7 @@
 #include "MXPhysicsBullet.h"
 #include "MXPhysicsDataBullet.h"
 #include "MXPhysicsQueryBullet.h"
+#include "MXPhysicsTriggerBroadphaseBullet.h"
 
 #include "Framework/MXFramework.h"
 #include "Framework/MXSimulationTime.h"
@@ -176,12 +177,10 @@ MXPhysicsSceneBullet::MXPhysicsSceneBullet(MXPhysicsProcessBullet& process, uint
     // not every resting body and the level's geometry twice a frame.
     m_pWorld->setForceUpdateAllAabbs(false);
     m_pTriggerDispatcher = std::make_unique<btCollisionDispatcher>(m_pConfiguration.get());
-    m_pTriggerBroadphase = std::make_unique<btDbvtBroadphase>();
-    m_pTriggerBroadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_pFilter.get());
     // A trigger's box in the broadphase reaches ahead of it along its last move, by twice its half size, so
     // a shot or a walking mob is re-sorted into the tree and seeks new pairs every few frames rather than
     // every frame. Whether two triggers touch is still decided by their shapes.
-    m_pTriggerBroadphase->setVelocityPrediction(2.0f);
+    m_pTriggerBroadphase = std::make_unique<MXPhysicsTriggerBroadphaseBullet>(m_pFilter.get(), 2.0f);
     m_pTriggerWorld = std::make_unique<btCollisionWorld>(m_pTriggerDispatcher.get(),
                                                          m_pTriggerBroadphase.get(), m_pConfiguration.get());
     SetGravity(gravity);

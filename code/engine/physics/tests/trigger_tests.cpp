@@ -189,6 +189,146 @@ TEST_F(PhysicsTest, TriggersArePairedOnlyWhenOneHearsATagTheOtherCarries)
     EXPECT_EQ(log, (std::vector<std::string>{"A:enter:b", "B:enter:a"}));
 }
 
+// A row of shots that carry one tag and hear another, each overlapping its neighbours, before a target
+// that carries what they hear.
+struct tShotRow
+{
+    static constexpr int kShots = 100;
+    static constexpr float kSpacing = 20.0f; // radius 12: neighbours overlap
+    tShotRow(PhysicsTest& test, std::vector<std::string>& log, float y)
+    {
+        m_astrNames.reserve(kShots);
+        for (int i = 0; i < kShots; ++i)
+        {
+            m_astrNames.push_back("s" + std::to_string(i));
+            m_apCallbacks.push_back(std::make_unique<RecordingCallback>("S" + std::to_string(i), log));
+            MXPhysicsTriggerDescriptor shot = Sphere(m_astrNames.back().c_str(), m_apCallbacks.back().get(),
+                                                     {kSpacing * static_cast<float>(i), y, 0}, 12.0f);
+            shot.m_aulContactTags = {1};
+            shot.m_aulHeardTags = {2};
+            m_apShots.push_back(test.AddTrigger(shot));
+        }
+    }
+    std::vector<std::string> m_astrNames;
+    std::vector<std::unique_ptr<RecordingCallback>> m_apCallbacks;
+    std::vector<MXPhysicsTrigger*> m_apShots;
+};
+
+// Shots that hear none of each other's tags are never offered to each other as candidates, however much
+// their boxes overlap, and still meet what they can hit as they fly.
+TEST_F(PhysicsTest, ShotsDoNotMeetEachOtherButMeetWhatTheyCanHit)
+{
+    std::vector<std::string> log;
+    tShotRow row(*this, log, 0.0f);
+    RecordingCallback target("T", log);
+    MXPhysicsTriggerDescriptor hit = Sphere("t", &target, {1000, 20, 0}, 10.0f); // touches s50 only
+    hit.m_aulContactTags = {2};
+    hit.m_bListens = false;
+    AddTrigger(hit);
+    const MXPhysicsTriggerBroadphaseBullet& broadphase = m_pProcess->GetScene(0)->GetTriggerBroadphase();
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"T:enter:s50", "S50:enter:t"}));
+    // Only the shots whose boxes reach the target's were offered, not the hundred pairs of neighbours.
+    EXPECT_LE(broadphase.GetCandidateCount(), 6u);
+
+    // The row flies on, 5 a frame: s50 leaves the target and s49 reaches it.
+    log.clear();
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        for (int i = 0; i < tShotRow::kShots; ++i)
+            row.m_apShots[i]->SetTransform({tShotRow::kSpacing * float(i) + 5.0f * float(frame), 0, 0},
+                                           MXQuaternion());
+        Frames(1);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"T:leave:s50", "S50:leave:t", "T:enter:s49", "S49:enter:t"}));
+    EXPECT_LE(broadphase.GetCandidateCount(), 30u);
+    EXPECT_EQ(broadphase.GetClassCount(), 2u);
+}
+
+// A shot in the crowd that touches a target hears its leave, and the target the shot's, whichever way the
+// contact ends; one removed is told to the target as a removal. A new shot in its place meets the target.
+TEST_F(PhysicsTest, AShotAmongShotsStillLeavesWhenMovedAwayDisabledOrRemoved)
+{
+    enum eEnd
+    {
+        MOVED,
+        DISABLED,
+        REMOVED
+    };
+    struct tCase
+    {
+        const char* m_szName;
+        eEnd m_eEnd;
+        std::vector<std::string> m_astrLog;
+    };
+    const tCase cases[] = {
+        {"moved away", MOVED, {"T:leave:s50", "S50:leave:t"}},
+        {"disabled", DISABLED, {"T:leave:s50", "S50:leave:t"}},
+        {"removed", REMOVED, {"T:removed:s50"}},
+    };
+    for (size_t c = 0; c < std::size(cases); ++c)
+    {
+        const tCase& test = cases[c];
+        SCOPED_TRACE(test.m_szName);
+        std::vector<std::string> log;
+        const float y = 1000.0f * static_cast<float>(c);
+        tShotRow row(*this, log, y);
+        RecordingCallback target("T", log);
+        MXPhysicsTriggerDescriptor hit = Sphere("t", &target, {1000, y + 20, 0}, 10.0f);
+        hit.m_aulContactTags = {2};
+        hit.m_aulHeardTags = {1};
+        MXPhysicsTrigger* tt = AddTrigger(hit);
+        Frames(1);
+        std::sort(log.begin(), log.end());
+        ASSERT_EQ(log, (std::vector<std::string>{"S50:enter:t", "T:enter:s50"}));
+        log.clear();
+        MXPhysicsTrigger* shot = row.m_apShots[50];
+        switch (test.m_eEnd)
+        {
+        case MOVED:
+            shot->SetTransform({1000, y + 400, 0}, MXQuaternion());
+            break;
+        case DISABLED:
+            shot->SetTriggerEnabled(false);
+            break;
+        case REMOVED:
+            Actors().RemoveTrigger(shot);
+            Forget(shot);
+            break;
+        }
+        Frames(1);
+        EXPECT_EQ(log, test.m_astrLog);
+        log.clear();
+        Frames(2);
+        EXPECT_TRUE(log.empty());
+
+        RecordingCallback another("N", log);
+        MXPhysicsTriggerDescriptor next = Sphere("n", &another, {1000, y, 0}, 12.0f);
+        next.m_aulContactTags = {1};
+        next.m_aulHeardTags = {2};
+        MXPhysicsTrigger* tn = AddTrigger(next);
+        Frames(1);
+        EXPECT_EQ(log, (std::vector<std::string>{"N:enter:t", "T:enter:n"}));
+        for (MXPhysicsTrigger* held : {tt, tn})
+        {
+            Actors().RemoveTrigger(held);
+            Forget(held);
+        }
+        for (MXPhysicsTrigger*& held : row.m_apShots)
+            if (held && held != shot)
+            {
+                Actors().RemoveTrigger(held);
+                Forget(held);
+            }
+        if (test.m_eEnd != REMOVED)
+        {
+            Actors().RemoveTrigger(shot);
+            Forget(shot);
+        }
+        Frames(1);
+    }
+}
+
 TEST_F(PhysicsTest, RemovalInsideACallbackIsDeferred)
 {
     std::vector<std::string> log;
