@@ -10,6 +10,9 @@ namespace
 // Bullet's own broadphase margin, in its units.
 constexpr btScalar kMargin = 0.05f;
 constexpr uint32_t kNotMoved = 0xFFFFFFFFu;
+// Passes a trigger stays unplaced before its box in the tree shrinks back to its own, as in Bullet's
+// broadphase, whose pairs of boxes that no longer meet are then dropped.
+constexpr uint64_t kPassesToRest = 2;
 
 bool Hears(const MXPhysicsTriggerBroadphaseBullet::tClassKey& a,
            const MXPhysicsTriggerBroadphaseBullet::tClassKey& b)
@@ -34,6 +37,8 @@ struct MXPhysicsTriggerBroadphaseBullet::tProxy : btBroadphaseProxy
     btDbvtNode* m_pLeaf = nullptr;
     uint32_t m_ulClass = 0;
     uint32_t m_ulMovedIndex = kNotMoved;
+    uint32_t m_ulAwakeIndex = kNotMoved; // in the list of those whose box in the tree may reach ahead
+    uint64_t m_uqPlacedPass = 0;         // the last pass before its last placing
 };
 
 namespace
@@ -115,6 +120,26 @@ uint32_t MXPhysicsTriggerBroadphaseBullet::ClassOf(const void* clientObject)
     return index;
 }
 
+void MXPhysicsTriggerBroadphaseBullet::MarkPlaced(tProxy* proxy)
+{
+    proxy->m_uqPlacedPass = m_uqPass;
+    if (proxy->m_ulAwakeIndex != kNotMoved)
+        return;
+    proxy->m_ulAwakeIndex = static_cast<uint32_t>(m_apAwake.size());
+    m_apAwake.push_back(proxy);
+}
+
+void MXPhysicsTriggerBroadphaseBullet::DropAwake(tProxy* proxy)
+{
+    if (proxy->m_ulAwakeIndex == kNotMoved)
+        return;
+    tProxy* last = m_apAwake.back();
+    m_apAwake[proxy->m_ulAwakeIndex] = last;
+    last->m_ulAwakeIndex = proxy->m_ulAwakeIndex;
+    m_apAwake.pop_back();
+    proxy->m_ulAwakeIndex = kNotMoved;
+}
+
 void MXPhysicsTriggerBroadphaseBullet::MarkMoved(tProxy* proxy)
 {
     if (proxy->m_ulMovedIndex != kNotMoved)
@@ -135,6 +160,7 @@ btBroadphaseProxy* MXPhysicsTriggerBroadphaseBullet::createProxy(const btVector3
         m_apClasses[proxy->m_ulClass]->m_Tree.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
     // Its pairs are found with the next pass, before any event can be told.
     MarkMoved(proxy);
+    MarkPlaced(proxy);
     return proxy;
 }
 
@@ -150,6 +176,7 @@ void MXPhysicsTriggerBroadphaseBullet::destroyProxy(btBroadphaseProxy* proxyInte
         last->m_ulMovedIndex = proxy->m_ulMovedIndex;
         m_apMoved.pop_back();
     }
+    DropAwake(proxy);
     m_pPairCache->removeOverlappingPairsContainingProxy(proxy, dispatcher);
     delete proxy;
 }
@@ -161,7 +188,9 @@ void MXPhysicsTriggerBroadphaseBullet::setAabb(btBroadphaseProxy* proxyInterface
     btDbvt& tree = m_apClasses[proxy->m_ulClass]->m_Tree;
     btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
     bool moved = true;
-    if (Intersect(proxy->m_pLeaf->volume, volume))
+    if (proxy->m_ulAwakeIndex == kNotMoved)
+        tree.update(proxy->m_pLeaf, volume); // at rest its box was its own: it is re-sorted as it is
+    else if (Intersect(proxy->m_pLeaf->volume, volume))
     {
         // The box in the tree reaches ahead along the move; it is re-sorted only once the trigger leaves it.
         const btVector3 delta = aabbMin - proxy->m_aabbMin;
@@ -177,6 +206,7 @@ void MXPhysicsTriggerBroadphaseBullet::setAabb(btBroadphaseProxy* proxyInterface
     proxy->m_aabbMax = aabbMax;
     if (moved)
         MarkMoved(proxy);
+    MarkPlaced(proxy);
 }
 
 void MXPhysicsTriggerBroadphaseBullet::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin,
@@ -188,7 +218,25 @@ void MXPhysicsTriggerBroadphaseBullet::getAabb(btBroadphaseProxy* proxy, btVecto
 
 void MXPhysicsTriggerBroadphaseBullet::calculateOverlappingPairs(btDispatcher* dispatcher)
 {
-    if (m_apMoved.empty())
+    ++m_uqPass;
+    // A trigger left where it is for a while gets its own box back in the tree, not the one reaching ahead
+    // along its last move: pairs that box no longer meets are dropped below, and with them their contacts.
+    // Bullet's own broadphase does the same, and a trigger at rest beside another leaves it only then.
+    bool rested = false;
+    for (size_t i = 0; i < m_apAwake.size();)
+    {
+        tProxy* proxy = m_apAwake[i];
+        if (proxy->m_uqPlacedPass + kPassesToRest > m_uqPass)
+        {
+            ++i;
+            continue;
+        }
+        DropAwake(proxy);
+        btDbvtVolume own = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+        m_apClasses[proxy->m_ulClass]->m_Tree.update(proxy->m_pLeaf, own);
+        rested = true;
+    }
+    if (m_apMoved.empty() && !rested)
         return;
     for (tProxy* proxy : m_apMoved)
     {

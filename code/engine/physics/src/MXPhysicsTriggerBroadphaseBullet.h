@@ -73,12 +73,16 @@ private:
 
     uint32_t ClassOf(const void* clientObject);
     void MarkMoved(tProxy* proxy);
+    void MarkPlaced(tProxy* proxy);
+    void DropAwake(tProxy* proxy);
 
     std::unique_ptr<btHashedOverlappingPairCache> m_pPairCache;
     std::vector<std::unique_ptr<tClass>> m_apClasses;
     std::vector<tProxy*> m_apMoved;
-    btNodeStack m_Stack; // of the pair search, on the stepping thread
+    std::vector<tProxy*> m_apAwake; // placed within the last passes
+    btNodeStack m_Stack;            // of the pair search, on the stepping thread
     float m_fPrediction;
     int m_iNextUid = 1;
+    uint64_t m_uqPass = 0;
     uint64_t m_uqCandidates = 0;
 };

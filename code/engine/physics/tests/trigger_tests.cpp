@@ -516,3 +516,30 @@ TEST_F(PhysicsTest, ContactTagsAreReusedAndBounded)
     Actors().UnregisterContactTagOwner(70, 0);
     EXPECT_EQ(log.Count("has no entry"), 2);
 }
+
+// A walker that comes to rest just outside a zone it crossed leaves it: the pair of boxes found while it
+// walked is dropped once it stands still, and with it the contact the two boxes' last touch left behind.
+TEST_F(PhysicsTest, AWalkerThatStopsJustOutsideAZoneLeavesIt)
+{
+    std::vector<std::string> log;
+    RecordingCallback zone("Z", log), walker("W", log);
+    MXPhysicsTriggerDescriptor box = Sphere("z", &zone, {-150, 150, 200});
+    box.m_vHalfExtents = {300, 300, 200};
+    AddTrigger(box);
+    MXPhysicsTriggerDescriptor body = Sphere("w", &walker, {0, 0, 90});
+    body.m_vHalfExtents = {30, 30, 90};
+    MXPhysicsTrigger* moving = AddTrigger(body);
+    Frames(3);
+    ASSERT_EQ(log, (std::vector<std::string>{"W:enter:z", "Z:enter:w"}));
+    log.clear();
+    // Out of the zone's side, slowing to a stop 24 beyond it.
+    for (float x : {-9.0f,   -22.0f,  -40.0f,  -62.0f,  -88.0f,  -113.0f, -138.0f, -164.0f,
+                    -189.0f, -214.0f, -240.0f, -265.0f, -290.0f, -316.0f, -341.0f, -366.0f,
+                    -392.0f, -417.0f, -442.0f, -468.0f, -486.0f, -498.0f, -504.0f})
+    {
+        moving->SetTransform({x, 0, 90}, MXQuaternion());
+        Frames(1);
+    }
+    Frames(5);
+    EXPECT_EQ(log, (std::vector<std::string>{"W:leave:z", "Z:leave:w"}));
+}
