@@ -162,11 +162,12 @@ TEST(SampleItemPrograms, ADispenserBoughtOnEitherSideDeliversAJackpodAndTheSampl
         << joiner.m_strOutput;
     EXPECT_TRUE(CountComesTo(host, "jackpod_delivery", 2, 300, deadline)) << host.m_strOutput;
 
-    // At the host's hero: a spawner of brawlers, a pickup drawn to heroes, and an exploder with its fuse.
+    // At the host's hero: a spawner of brawlers and a pickup drawn to heroes (an exploder with its fuse comes
+    // after the spawner's waves).
     const long brawlers = CountSaid(host, "mob_brawler", deadline);
     ASSERT_GE(brawlers, 0) << host.m_strOutput;
     // Each is set down at the origin, where the host's hero then stands: the pickup out of the hero's reach
-    // but within its pull, the fuse under the hero. The spawner comes last: it releases nothing on a hero
+    // but within its pull. The spawner comes last: it releases nothing on a hero
     // closer than its least range, so both heroes step off from it.
     const struct
     {
@@ -174,8 +175,6 @@ TEST(SampleItemPrograms, ADispenserBoughtOnEitherSideDeliversAJackpodAndTheSampl
         const char* m_szThen; // with the actor's id in it
     } pieces[] = {
         {"pickup_energy_drawn", "move %ld 200 0 0"},
-        {"exploder", "hero to %ld"},
-        {"exploder_switch", "hero to %ld"},
         {"spawner_brawlers_bound", "hero to %ld"},
     };
     long spawner = -1;
@@ -232,6 +231,18 @@ TEST(SampleItemPrograms, ADispenserBoughtOnEitherSideDeliversAJackpodAndTheSampl
     float standing[3] = {};
     EXPECT_TRUE(PlaceSaid(host, first, "actor", standing, deadline)) << "the first still stands\n"
                                                                      << host.m_strOutput;
+    // The exploder and its fuse under the host's hero, only now: blown at the spawner while its first brawler
+    // stood there, it could finish the wounded brawler before the second wave's count came.
+    for (const char* prefab : {"exploder", "exploder_switch"})
+    {
+        const size_t from = host.m_strOutput.size();
+        SendLine(host, std::string("spawn ") + prefab);
+        const long id =
+            NumberSaid(host, std::string("LAN play: spawned ") + prefab + " as actor ", deadline, from);
+        ASSERT_GT(id, 0) << host.m_strOutput;
+        SendLine(host, "hero to " + std::to_string(id));
+        ASSERT_TRUE(WaitFrames(host, 30, deadline)) << prefab << "\n" << host.m_strOutput;
+    }
     // The start chunk's loose block crumbles away on its timer.
     EXPECT_TRUE(CountComesTo(host, "prop_fleeting", 0, 900, deadline)) << host.m_strOutput;
 
