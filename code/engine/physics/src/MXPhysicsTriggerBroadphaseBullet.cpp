@@ -120,32 +120,41 @@ uint32_t MXPhysicsTriggerBroadphaseBullet::ClassOf(const void* clientObject)
     return index;
 }
 
+void MXPhysicsTriggerBroadphaseBullet::Join(std::vector<tProxy*>& list, uint32_t tProxy::*index,
+                                            tProxy* proxy)
+{
+    if (proxy->*index != kNotMoved)
+        return;
+    proxy->*index = static_cast<uint32_t>(list.size());
+    list.push_back(proxy);
+}
+
+void MXPhysicsTriggerBroadphaseBullet::Leave(std::vector<tProxy*>& list, uint32_t tProxy::*index,
+                                             tProxy* proxy)
+{
+    if (proxy->*index == kNotMoved)
+        return;
+    tProxy* last = list.back();
+    list[proxy->*index] = last;
+    last->*index = proxy->*index;
+    list.pop_back();
+    proxy->*index = kNotMoved;
+}
+
 void MXPhysicsTriggerBroadphaseBullet::MarkPlaced(tProxy* proxy)
 {
     proxy->m_uqPlacedPass = m_uqPass;
-    if (proxy->m_ulAwakeIndex != kNotMoved)
-        return;
-    proxy->m_ulAwakeIndex = static_cast<uint32_t>(m_apAwake.size());
-    m_apAwake.push_back(proxy);
+    Join(m_apAwake, &tProxy::m_ulAwakeIndex, proxy);
 }
 
 void MXPhysicsTriggerBroadphaseBullet::DropAwake(tProxy* proxy)
 {
-    if (proxy->m_ulAwakeIndex == kNotMoved)
-        return;
-    tProxy* last = m_apAwake.back();
-    m_apAwake[proxy->m_ulAwakeIndex] = last;
-    last->m_ulAwakeIndex = proxy->m_ulAwakeIndex;
-    m_apAwake.pop_back();
-    proxy->m_ulAwakeIndex = kNotMoved;
+    Leave(m_apAwake, &tProxy::m_ulAwakeIndex, proxy);
 }
 
 void MXPhysicsTriggerBroadphaseBullet::MarkMoved(tProxy* proxy)
 {
-    if (proxy->m_ulMovedIndex != kNotMoved)
-        return;
-    proxy->m_ulMovedIndex = static_cast<uint32_t>(m_apMoved.size());
-    m_apMoved.push_back(proxy);
+    Join(m_apMoved, &tProxy::m_ulMovedIndex, proxy);
 }
 
 btBroadphaseProxy* MXPhysicsTriggerBroadphaseBullet::createProxy(const btVector3& aabbMin,
@@ -169,13 +178,7 @@ void MXPhysicsTriggerBroadphaseBullet::destroyProxy(btBroadphaseProxy* proxyInte
 {
     auto* proxy = static_cast<tProxy*>(proxyInterface);
     m_apClasses[proxy->m_ulClass]->m_Tree.remove(proxy->m_pLeaf);
-    if (proxy->m_ulMovedIndex != kNotMoved)
-    {
-        tProxy* last = m_apMoved.back();
-        m_apMoved[proxy->m_ulMovedIndex] = last;
-        last->m_ulMovedIndex = proxy->m_ulMovedIndex;
-        m_apMoved.pop_back();
-    }
+    Leave(m_apMoved, &tProxy::m_ulMovedIndex, proxy);
     DropAwake(proxy);
     m_pPairCache->removeOverlappingPairsContainingProxy(proxy, dispatcher);
     delete proxy;

@@ -72,6 +72,9 @@ private:
     };
 
     uint32_t ClassOf(const void* clientObject);
+    // A proxy knows its place in the moved and awake lists, so it joins and leaves either at once.
+    static void Join(std::vector<tProxy*>& list, uint32_t tProxy::*index, tProxy* proxy);
+    static void Leave(std::vector<tProxy*>& list, uint32_t tProxy::*index, tProxy* proxy);
     void MarkMoved(tProxy* proxy);
     void MarkPlaced(tProxy* proxy);
     void DropAwake(tProxy* proxy);
